@@ -1,0 +1,47 @@
+# Front door. `make run` sets up, builds and starts Vesk; `make test` sets up, builds and runs
+# every test. Helpers: `make serve`, `make bench`, `make fuzz`, `make format`.
+BUILD ?= build
+JOBS ?= $(shell nproc)
+
+.PHONY: setup build run serve test test-host test-ui test-e2e test-desktop bench fuzz format clean
+
+setup:
+	@scripts/setup
+
+build: setup
+	@scripts/prepare-ui
+	@cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+	@cmake --build $(BUILD) -j $(JOBS)
+
+run: build
+	@scripts/run
+
+serve: build
+	@$(BUILD)/vesk-serve
+
+test: build
+	@scripts/run-tests
+
+test-host: build
+	@cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
+
+test-ui: setup
+	@scripts/run-node-tests tests/ui
+
+test-e2e: build
+	@scripts/run-node-tests tests/e2e
+
+test-desktop: build
+	@scripts/run-desktop-tests
+
+bench: build
+	@scripts/run-bench
+
+fuzz: setup
+	@scripts/run-fuzz
+
+format:
+	@clang-format -i $$(git ls-files 'host/*.cpp' 'host/*.h' 'tests/*.cpp' 'bench/*.cpp' 'fuzz/*.cpp' 'scripts/*.cpp')
+
+clean:
+	rm -rf $(BUILD)

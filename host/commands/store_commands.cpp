@@ -1,0 +1,9 @@
+#include "commands/app_context.h"
+#include "commands/registry.h"
+
+namespace vesk::commands {
+
+// Not implemented yet: the registry answers these names with its unknown-command error.
+void register_store_commands(Registry&, AppContext&) {}
+
+}  // namespace vesk::commands

@@ -1,0 +1,25 @@
+// JSON on the host: RapidJSON with strict UTF-8 validation and exact numbers.
+#pragma once
+#include <rapidjson/document.h>
+
+#include <string>
+#include <string_view>
+
+namespace vesk::json {
+
+inline constexpr unsigned kParseFlags =
+    rapidjson::kParseValidateEncodingFlag | rapidjson::kParseFullPrecisionFlag;
+
+// Parses `text` into `doc`. A string holding a lone surrogate escape ("\ud83d", which the page's
+// JSON.stringify can produce) is read as U+FFFD instead of failing. On failure `error` (when
+// given) says why.
+bool parse(std::string_view text, rapidjson::Document& doc, std::string* error = nullptr);
+
+// Compact serialisation (no white space).
+std::string to_compact(const rapidjson::Value& value);
+
+// Replaces every lone surrogate escape inside string literals by "\ufffd" (same length, in place).
+// Returns true when something was replaced.
+bool repair_lone_surrogates(std::string& text);
+
+}  // namespace vesk::json

@@ -1,0 +1,45 @@
+// The data file: loaded once at start-up, replaced atomically with one backup on every write,
+// and never overwritten while damaged without a valid backup.
+#pragma once
+#include <rapidjson/document.h>
+
+#include <filesystem>
+#include <mutex>
+#include <optional>
+#include <string>
+
+namespace vesk::store {
+
+inline constexpr const char* kDataFileName = "vesk-data.json";
+inline constexpr const char* kBackupFileName = "vesk-data.json.bak";
+inline constexpr const char* kTempFileName = "vesk-data.json.tmp";
+inline constexpr const char* kLegacyFileName = "sorvel-data.json";
+inline constexpr const char* kLoadErrorText =
+    "Saved data could not be read; existing files were preserved";
+
+class Store {
+ public:
+  explicit Store(std::filesystem::path data_dir);
+
+  // Start-up load from the candidates; never writes. Sets the load error when files existed
+  // but none could be used.
+  void load();
+  const std::optional<std::string>& load_error() const { return load_error_; }
+
+  // store_get_all: the map as compact JSON object text; the error text otherwise.
+  bool get_all(std::string& json_out, std::string& error_out);
+  // store_set_all: true when the file was replaced and the map updated.
+  bool set_all(const rapidjson::Value& data);
+  // store_clear: true when the file now holds an empty object and the map is empty.
+  bool clear();
+  std::filesystem::path data_file_path() const;
+
+ private:
+  // Implementation is the store's own (map, lock, writer).
+  std::filesystem::path data_dir_;
+  std::optional<std::string> load_error_;
+  std::mutex mutex_;
+  std::string map_json_ = "{}";  // the current map, compact JSON (may change in implementation)
+};
+
+}  // namespace vesk::store
