@@ -1,0 +1,114 @@
+#include "app/desktop_app_gtk.h"
+
+#include <cstdio>
+
+#include "app/web_view_gtk.h"
+
+namespace vesk::app {
+
+DesktopApp::DesktopApp(StartUpSteps steps) : steps_(std::move(steps)) {
+  context_.quit = [this] {
+    if (application_) g_application_quit(G_APPLICATION(application_));
+  };
+  commands::register_all_commands(registry_, context_);
+  queue_ = std::make_unique<commands::CommandQueue>(
+      registry_, [this](const std::function<void()>& work) { return main_thread_.run(work); });
+}
+
+DesktopApp::~DesktopApp() {
+  main_thread_.abandon();
+  queue_.reset();  // joins the worker before the store goes away
+  if (application_) g_object_unref(application_);
+}
+
+int DesktopApp::run(int argc, char** argv) {
+  // The application id is the single-instance key: a second start hands over to the running
+  // copy (which gets "activate") and exits here, before any window exists.
+  application_ = gtk_application_new(platform::kAppId, G_APPLICATION_DEFAULT_FLAGS);
+  g_signal_connect(application_, "startup", G_CALLBACK(on_startup), this);
+  g_signal_connect(application_, "activate", G_CALLBACK(on_activate), this);
+  // Arguments of a second start are ignored; none are read.
+  char* no_args[] = {argv[0], nullptr};
+  (void)argc;
+  const int status = g_application_run(G_APPLICATION(application_), 1, no_args);
+  return exit_status_ != 0 ? exit_status_ : status;
+}
+
+void DesktopApp::on_startup(GApplication*, gpointer self) {
+  auto* app = static_cast<DesktopApp*>(self);
+  app->create_main_window();
+  std::string error;
+  if (!app->steps_(*app, error)) {
+    std::fprintf(stderr, "error while running Vesk: %s\n", error.c_str());
+    app->exit_status_ = 1;
+    if (GtkWindow* window = app->find_window(kMainWindowLabel)) gtk_widget_destroy(GTK_WIDGET(window));
+    g_application_quit(G_APPLICATION(app->application_));
+    return;
+  }
+  app->started_ = true;
+}
+
+void DesktopApp::on_activate(GApplication*, gpointer self) {
+  auto* app = static_cast<DesktopApp*>(self);
+  // The first activation follows start-up; later ones come from a second start.
+  static bool first = true;
+  if (first) {
+    first = false;
+    return;
+  }
+  app->bring_forward();
+}
+
+void DesktopApp::create_main_window() {
+  GtkWidget* window = gtk_application_window_new(application_);
+  gtk_widget_set_name(window, kMainWindowLabel);
+  gtk_window_set_title(GTK_WINDOW(window), kTitle);
+  gtk_window_set_default_size(GTK_WINDOW(window), kWindowWidth, kWindowHeight);
+  GdkGeometry hints{};
+  hints.min_width = kMinWidth;
+  hints.min_height = kMinHeight;
+  gtk_window_set_geometry_hints(GTK_WINDOW(window), nullptr, &hints, GDK_HINT_MIN_SIZE);
+  gtk_window_set_position(GTK_WINDOW(window), GTK_WIN_POS_CENTER);
+  gtk_window_set_resizable(GTK_WINDOW(window), TRUE);
+  gtk_container_add(GTK_CONTAINER(window), create_web_view(*queue_));
+}
+
+GtkWindow* DesktopApp::find_window(const char* label) const {
+  if (!application_) return nullptr;
+  for (GList* item = gtk_application_get_windows(application_); item; item = item->next) {
+    GtkWidget* widget = GTK_WIDGET(item->data);
+    if (g_strcmp0(gtk_widget_get_name(widget), label) == 0) return GTK_WINDOW(widget);
+  }
+  return nullptr;
+}
+
+void DesktopApp::bring_forward() {
+  GtkWindow* window = find_window(kMainWindowLabel);
+  if (!window) return;
+  gtk_widget_show_all(GTK_WIDGET(window));
+  gtk_window_deiconify(window);
+  gtk_window_present(window);
+  // Set then clear: raises the window above others without leaving it pinned.
+  gtk_window_set_keep_above(window, TRUE);
+  gtk_window_set_keep_above(window, FALSE);
+}
+
+bool DesktopApp::lock_data_dir(const std::filesystem::path& dir, std::string& error) {
+  lock_ = platform::DataDirLock::acquire(dir, error);
+  return lock_.has_value();
+}
+
+void DesktopApp::load_store(const std::filesystem::path& dir) {
+  store_ = std::make_unique<store::Store>(dir);
+  store_->load();
+  context_.store = store_.get();
+}
+
+void DesktopApp::show_main_window() {
+  GtkWindow* window = find_window(kMainWindowLabel);
+  if (!window) return;
+  gtk_widget_show_all(GTK_WIDGET(window));
+  gtk_window_present(window);
+}
+
+}  // namespace vesk::app

@@ -1,0 +1,62 @@
+// The desktop program: one GtkApplication (the single-instance guard over D-Bus), the main
+// window with its web view, and the services the commands reach.
+#pragma once
+#include <gtk/gtk.h>
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "app/main_thread_gtk.h"
+#include "commands/app_context.h"
+#include "commands/command_queue.h"
+#include "commands/registry.h"
+#include "platform/platform.h"
+#include "store/store.h"
+
+namespace vesk::app {
+
+inline constexpr const char* kMainWindowLabel = "main";
+inline constexpr const char* kTitle = "Vesk";
+inline constexpr int kWindowWidth = 1400;
+inline constexpr int kWindowHeight = 900;
+inline constexpr int kMinWidth = 800;
+inline constexpr int kMinHeight = 520;
+
+class DesktopApp {
+ public:
+  // The start-up steps that run once the window exists; false with `error` stops start-up.
+  using StartUpSteps = std::function<bool(DesktopApp&, std::string& error)>;
+
+  explicit DesktopApp(StartUpSteps steps);
+  ~DesktopApp();
+  int run(int argc, char** argv);
+
+  // Operations the start-up steps use.
+  bool lock_data_dir(const std::filesystem::path& dir, std::string& error);
+  void load_store(const std::filesystem::path& dir);
+  void show_main_window();
+
+  // The window labelled "main", looked up each time; nullptr when it does not exist.
+  GtkWindow* find_window(const char* label) const;
+
+ private:
+  static void on_startup(GApplication* application, gpointer self);
+  static void on_activate(GApplication* application, gpointer self);
+  void create_main_window();
+  void bring_forward();
+
+  StartUpSteps steps_;
+  GtkApplication* application_ = nullptr;
+  bool started_ = false;
+  std::optional<platform::DataDirLock> lock_;
+  std::unique_ptr<store::Store> store_;
+  commands::AppContext context_;
+  commands::Registry registry_;
+  MainThreadRunner main_thread_;
+  std::unique_ptr<commands::CommandQueue> queue_;
+  int exit_status_ = 0;
+};
+
+}  // namespace vesk::app

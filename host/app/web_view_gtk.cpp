@@ -1,0 +1,165 @@
+#include "app/web_view_gtk.h"
+
+#include <libsoup/soup.h>
+
+#include <string>
+
+#include "app/resources.h"
+#include "platform/platform.h"
+
+namespace vesk::app {
+namespace {
+
+// Injected before any page script: the page detects the host by `veskHost`. Arguments travel as
+// JSON text so the host parses them off the main thread; calls keep their order in the queue.
+constexpr const char* kHostScript = R"JS((() => {
+  const channel = window.webkit.messageHandlers.vesk;
+  function invoke(command, args) {
+    const argsText = JSON.stringify(args === undefined ? {} : args);
+    return channel.postMessage([String(command), argsText]).then((text) => {
+      const answer = JSON.parse(text);
+      if (answer.ok) return answer.value;
+      throw answer.error;
+    });
+  }
+  Object.defineProperty(window, "veskHost", { value: Object.freeze({ invoke }), enumerable: false });
+})();)JS";
+
+struct PendingReply {
+  WebKitScriptMessageReply* reply;
+  JSCContext* context;
+  std::string text;
+};
+
+std::string answer_json(const commands::CommandResult& result) {
+  if (result.ok) return "{\"ok\":true,\"value\":" + result.payload + "}";
+  return "{\"ok\":false,\"error\":" + commands::CommandResult::string(result.payload).payload + "}";
+}
+
+void reply_on_main_thread(WebKitScriptMessageReply* reply, JSCContext* context, std::string text) {
+  g_idle_add_full(
+      G_PRIORITY_DEFAULT,
+      [](gpointer data) -> gboolean {
+        auto* pending = static_cast<PendingReply*>(data);
+        JSCValue* value = jsc_value_new_string(pending->context, pending->text.c_str());
+        webkit_script_message_reply_return_value(pending->reply, value);
+        g_object_unref(value);
+        return G_SOURCE_REMOVE;
+      },
+      new PendingReply{reply, context, std::move(text)},
+      [](gpointer data) {
+        auto* pending = static_cast<PendingReply*>(data);
+        webkit_script_message_reply_unref(pending->reply);
+        g_object_unref(pending->context);
+        delete pending;
+      });
+}
+
+gboolean on_script_message(WebKitUserContentManager*, JSCValue* message,
+                           WebKitScriptMessageReply* reply, gpointer user_data) {
+  auto* queue = static_cast<commands::CommandQueue*>(user_data);
+  JSCContext* context = jsc_value_get_context(message);
+  if (!jsc_value_is_array(message)) {
+    webkit_script_message_reply_return_error_message(reply, "Malformed command message");
+    return TRUE;
+  }
+  JSCValue* name_value = jsc_value_object_get_property_at_index(message, 0);
+  JSCValue* args_value = jsc_value_object_get_property_at_index(message, 1);
+  char* name = jsc_value_to_string(name_value);
+  char* args = jsc_value_to_string(args_value);
+  webkit_script_message_reply_ref(reply);
+  g_object_ref(context);
+  queue->submit(name, args, [reply, context](commands::CommandResult result) {
+    reply_on_main_thread(reply, context, answer_json(result));
+  });
+  g_free(name);
+  g_free(args);
+  g_object_unref(name_value);
+  g_object_unref(args_value);
+  return TRUE;
+}
+
+void serve_resource(WebKitURISchemeRequest* request, gpointer) {
+  const char* path = webkit_uri_scheme_request_get_path(request);
+  const char* uri = webkit_uri_scheme_request_get_uri(request);
+  // The lookup ignores version queries; keep the query out of the path we look up.
+  std::string target = path ? path : "/";
+  if (const char* q = uri ? std::strchr(uri, '?') : nullptr) target += q;
+  auto resource = find_resource(target);
+  if (!resource) {
+    GInputStream* empty = g_memory_input_stream_new();
+    WebKitURISchemeResponse* response = webkit_uri_scheme_response_new(empty, 0);
+    webkit_uri_scheme_response_set_status(response, 404, "Not Found");
+    webkit_uri_scheme_response_set_content_type(response, "text/plain");
+    webkit_uri_scheme_request_finish_with_response(request, response);
+    g_object_unref(response);
+    g_object_unref(empty);
+    return;
+  }
+  const gsize size = resource->body.size();
+  GBytes* bytes = g_bytes_new(resource->body.data(), size);
+  GInputStream* stream = g_memory_input_stream_new_from_bytes(bytes);
+  WebKitURISchemeResponse* response = webkit_uri_scheme_response_new(stream, static_cast<gint64>(size));
+  webkit_uri_scheme_response_set_status(response, 200, "OK");
+  webkit_uri_scheme_response_set_content_type(response, resource->content_type.c_str());
+  SoupMessageHeaders* headers = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
+  soup_message_headers_append(headers, "Cache-Control", "no-store");
+  if (resource->is_document) {
+    soup_message_headers_append(headers, "Content-Security-Policy", content_policy().c_str());
+  }
+  webkit_uri_scheme_response_set_http_headers(response, headers);  // takes ownership
+  webkit_uri_scheme_request_finish_with_response(request, response);
+  g_object_unref(response);
+  g_object_unref(stream);
+  g_bytes_unref(bytes);
+}
+
+WebKitWebContext* create_context() {
+  auto profile = platform::web_profile_dir();
+  auto cache = platform::web_cache_dir();
+  WebKitWebsiteDataManager* data_manager =
+      profile && cache
+          ? webkit_website_data_manager_new("base-data-directory", profile->c_str(),
+                                            "base-cache-directory", cache->c_str(), nullptr)
+          : webkit_website_data_manager_new_ephemeral();
+  WebKitWebContext* context = webkit_web_context_new_with_website_data_manager(data_manager);
+  g_object_unref(data_manager);
+  webkit_web_context_register_uri_scheme(context, kScheme, serve_resource, nullptr, nullptr);
+  WebKitSecurityManager* security = webkit_web_context_get_security_manager(context);
+  webkit_security_manager_register_uri_scheme_as_secure(security, kScheme);
+  webkit_security_manager_register_uri_scheme_as_cors_enabled(security, kScheme);
+  return context;
+}
+
+}  // namespace
+
+GtkWidget* create_web_view(commands::CommandQueue& queue) {
+  WebKitWebContext* context = create_context();
+  WebKitUserContentManager* content = webkit_user_content_manager_new();
+  webkit_user_content_manager_register_script_message_handler_with_reply(content, "vesk", nullptr);
+  g_signal_connect(content, "script-message-with-reply-received::vesk",
+                   G_CALLBACK(on_script_message), &queue);
+  WebKitUserScript* script = webkit_user_script_new(
+      kHostScript, WEBKIT_USER_CONTENT_INJECT_TOP_FRAME, WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START,
+      nullptr, nullptr);
+  webkit_user_content_manager_add_script(content, script);
+  webkit_user_script_unref(script);
+
+  // Reminder and timer sounds must play without a preceding click.
+  WebKitWebsitePolicies* policies =
+      webkit_website_policies_new_with_policies("autoplay", WEBKIT_AUTOPLAY_ALLOW, nullptr);
+  GtkWidget* view = GTK_WIDGET(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context,
+                                            "user-content-manager", content, "website-policies",
+                                            policies, nullptr));
+  g_object_unref(policies);
+  g_object_unref(content);
+  g_object_unref(context);
+
+  WebKitSettings* settings = webkit_web_view_get_settings(WEBKIT_WEB_VIEW(view));
+  webkit_settings_set_enable_developer_extras(settings, FALSE);
+  webkit_settings_set_javascript_can_access_clipboard(settings, TRUE);
+  webkit_web_view_load_uri(WEBKIT_WEB_VIEW(view), kStartUri);
+  return view;
+}
+
+}  // namespace vesk::app

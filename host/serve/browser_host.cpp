@@ -1,0 +1,389 @@
+#include "serve/browser_host.h"
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/random.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <future>
+#include <thread>
+
+#include "app/resources.h"
+#include "json/json.h"
+#include "rapidjson/stringbuffer.h"
+#include "rapidjson/writer.h"
+
+namespace vesk::serve {
+namespace {
+
+constexpr size_t kMaxHeadBytes = 64 * 1024;
+constexpr size_t kMaxBodyBytes = 160u * 1024 * 1024;  // a 64 MiB snapshot, escaped, with room
+constexpr int kSocketTimeoutSeconds = 60;
+constexpr const char* kInvokePath = "/__vesk/invoke";
+constexpr const char* kHostScriptPath = "/__vesk/host.js";
+
+struct Fd {
+  int fd;
+  ~Fd() {
+    if (fd >= 0) ::close(fd);
+  }
+};
+
+std::string lower(std::string text) {
+  std::transform(text.begin(), text.end(), text.begin(),
+                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+  return text;
+}
+
+std::string trim(std::string_view text) {
+  const size_t a = text.find_first_not_of(" \t");
+  if (a == std::string_view::npos) return "";
+  const size_t b = text.find_last_not_of(" \t\r");
+  return std::string(text.substr(a, b - a + 1));
+}
+
+std::string reason(int status) {
+  switch (status) {
+    case 200: return "OK";
+    case 400: return "Bad Request";
+    case 403: return "Forbidden";
+    case 404: return "Not Found";
+    case 405: return "Method Not Allowed";
+    case 413: return "Payload Too Large";
+    default: return "Error";
+  }
+}
+
+bool send_all(int fd, std::string_view data) {
+  while (!data.empty()) {
+    const ssize_t n = ::send(fd, data.data(), data.size(), MSG_NOSIGNAL);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    data.remove_prefix(static_cast<size_t>(n));
+  }
+  return true;
+}
+
+void write_response(int fd, const HttpResponse& response) {
+  std::string head = "HTTP/1.1 " + std::to_string(response.status) + " " + reason(response.status) +
+                     "\r\nContent-Type: " + response.content_type +
+                     "\r\nContent-Length: " + std::to_string(response.body.size()) +
+                     "\r\nCache-Control: no-store\r\nX-Content-Type-Options: nosniff"
+                     "\r\nConnection: close\r\n";
+  for (const auto& [name, value] : response.headers) head += name + ": " + value + "\r\n";
+  head += "\r\n";
+  if (send_all(fd, head)) send_all(fd, response.body);
+}
+
+// Reads one request; false when the peer sent something unusable (an answer is then in `error`).
+bool read_request(int fd, HttpRequest& request, HttpResponse& error) {
+  std::string data;
+  char buffer[65536];
+  size_t head_end = std::string::npos;
+  while (head_end == std::string::npos) {
+    const ssize_t n = ::recv(fd, buffer, sizeof buffer, 0);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    data.append(buffer, static_cast<size_t>(n));
+    head_end = data.find("\r\n\r\n");
+    if (head_end == std::string::npos && data.size() > kMaxHeadBytes) {
+      error = {400, "text/plain; charset=utf-8", {}, "Request head too large"};
+      return false;
+    }
+  }
+  const std::string_view head(data.data(), head_end);
+  size_t line_end = head.find("\r\n");
+  const std::string_view request_line = head.substr(0, line_end);
+  const size_t sp1 = request_line.find(' ');
+  const size_t sp2 = request_line.rfind(' ');
+  if (sp1 == std::string_view::npos || sp2 == sp1) {
+    error = {400, "text/plain; charset=utf-8", {}, "Malformed request line"};
+    return false;
+  }
+  request.method = std::string(request_line.substr(0, sp1));
+  request.target = std::string(request_line.substr(sp1 + 1, sp2 - sp1 - 1));
+  const size_t q = request.target.find('?');
+  request.path = request.target.substr(0, q);
+  request.query = q == std::string::npos ? "" : request.target.substr(q + 1);
+  while (line_end != std::string_view::npos && line_end < head.size()) {
+    const size_t next = head.find("\r\n", line_end + 2);
+    const std::string_view line = head.substr(line_end + 2, next == std::string_view::npos
+                                                                ? std::string_view::npos
+                                                                : next - line_end - 2);
+    const size_t colon = line.find(':');
+    if (colon != std::string_view::npos) {
+      request.headers.emplace_back(lower(std::string(line.substr(0, colon))),
+                                   trim(line.substr(colon + 1)));
+    }
+    line_end = next;
+  }
+  if (request.header("transfer-encoding")) {
+    error = {400, "text/plain; charset=utf-8", {}, "Chunked bodies are not accepted"};
+    return false;
+  }
+  size_t length = 0;
+  if (const std::string* value = request.header("content-length")) {
+    char* end = nullptr;
+    const unsigned long long parsed = std::strtoull(value->c_str(), &end, 10);
+    if (value->empty() || *end != '\0' || parsed > kMaxBodyBytes) {
+      error = {413, "text/plain; charset=utf-8", {}, "Request body too large or malformed length"};
+      return false;
+    }
+    length = static_cast<size_t>(parsed);
+  }
+  request.body = data.substr(head_end + 4);
+  request.body.reserve(length);
+  while (request.body.size() < length) {
+    const ssize_t n = ::recv(fd, buffer, std::min(sizeof buffer, length - request.body.size()), 0);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    request.body.append(buffer, static_cast<size_t>(n));
+  }
+  request.body.resize(length);
+  return true;
+}
+
+std::string query_value(std::string_view query, std::string_view name) {
+  while (!query.empty()) {
+    const size_t amp = query.find('&');
+    const std::string_view pair = query.substr(0, amp);
+    const size_t eq = pair.find('=');
+    if (pair.substr(0, eq) == name && eq != std::string_view::npos) {
+      return std::string(pair.substr(eq + 1));
+    }
+    if (amp == std::string_view::npos) break;
+    query.remove_prefix(amp + 1);
+  }
+  return "";
+}
+
+// Constant-time comparison, so the token cannot be guessed byte by byte from timings.
+bool token_equals(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  unsigned char diff = 0;
+  for (size_t i = 0; i < a.size(); ++i) diff |= static_cast<unsigned char>(a[i] ^ b[i]);
+  return diff == 0;
+}
+
+HttpResponse text_response(int status, std::string text) {
+  return {status, "text/plain; charset=utf-8", {}, std::move(text)};
+}
+
+}  // namespace
+
+const std::string* HttpRequest::header(std::string_view name) const {
+  for (const auto& [key, value] : headers) {
+    if (key == name) return &value;
+  }
+  return nullptr;
+}
+
+std::string random_token() {
+  unsigned char bytes[24];
+  size_t got = 0;
+  while (got < sizeof bytes) {
+    const ssize_t n = ::getrandom(bytes + got, sizeof bytes - got, 0);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) std::abort();  // no randomness: refuse to run with a guessable token
+    got += static_cast<size_t>(n);
+  }
+  static constexpr char kHex[] = "0123456789abcdef";
+  std::string token;
+  for (unsigned char b : bytes) {
+    token += kHex[b >> 4];
+    token += kHex[b & 15];
+  }
+  return token;
+}
+
+BrowserHost::BrowserHost(commands::CommandQueue& queue, std::string token,
+                         std::string command_log_path)
+    : queue_(queue), token_(std::move(token)) {
+  if (!command_log_path.empty()) command_log_.open(command_log_path, std::ios::app);
+}
+
+BrowserHost::~BrowserHost() {
+  if (listen_fd_ >= 0) ::close(listen_fd_);
+}
+
+bool BrowserHost::listen(uint16_t port, std::string& error) {
+  listen_fd_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  if (listen_fd_ < 0) {
+    error = std::strerror(errno);
+    return false;
+  }
+  const int one = 1;
+  ::setsockopt(listen_fd_, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
+  sockaddr_in addr{};
+  addr.sin_family = AF_INET;
+  addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  addr.sin_port = htons(port);
+  if (::bind(listen_fd_, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 ||
+      ::listen(listen_fd_, 64) != 0) {
+    error = std::string("cannot listen on 127.0.0.1:") + std::to_string(port) + ": " +
+            std::strerror(errno);
+    return false;
+  }
+  socklen_t len = sizeof addr;
+  ::getsockname(listen_fd_, reinterpret_cast<sockaddr*>(&addr), &len);
+  port_ = ntohs(addr.sin_port);
+  return true;
+}
+
+std::string BrowserHost::origin() const { return "http://127.0.0.1:" + std::to_string(port_); }
+
+std::string BrowserHost::url() const { return origin() + "/?token=" + token_; }
+
+void BrowserHost::serve() {
+  while (!stopping_) {
+    pollfd pfd{listen_fd_, POLLIN, 0};
+    if (::poll(&pfd, 1, 200) <= 0) continue;
+    const int client = ::accept4(listen_fd_, nullptr, nullptr, SOCK_CLOEXEC);
+    if (client < 0) continue;
+    std::thread([this, client] {
+      Fd guard{client};
+      timeval timeout{kSocketTimeoutSeconds, 0};
+      ::setsockopt(client, SOL_SOCKET, SO_RCVTIMEO, &timeout, sizeof timeout);
+      ::setsockopt(client, SOL_SOCKET, SO_SNDTIMEO, &timeout, sizeof timeout);
+      HttpRequest request;
+      HttpResponse error;
+      if (read_request(client, request, error)) {
+        write_response(client, handle(request));
+      } else if (error.status != 200) {
+        write_response(client, error);
+      }
+    }).detach();
+  }
+}
+
+bool BrowserHost::has_cookie_token(const HttpRequest& request) const {
+  const std::string* cookie = request.header("cookie");
+  if (!cookie) return false;
+  std::string_view rest(*cookie);
+  while (!rest.empty()) {
+    const size_t semi = rest.find(';');
+    const std::string item = trim(rest.substr(0, semi));
+    if (item.rfind("vesk_token=", 0) == 0 && token_equals(item.substr(11), token_)) return true;
+    if (semi == std::string_view::npos) break;
+    rest.remove_prefix(semi + 1);
+  }
+  return false;
+}
+
+bool BrowserHost::same_origin(const HttpRequest& request) const {
+  // The Host header guards against DNS rebinding; Origin (sent by browsers on every POST)
+  // must be ours.
+  const std::string* host = request.header("host");
+  if (!host || *host != "127.0.0.1:" + std::to_string(port_)) return false;
+  const std::string* origin_header = request.header("origin");
+  return !origin_header || *origin_header == origin();
+}
+
+HttpResponse BrowserHost::handle(const HttpRequest& request) {
+  if (!same_origin(request)) return text_response(403, "Forbidden");
+  if (request.path == kInvokePath) return invoke(request);
+  if (request.method != "GET" && request.method != "HEAD") {
+    return text_response(405, "Method not allowed");
+  }
+  const bool token_in_query = token_equals(query_value(request.query, "token"), token_);
+  if (!token_in_query && !has_cookie_token(request)) {
+    return text_response(403, "Open the address vesk-serve printed (it carries the access token)");
+  }
+  if (request.path == kHostScriptPath) {
+    return {200, "text/javascript; charset=utf-8", {}, host_script()};
+  }
+  return serve_resource(request, token_in_query);
+}
+
+HttpResponse BrowserHost::serve_resource(const HttpRequest& request, bool with_token_query) {
+  auto resource = app::find_resource(request.target);
+  if (!resource) return text_response(404, "Not found");
+  HttpResponse response{200, resource->content_type, {}, std::move(resource->body)};
+  if (resource->is_document) {
+    response.headers.emplace_back("Content-Security-Policy", app::content_policy());
+    // The host object must exist before any page script runs: load it first in the head.
+    const size_t head = response.body.find("<head>");
+    if (head != std::string::npos) {
+      response.body.insert(head + 6, std::string("\n  <script src=\"") + kHostScriptPath +
+                                         "\"></script>");
+    }
+  }
+  if (with_token_query) {
+    response.headers.emplace_back("Set-Cookie",
+                                  "vesk_token=" + token_ + "; Path=/; HttpOnly; SameSite=Strict");
+  }
+  return response;
+}
+
+std::string BrowserHost::host_script() const {
+  // Calls are chained so they reach the registry in call order, as in the desktop window.
+  return R"JS("use strict";
+(() => {
+  const token = ")JS" + token_ + R"JS(";
+  let last = Promise.resolve();
+  function invoke(command, args) {
+    const body = JSON.stringify({ command: String(command), args: args === undefined ? {} : args });
+    const call = last.then(() => fetch("/__vesk/invoke", {
+      method: "POST",
+      headers: { "Content-Type": "application/json", "X-Vesk-Token": token },
+      body,
+    })).then((r) => r.json()).then((answer) => {
+      if (answer && answer.ok) return answer.value;
+      throw answer && typeof answer.error === "string" ? answer.error : "Command failed";
+    }, (err) => { throw String(err && err.message || err); });
+    last = call.catch(() => {});
+    return call;
+  }
+  Object.defineProperty(window, "veskHost", { value: Object.freeze({ invoke }), enumerable: false });
+})();
+)JS";
+}
+
+void BrowserHost::log_command(const std::string& name) {
+  if (!command_log_.is_open()) return;
+  std::lock_guard lock(log_mutex_);
+  command_log_ << name << '\n';
+  command_log_.flush();
+}
+
+HttpResponse BrowserHost::invoke(const HttpRequest& request) {
+  if (request.method != "POST") return text_response(405, "Method not allowed");
+  const std::string* token = request.header("x-vesk-token");
+  if (!token || !token_equals(*token, token_)) return text_response(403, "Forbidden");
+
+  rapidjson::Document doc;
+  std::string parse_error;
+  if (!vesk::json::parse(request.body, doc, &parse_error) || !doc.IsObject() ||
+      !doc.HasMember("command") || !doc["command"].IsString()) {
+    return text_response(400, "Expected {\"command\": name, \"args\": {...}}");
+  }
+  const std::string name = doc["command"].GetString();
+  std::string args_json = "{}";
+  if (auto it = doc.FindMember("args"); it != doc.MemberEnd()) args_json = json::to_compact(it->value);
+  doc.SetNull();
+  doc.GetAllocator().Clear();
+  log_command(name);
+
+  std::promise<commands::CommandResult> answer;
+  auto done = answer.get_future();
+  queue_.submit(name, std::move(args_json),
+                [&answer](commands::CommandResult result) { answer.set_value(std::move(result)); });
+  const commands::CommandResult result = done.get();
+
+  std::string body;
+  if (result.ok) {
+    body.reserve(result.payload.size() + 24);
+    body = "{\"ok\":true,\"value\":" + result.payload + "}";
+  } else {
+    rapidjson::Value text(rapidjson::StringRef(result.payload.data(), result.payload.size()));
+    body = "{\"ok\":false,\"error\":" + json::to_compact(text) + "}";
+  }
+  return {200, "application/json; charset=utf-8", {}, std::move(body)};
+}
+
+}  // namespace vesk::serve

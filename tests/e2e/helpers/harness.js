@@ -1,0 +1,107 @@
+'use strict';
+// Journey harness: a temporary data folder, a real vesk-serve on it, and headless Chromium.
+//   const vesk = await startVesk({ files: { 'vesk-data.json': '...' } });
+//   const page = await vesk.open();   // fresh browser profile each time
+//   await vesk.restart();             // same data folder, new server (open a new page after)
+//   vesk.readDataFile(); vesk.commands; await vesk.close();
+const fs = require('node:fs');
+const os = require('node:os');
+const path = require('node:path');
+const { spawn } = require('node:child_process');
+const { chromium } = require('playwright-core');
+
+const ROOT = path.resolve(__dirname, '../../..');
+const SERVE_BIN = process.env.VESK_SERVE_BIN || path.join(ROOT, 'build', 'vesk-serve');
+const CHROMIUM = process.env.CHROMIUM_BIN || '/usr/bin/chromium';
+const CHROMIUM_ARGS = [
+  '--no-sandbox', '--disable-gpu', '--disable-quic', '--no-first-run',
+  '--disable-background-networking', '--disable-component-update', '--disable-sync',
+  '--autoplay-policy=no-user-gesture-required',
+];
+
+function startServe(dataDir, commandLog) {
+  return new Promise((resolve, reject) => {
+    const child = spawn(SERVE_BIN, ['--data-dir', dataDir, '--port', '0', '--command-log', commandLog], {
+      stdio: ['ignore', 'pipe', 'pipe'],
+    });
+    let out = '';
+    let err = '';
+    const timer = setTimeout(() => {
+      child.kill('SIGKILL');
+      reject(new Error(`vesk-serve printed no address within 10 s: ${err}`));
+    }, 10000);
+    child.stdout.on('data', (chunk) => {
+      out += chunk;
+      const line = out.split('\n')[0];
+      if (out.includes('\n')) {
+        clearTimeout(timer);
+        resolve({ child, url: line.trim() });
+      }
+    });
+    child.stderr.on('data', (chunk) => { err += chunk; });
+    child.on('exit', (code) => {
+      clearTimeout(timer);
+      reject(new Error(`vesk-serve exited (${code}): ${err}`));
+    });
+  });
+}
+
+function stopServe(child) {
+  return new Promise((resolve) => {
+    if (!child || child.exitCode !== null || child.signalCode !== null) return resolve();
+    const timer = setTimeout(() => child.kill('SIGKILL'), 3000);
+    child.once('exit', () => { clearTimeout(timer); resolve(); });
+    child.kill('SIGTERM');
+  });
+}
+
+async function startVesk({ files = {}, viewport = { width: 1400, height: 900 } } = {}) {
+  const dataDir = fs.mkdtempSync(path.join(os.tmpdir(), 'vesk-e2e-'));
+  for (const [name, content] of Object.entries(files)) {
+    fs.writeFileSync(path.join(dataDir, name), content);
+  }
+  const commandLog = path.join(os.tmpdir(), `vesk-commands-${path.basename(dataDir)}.log`);
+  let server = await startServe(dataDir, commandLog);
+  const browser = await chromium.launch({ executablePath: CHROMIUM, headless: true, args: CHROMIUM_ARGS });
+  const contexts = [];
+
+  const vesk = {
+    dataDir,
+    get url() { return server.url; },
+    get origin() { return new URL(server.url).origin; },
+    /** Every command name the server received, in order. */
+    get commands() {
+      if (!fs.existsSync(commandLog)) return [];
+      return fs.readFileSync(commandLog, 'utf8').split('\n').filter(Boolean).map((name) => ({ name }));
+    },
+    readDataFile() {
+      const file = path.join(dataDir, 'vesk-data.json');
+      return fs.existsSync(file) ? JSON.parse(fs.readFileSync(file, 'utf8')) : null;
+    },
+    async open({ locale } = {}) {
+      const context = await browser.newContext({ viewport, locale });
+      contexts.push(context);
+      const page = await context.newPage();
+      page.consoleErrors = [];
+      page.on('console', (msg) => { if (msg.type() === 'error') page.consoleErrors.push(msg.text()); });
+      page.on('pageerror', (e) => page.consoleErrors.push(String(e)));
+      await page.goto(server.url, { waitUntil: 'domcontentloaded' });
+      return page;
+    },
+    async restart() {
+      for (const c of contexts.splice(0)) await c.close().catch(() => {});
+      await stopServe(server.child);
+      server = await startServe(dataDir, commandLog);
+    },
+    async close() {
+      for (const c of contexts.splice(0)) await c.close().catch(() => {});
+      await browser.close().catch(() => {});
+      await stopServe(server.child);
+      fs.rmSync(dataDir, { recursive: true, force: true });
+      fs.rmSync(commandLog, { force: true });
+    },
+  };
+  return vesk;
+}
+
+module.exports = { startVesk, startServe, stopServe, SERVE_BIN, ROOT };
