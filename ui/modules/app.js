@@ -1,1 +1,313 @@
 "use strict";
+// Application start-up: `_doInit` on `host-bridge-ready` (settings, start view, splash, timers),
+// the window-wide keyboard and drag interception, the teardown when the page goes away, and
+// render batching (`scheduleRender`, `renderAll`).
+
+const _SPLASH_DELAY_MS = 600;
+const _SPLASH_REMOVE_MS = 520;
+const _SAFETY_FALLBACK_MS = 2000;
+
+let _appInitialized = false;
+let _renderPending = new Set();
+let _renderFrame = null;
+let _tornDown = false;
+
+// --- Render batching ------------------------------------------------------------------------------
+
+function _requestFrame(cb) {
+  if (typeof requestAnimationFrame === 'function') return requestAnimationFrame(cb);
+  return setTimeout(cb, 16);
+}
+
+function _runRenderFrame() {
+  _renderFrame = null;
+  const fns = Array.from(_renderPending);
+  _renderPending = new Set();
+  for (const fn of fns) {
+    try {
+      fn();
+    } catch (err) {
+      console.error('[Vesk] render failed:', err);
+    }
+  }
+}
+
+/** Queues render functions for the next display frame; each runs once however often asked. */
+function scheduleRender(...fns) {
+  for (const fn of fns) {
+    if (typeof fn === 'function') _renderPending.add(fn);
+  }
+  if (_renderPending.size && _renderFrame === null) _renderFrame = _requestFrame(_runRenderFrame);
+}
+
+// Shown = present and neither it nor an ancestor is hidden by attribute, class or inline style.
+function _isShown(el) {
+  for (let node = el; node && node.nodeType === 1; node = node.parentElement) {
+    if (node.hidden || node.classList.contains('hidden') || node.style.display === 'none') return false;
+  }
+  return !!el;
+}
+
+function _shownById(id) {
+  return _isShown(document.getElementById(id));
+}
+
+/** Requests the renders that depend on tasks and the calendar. */
+function renderAll() {
+  const fns = [];
+  if (typeof renderWeekGrid === 'function') fns.push(renderWeekGrid);
+  if (typeof renderToday === 'function') fns.push(renderToday);
+  if (typeof renderOverview === 'function' && _shownById('view-overview')) fns.push(renderOverview);
+  scheduleRender(...fns);
+  if (typeof updateNotificationBadge === 'function') {
+    try {
+      updateNotificationBadge();
+    } catch (err) {
+      console.error('[Vesk] updateNotificationBadge failed:', err);
+    }
+  }
+  if (typeof renderMonthGridMain === 'function' && _shownById('month-grid-main')) scheduleRender(renderMonthGridMain);
+  if (_shownById('notes-month-grid')) {
+    scheduleRender(
+      typeof renderMonthNotes === 'function' && renderMonthNotes,
+      typeof renderMonthGridOnly === 'function' && renderMonthGridOnly,
+    );
+  }
+}
+
+// --- Splash ---------------------------------------------------------------------------------------
+
+function _hideSplash() {
+  const splash = document.getElementById('splash');
+  if (!splash) return;
+  splash.classList.add('fade-out');
+  setTimeout(() => splash.remove(), _SPLASH_REMOVE_MS);
+}
+
+// --- Initialisation -------------------------------------------------------------------------------
+
+function _applyStoredAccent(color) {
+  const root = document.documentElement.style;
+  root.setProperty('--accent', color);
+  root.setProperty('--ring-color', color);
+  if (typeof getReadableAccentColor === 'function') root.setProperty('--accent-readable', getReadableAccentColor(color));
+  if (typeof getContrastColor === 'function') root.setProperty('--accent-text', getContrastColor(color));
+}
+
+function _openStartView() {
+  const view = S.currentView || 'main';
+  const openers = {
+    notes: () => typeof openNotes === 'function' && (openNotes(S.selectedNoteDate || _todayKey()), true),
+    'general-notes': () => typeof openGeneralNotes === 'function' && (openGeneralNotes(), true),
+    overview: () => typeof openOverview === 'function' && (openOverview(S.ovTab || 'week'), true),
+    settings: () => typeof openSettings === 'function' && (openSettings(), true),
+    goals: () => typeof openGoals === 'function' && (openGoals(), true),
+    routines: () => typeof openRoutines === 'function' && (openRoutines(), true),
+  };
+  const opener = Object.prototype.hasOwnProperty.call(openers, view) ? openers[view] : null;
+  if (opener && opener()) return;
+  if (typeof setView === 'function') setView(opener ? view : 'main');
+}
+
+function _initSettingsAndViews() {
+  if (typeof loadSettings === 'function') loadSettings();
+  if (typeof _refreshStaticTexts === 'function') _refreshStaticTexts();
+  if (typeof applyTheme === 'function') applyTheme();
+  if (typeof applyResolutionScale === 'function') applyResolutionScale(true);
+  if (settings.accentColor) _applyStoredAccent(settings.accentColor);
+  if (settings.fontSize && typeof applyFontSize === 'function') applyFontSize();
+  if (typeof applyFocusClockScale === 'function') applyFocusClockScale();
+  if (settings.mainLayout && settings.mainLayout !== 'default' && typeof applyMainLayout === 'function') {
+    applyMainLayout(settings.mainLayout);
+  }
+  if (typeof updateNotifBtn === 'function') updateNotifBtn();
+  if (typeof updateGoalsSelect === 'function') updateGoalsSelect();
+  if (typeof refreshCategorySelects === 'function') refreshCategorySelects();
+  if (typeof refreshCategoryLookups === 'function') refreshCategoryLookups();
+  if (typeof renderCustomCategories === 'function') renderCustomCategories();
+  if (typeof initSidebarResizer === 'function') initSidebarResizer();
+  renderAll();
+  if (typeof renderTemplatePicker === 'function') renderTemplatePicker();
+  _openStartView();
+  if (typeof initRecurrenceControls === 'function') initRecurrenceControls();
+}
+
+function _startTimers() {
+  if (typeof tickClock === 'function') {
+    tickClock();
+    setInterval(tickClock, 1000);
+  }
+  if (typeof updateDateLabel === 'function') updateDateLabel();
+  if (typeof _refreshStaticTexts === 'function') _refreshStaticTexts();
+  if (typeof initCustomSelects === 'function') initCustomSelects();
+  if (typeof updateNotificationBadge === 'function') updateNotificationBadge();
+  if (typeof checkScheduledNotifications === 'function') {
+    checkScheduledNotifications();
+    setInterval(() => {
+      checkScheduledNotifications();
+      if (typeof updateNotificationBadge === 'function') updateNotificationBadge();
+    }, 10000);
+  }
+  window.addEventListener('resize', () => {
+    if (settings.resolution === 'auto' && typeof applyResolutionScale === 'function') applyResolutionScale(false);
+  });
+  if (typeof updateTimeProgress === 'function') {
+    updateTimeProgress();
+    setInterval(updateTimeProgress, 1000);
+    window.addEventListener('focus', () => updateTimeProgress());
+  }
+  _installKeyboardInterception();
+  _installDragInterception();
+  _installTeardown();
+}
+
+/** Initialises the application once the stored workspace is in place. */
+function _doInit() {
+  if (_appInitialized) return;
+  _appInitialized = true;
+  // A confirmation answers a user action of this page, never one left over from before.
+  const confirm = document.getElementById('modal-confirm');
+  if (confirm) {
+    confirm.classList.add('hidden');
+    confirm.setAttribute('aria-hidden', 'true');
+  }
+  try {
+    _initSettingsAndViews();
+  } catch (err) {
+    console.error('[Vesk] Error during _doInit:', err);
+  }
+  setTimeout(_hideSplash, _SPLASH_DELAY_MS);
+  setTimeout(() => {
+    if (typeof updateNotifBtn === 'function') updateNotifBtn();
+  }, 3000);
+  try {
+    _startTimers();
+  } catch (err) {
+    console.error('[Vesk] Error setting up intervals:', err);
+  }
+}
+
+// --- Keyboard, drag and teardown ------------------------------------------------------------------
+
+function _isEditableTarget(target) {
+  if (!target || target.nodeType !== 1) return false;
+  if (target.isContentEditable) return true;
+  const tag = target.tagName;
+  return tag === 'INPUT' || tag === 'TEXTAREA' || tag === 'SELECT';
+}
+
+function _focusFindField() {
+  if (_shownById('view-general-notes')) {
+    const search = document.getElementById('general-notes-search');
+    if (search) {
+      search.focus();
+      if (typeof search.select === 'function') search.select();
+      return;
+    }
+  }
+  const field = document.getElementById('task-input');
+  if (_isShown(field)) field.focus();
+}
+
+function _saveEverythingNow() {
+  if (typeof flushNoteSave === 'function') flushNoteSave();
+  if (typeof saveGeneralNote === 'function') saveGeneralNote();
+  save();
+}
+
+function _onGlobalKeyDown(e) {
+  const key = typeof e.key === 'string' ? e.key : '';
+  if (key === 'F3') {
+    e.preventDefault();
+    return;
+  }
+  if (key === 'F5') {
+    if (_hasVeskHost()) e.preventDefault();
+    return;
+  }
+  if (!(e.ctrlKey || e.metaKey) || e.shiftKey || e.altKey) return;
+  const letter = key.length === 1 ? key.toLowerCase() : '';
+  switch (letter) {
+    case 'f':
+      e.preventDefault();
+      _focusFindField();
+      break;
+    case 'p':
+      e.preventDefault();
+      break;
+    case 's':
+      e.preventDefault();
+      try {
+        _saveEverythingNow();
+      } catch (err) {
+        console.error('[Vesk] Ctrl+S save failed:', err);
+      }
+      break;
+    case 'u':
+      if (!_isEditableTarget(e.target)) e.preventDefault();
+      break;
+    case 'r':
+      if (_hasVeskHost()) e.preventDefault();
+      break;
+    default:
+      break;
+  }
+}
+
+function _installKeyboardInterception() {
+  window.addEventListener('keydown', _onGlobalKeyDown, true);
+}
+
+// A dropped file must never replace the document; note editors take their own drops.
+function _onGlobalDrag(e) {
+  const target = e.target && e.target.nodeType === 1 ? e.target : e.target && e.target.parentElement;
+  if (target && target.closest && target.closest('.note-editor, .month-note-editor')) return;
+  e.preventDefault();
+  if (e.dataTransfer) e.dataTransfer.dropEffect = 'none';
+}
+
+function _installDragInterception() {
+  window.addEventListener('dragover', _onGlobalDrag);
+  window.addEventListener('drop', _onGlobalDrag);
+}
+
+function _runGuarded(name, fn) {
+  if (typeof fn !== 'function') return;
+  try {
+    fn();
+  } catch (err) {
+    console.warn('[Vesk] ' + name + ' failed during teardown:', err);
+  }
+}
+
+function _teardown() {
+  if (_tornDown) return;
+  _tornDown = true;
+  _runGuarded('stopFocusTimer', typeof stopFocusTimer === 'function' && stopFocusTimer);
+  _runGuarded('stopFocusVisualizer', typeof stopFocusVisualizer === 'function' && stopFocusVisualizer);
+  _runGuarded('clearNudges', typeof clearNudges === 'function' && clearNudges);
+  _runGuarded('stopIdleTimer', typeof stopIdleTimer === 'function' && stopIdleTimer);
+  _runGuarded('flushNoteSave', typeof flushNoteSave === 'function' && flushNoteSave);
+  _runGuarded('saveGeneralNote', typeof saveGeneralNote === 'function' && saveGeneralNote);
+  _runGuarded('save', save);
+  _syncAllToFile();
+}
+
+function _installTeardown() {
+  window.addEventListener('pagehide', _teardown);
+  window.addEventListener('unload', _teardown);
+  // A page kept in the back-forward cache may come back and go away again.
+  window.addEventListener('pageshow', () => {
+    _tornDown = false;
+  });
+}
+
+// --- Start ----------------------------------------------------------------------------------------
+
+document.addEventListener('host-bridge-ready', _doInit, { once: true });
+
+setTimeout(() => {
+  if (_appInitialized || _hasVeskHost()) return;
+  console.warn('[Vesk] Safety fallback init triggered');
+  _doInit();
+}, _SAFETY_FALLBACK_MS);

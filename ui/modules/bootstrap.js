@@ -1,1 +1,36 @@
 "use strict";
+// Runs first, in the document head: inert stand-ins for the host wrappers so that code evaluated
+// before the host bridge (the last module) can already call them. The host bridge replaces them.
+
+var store = {
+  initialData: null,
+  setAll() { return Promise.resolve(false); },
+  clear() { return Promise.resolve(false); },
+  getPath() { return Promise.resolve(''); },
+};
+
+var appNotify = {
+  send() { return Promise.resolve(false); },
+};
+
+/** True when the page runs inside a Vesk host (the host injects `veskHost` before any script). */
+function _hasVeskHost() {
+  const host = typeof window !== 'undefined' ? window.veskHost : undefined;
+  return !!host && typeof host.invoke === 'function';
+}
+
+/** A catalog text when the catalogs are loaded, else the English text given. */
+function _veskText(key, english) {
+  return typeof t === 'function' ? t(key, english) : english;
+}
+
+/** Shows a toast when the toast service exists; storage errors use `ms` 0 (until clicked). */
+function _veskToast(type, titleKey, titleEnglish, msgKey, msgEnglish, ms) {
+  if (typeof showToast !== 'function') return -1;
+  try {
+    return showToast(type, _veskText(titleKey, titleEnglish), _veskText(msgKey, msgEnglish), ms);
+  } catch (err) {
+    console.warn('[Vesk] toast failed:', err);
+    return -1;
+  }
+}

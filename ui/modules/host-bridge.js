@@ -1,1 +1,198 @@
 "use strict";
+// The host bridge: promise wrappers around the host commands that never reject, and the initial
+// load of the stored workspace, which fires `host-bridge-ready` once. Loaded last, so every
+// listener of that event is registered before it can fire.
+
+(function () {
+  const LOAD_WARNING_MS = 5000;
+  const host = _hasVeskHost() ? window.veskHost : null;
+
+  // A promise of the host's answer; a synchronous throw of the channel becomes a rejection.
+  function call(command, args) {
+    try {
+      return Promise.resolve(host.invoke(command, args || {}));
+    } catch (err) {
+      return Promise.reject(err);
+    }
+  }
+
+  function warn(command, err) {
+    console.warn('[Vesk] ' + command + ' error:', err);
+  }
+
+  // Runs a host command whose answer is a boolean: true only for an explicit true.
+  function boolCommand(command, args, warnOnError) {
+    if (!host) return Promise.resolve(false);
+    return call(command, args).then(
+      (answer) => answer === true,
+      (err) => {
+        if (warnOnError) warn(command, err);
+        return false;
+      },
+    );
+  }
+
+  function documentClipboardRead() {
+    try {
+      const clip = navigator.clipboard;
+      if (!clip || typeof clip.readText !== 'function') return Promise.resolve('');
+      return Promise.resolve(clip.readText()).then(
+        (text) => (typeof text === 'string' ? text : ''),
+        () => '',
+      );
+    } catch (err) {
+      return Promise.resolve('');
+    }
+  }
+
+  function documentClipboardWrite(text) {
+    try {
+      const clip = navigator.clipboard;
+      if (!clip || typeof clip.writeText !== 'function') return Promise.resolve(false);
+      return Promise.resolve(clip.writeText(text)).then(() => true, () => false);
+    } catch (err) {
+      return Promise.resolve(false);
+    }
+  }
+
+  const hostStore = {
+    initialData: null,
+    setAll(data) {
+      return boolCommand('store_set_all', { data }, true);
+    },
+    clear() {
+      return boolCommand('store_clear', {}, true);
+    },
+    getPath() {
+      if (!host) return Promise.resolve('');
+      return call('store_get_path', {}).then(
+        (answer) => (typeof answer === 'string' ? answer : ''),
+        (err) => {
+          warn('store_get_path', err);
+          return '';
+        },
+      );
+    },
+  };
+
+  store = hostStore;
+
+  appNotify = {
+    send(title, body) {
+      if (host) return boolCommand('send_notification', { title: String(title ?? ''), body: String(body ?? '') }, true);
+      // A plain browser preview: only a notification the user already allowed.
+      try {
+        if (typeof Notification === 'function' && Notification.permission === 'granted') {
+          new Notification(String(title ?? ''), { body: String(body ?? '') });
+        }
+      } catch (err) {
+        console.warn('[Vesk] web notification failed:', err);
+      }
+      return Promise.resolve(false);
+    },
+  };
+
+  window.autostartBridge = {
+    isEnabled() {
+      return boolCommand('autostart_is_enabled', {}, false);
+    },
+    set(enable) {
+      return boolCommand('autostart_set', { enable: !!enable }, false);
+    },
+  };
+
+  window.appWindow = {
+    setSize(width, height, center) {
+      return boolCommand('set_window_size', { width, height, center: center !== false }, true);
+    },
+    setThemeColor(hexColor, isDark) {
+      return boolCommand('set_window_theme_color', { hexColor, isDark: !!isDark }, true);
+    },
+  };
+
+  window.readClipboardText = function readClipboardText() {
+    if (!host) return documentClipboardRead();
+    return call('read_clipboard', {}).then(
+      (answer) => (typeof answer === 'string' ? answer : ''),
+      (err) => {
+        warn('read_clipboard', err);
+        return documentClipboardRead();
+      },
+    );
+  };
+
+  window.writeClipboardText = function writeClipboardText(text) {
+    const value = text === undefined || text === null ? '' : String(text);
+    if (!host) return documentClipboardWrite(value);
+    return call('write_clipboard', { text: value }).then(
+      (answer) => (answer === true ? true : documentClipboardWrite(value)),
+      (err) => {
+        warn('write_clipboard', err);
+        return documentClipboardWrite(value);
+      },
+    );
+  };
+
+  // --- Initial load ---------------------------------------------------------------------------
+
+  let fired = false;
+
+  function recolourCaption() {
+    try {
+      const theme = typeof settings === 'object' && settings ? settings.theme : undefined;
+      if (typeof THEME_PALETTES !== 'object' || !THEME_PALETTES || typeof theme !== 'string') return;
+      if (!Object.prototype.hasOwnProperty.call(THEME_PALETTES, theme)) return;
+      const palette = THEME_PALETTES[theme];
+      if (!palette || !palette.bg) return;
+      window.appWindow.setThemeColor(palette.bg, theme !== 'light' && theme !== 'sepia').catch(() => {});
+    } catch (err) {
+      // Caption colour is cosmetic: never let it disturb start-up.
+    }
+  }
+
+  function fireReady() {
+    if (fired) return;
+    fired = true;
+    document.dispatchEvent(new Event('host-bridge-ready'));
+    recolourCaption();
+  }
+
+  function showLoadError() {
+    _veskToast('error', 'storage_load_error', 'Loading your data', 'storage_load_error_msg',
+      'Reading is taking longer than expected. Please wait before closing the application.', 0);
+  }
+
+  setTimeout(() => {
+    if (!fired) showLoadError();
+  }, LOAD_WARNING_MS);
+
+  if (!host) {
+    hostStore.initialData = {};
+    fireReady();
+    return;
+  }
+
+  let pending;
+  try {
+    pending = Promise.resolve(host.invoke('store_get_all', {}));
+  } catch (err) {
+    console.warn('[Vesk] Synchronous invoke error:', err);
+    hostStore.readFailed = true;
+    hostStore.initialData = {};
+    fireReady();
+    return;
+  }
+  pending.then(
+    (answer) => {
+      hostStore.initialData = answer && typeof answer === 'object' && !Array.isArray(answer) ? answer : {};
+      fireReady();
+    },
+    (err) => {
+      console.warn('[Vesk] store_get_all failed:', err);
+      hostStore.readFailed = true;
+      showLoadError();
+      hostStore.initialData = {};
+      fireReady();
+    },
+  );
+})();

@@ -1,1 +1,535 @@
 "use strict";
+// Application state: the workspace `S` and the preferences `settings`, their JSON copies in
+// localStorage (the working copy, keys "sv_"), the debounced mirror of those keys to the host's
+// data file, and the restore of the file's content at start (the file is the authority).
+
+const _STATE_LANGS = ['pt', 'en', 'es', 'fr'];
+const _CLOCK_STYLES = ['minimal', 'ring', 'zen', 'mono'];
+const _VIZ_ANIMATIONS = ['off', 'static', 'wave', 'breathe'];
+const _WEEK_VIEWS = ['count', 'clean', 'compact', 'full'];
+const _SYNC_DEBOUNCE_MS = 800;
+const _BEFORE_IMPORT_KEY = 'vesk_before_import_v3';
+// Member names that would reach an object's prototype if copied from stored data.
+const _FORBIDDEN_MEMBERS = ['__proto__', 'constructor', 'prototype'];
+
+const _STATE_LIST_FIELDS = ['tasks', 'goals', 'routines', 'templates', 'focusHistory', 'generalNotes', 'notifications'];
+const _STATE_OBJECT_FIELDS = ['monthNotes', 'dayRatings'];
+const _STATE_NUMBER_FIELDS = ['sessions', 'totalFocusTime'];
+const _STATE_NULLABLE_NUMBER_FIELDS = ['weekOffset', 'monthOffset', 'sessionCount'];
+// Field -> legacy key of the former one-field-per-key layout.
+const _LEGACY_KEYS = {
+  tasks: 'sv_tasks',
+  goals: 'sv_goals',
+  sessions: 'sv_sessions',
+  focusHistory: 'sv_focus_history',
+  totalFocusTime: 'sv_total_focus_time',
+  generalNotes: 'sv_general_notes',
+  monthNotes: 'sv_month_notes',
+  weekOffset: 'sv_week_offset',
+  monthOffset: 'sv_month_offset',
+  selectedNoteDate: 'sv_selected_note_date',
+  selectedDay: 'sv_selected_day',
+  routines: 'sv_routines',
+  templates: 'sv_templates',
+  sessionCount: 'sv_session_count',
+  notifications: 'sv_notifications',
+  dayRatings: 'sv_day_ratings',
+  currentView: 'sv_current_view',
+  selectedGeneralNote: 'sv_selected_general_note',
+  ovTab: 'sv_ov_tab',
+  settingsTab: 'sv_settings_tab',
+};
+
+function _isPlainObject(v) {
+  return v !== null && typeof v === 'object' && !Array.isArray(v);
+}
+
+function _isPersistedKey(key) {
+  return typeof key === 'string' && (key.startsWith('sv_') || key === _BEFORE_IMPORT_KEY);
+}
+
+function _todayKey() {
+  if (typeof today === 'function') return today();
+  const d = new Date();
+  return d.getFullYear() + '-' + String(d.getMonth() + 1).padStart(2, '0') + '-' + String(d.getDate()).padStart(2, '0');
+}
+
+/** The JSON value stored under `key`; `def` when missing, unparsable or null. */
+function load(key, def) {
+  let raw;
+  try {
+    raw = localStorage.getItem(key);
+  } catch (err) {
+    return def;
+  }
+  if (raw === null || raw === undefined) return def;
+  try {
+    const value = JSON.parse(raw);
+    return value === null ? def : value;
+  } catch (err) {
+    return def;
+  }
+}
+
+// --- Settings -----------------------------------------------------------------------------------
+
+function _detectStartLanguage() {
+  const stored = load('sv_settings', null);
+  if (_isPlainObject(stored) && _STATE_LANGS.includes(stored.language)) return stored.language;
+  let system = '';
+  try {
+    system = String((typeof navigator !== 'undefined' && navigator.language) || '').toLowerCase();
+  } catch (err) {
+    system = '';
+  }
+  for (const lang of ['pt', 'es', 'fr', 'en']) {
+    if (system.startsWith(lang)) return lang;
+  }
+  return 'pt';
+}
+
+const _START_LANGUAGE = _detectStartLanguage();
+
+const SETTINGS_DEFAULTS = Object.freeze({
+  alarmSound: 'bell',
+  volume: 70,
+  showSeconds: true,
+  theme: 'dark',
+  notifsEnabled: true,
+  focusStyle: 'minimal',
+  clockStyle: 'minimal',
+  vizAnimation: 'off',
+  accentColor: '#6366f1',
+  fontSize: 'large',
+  customFontSize: 15,
+  resolution: 'auto',
+  customScale: 100,
+  noteLayout: 'default',
+  mainLayout: 'default',
+  weekView: 'compact',
+  weekShowRoutines: true,
+  weekDense: false,
+  uiDensity: 'comfortable',
+  cardRadius: 'modern',
+  weekWidthPreset: 'normal',
+  showTaskDuration: true,
+  showTaskBadges: true,
+  taskHoverGlow: true,
+  reduceMotion: false,
+  ambientGlow: true,
+  showDailyProgress: true,
+  customCategories: Object.freeze([]),
+  language: _START_LANGUAGE,
+  taskSort: 'default',
+  defaultFocusMins: 25,
+  defaultFocusMode: 'timer',
+  focusWorkMins: 25,
+  focusBreakMins: 5,
+  focusLongBreakMins: 15,
+  focusCycles: 4,
+  focusAutoBreaks: false,
+  focusAutoStart: false,
+  focusShowTask: true,
+  focusShowCount: true,
+  focusShowPhase: true,
+  clock24h: true,
+  clockShowDate: true,
+  tickingSound: 'off',
+});
+
+/** A fresh, mutable copy of the defaults (the list default is never shared). */
+function _copySettingsDefaults() {
+  const copy = {};
+  for (const [key, value] of Object.entries(SETTINGS_DEFAULTS)) {
+    copy[key] = Array.isArray(value) ? value.slice() : value;
+  }
+  return copy;
+}
+
+function _overlay(target, source) {
+  if (!_isPlainObject(source)) return target;
+  for (const key of Object.keys(source)) {
+    if (_FORBIDDEN_MEMBERS.includes(key)) continue;
+    target[key] = source[key];
+  }
+  return target;
+}
+
+/** Replaces stored values the interface cannot show by their defaults. */
+function _normalizeSettings(s, fallbackLanguage) {
+  if (!_STATE_LANGS.includes(s.language)) s.language = fallbackLanguage;
+  if (!_CLOCK_STYLES.includes(s.focusStyle)) s.focusStyle = SETTINGS_DEFAULTS.focusStyle;
+  if (!_CLOCK_STYLES.includes(s.clockStyle)) s.clockStyle = SETTINGS_DEFAULTS.clockStyle;
+  if (!_VIZ_ANIMATIONS.includes(s.vizAnimation)) s.vizAnimation = SETTINGS_DEFAULTS.vizAnimation;
+  if (!_WEEK_VIEWS.includes(s.weekView)) s.weekView = 'compact';
+  if (!Array.isArray(s.customCategories)) s.customCategories = [];
+  return s;
+}
+
+function _activateLanguage(lang) {
+  if (typeof activateLocale === 'function') return activateLocale(lang);
+  if (typeof loadLocale === 'function' && typeof VESK_LOCALES === 'object' && VESK_LOCALES && VESK_LOCALES[lang]) {
+    loadLocale(lang, VESK_LOCALES[lang]);
+    if (document.documentElement) document.documentElement.lang = lang;
+    return true;
+  }
+  return false;
+}
+
+var settings = _normalizeSettings(_overlay(_copySettingsDefaults(), load('sv_settings', {})), _START_LANGUAGE);
+if (!_activateLanguage(settings.language) && document.documentElement) {
+  document.documentElement.lang = settings.language;
+}
+
+function _persistSettings() {
+  localStorage.setItem('sv_settings', JSON.stringify(settings));
+}
+
+// --- AppState -----------------------------------------------------------------------------------
+
+// The value a field takes when the stored record lacks it, or holds an unusable value.
+function _stateFieldValue(field, value) {
+  if (_STATE_LIST_FIELDS.includes(field)) return Array.isArray(value) ? value : [];
+  if (_STATE_OBJECT_FIELDS.includes(field)) return _isPlainObject(value) ? value : {};
+  if (_STATE_NUMBER_FIELDS.includes(field)) return value || 0;
+  if (_STATE_NULLABLE_NUMBER_FIELDS.includes(field)) return value === undefined || value === null ? 0 : value;
+  switch (field) {
+    case 'selectedNoteDate': return value || _todayKey();
+    case 'selectedDay': return value || null;
+    case 'currentView': return value || 'main';
+    case 'selectedGeneralNote': return value || null;
+    case 'ovTab': return value || 'week';
+    case 'settingsTab': return value || 'general';
+    default: return value;
+  }
+}
+
+function _buildState() {
+  const state = {};
+  let stored = null;
+  try {
+    stored = localStorage.getItem('sv_state') === null ? null : load('sv_state', {});
+  } catch (err) {
+    stored = {};
+  }
+  if (stored === null) {
+    // Former layout: one key per field, read only when "sv_state" does not exist at all.
+    for (const [field, key] of Object.entries(_LEGACY_KEYS)) {
+      state[field] = _stateFieldValue(field, load(key, undefined));
+    }
+    return state;
+  }
+  if (!_isPlainObject(stored)) stored = {};
+  _overlay(state, stored);
+  for (const field of Object.keys(_LEGACY_KEYS)) {
+    state[field] = _stateFieldValue(field, stored[field]);
+  }
+  return state;
+}
+
+var S = _buildState();
+
+/** Writes the whole workspace under "sv_state"; false (with a lasting toast) when storage fails. */
+function save() {
+  try {
+    const data = Object.assign({}, S, {
+      selectedNoteDate: S.selectedNoteDate || _todayKey(),
+      currentView: S.currentView || 'main',
+      selectedGeneralNote: S.selectedGeneralNote || null,
+      ovTab: S.ovTab || 'week',
+      settingsTab: S.settingsTab || 'general',
+    });
+    localStorage.setItem('sv_state', JSON.stringify(data));
+    return true;
+  } catch (err) {
+    console.warn('[Vesk] save failed:', err);
+    _showSaveError();
+    return false;
+  }
+}
+
+function _showSaveError() {
+  _veskToast('error', 'storage_save_error', 'Unable to save', 'storage_save_error_msg',
+    'Changes have not been saved to disk yet. Export a backup and check available disk space.', 0);
+}
+
+// --- File synchronisation -----------------------------------------------------------------------
+
+let _syncTimer = null;
+let _syncQueue = Promise.resolve();
+let _saveErrorShown = false;
+// Set when the stored workspace has arrived from the host; until then localStorage holds the
+// previous run's copy, which must never be sent over the file.
+let _hostDataArrived = false;
+
+const _rawSetItem = Storage.prototype.setItem;
+const _rawRemoveItem = Storage.prototype.removeItem;
+const _rawClear = Storage.prototype.clear;
+
+function _scheduleSync(ms) {
+  if (_syncTimer !== null) clearTimeout(_syncTimer);
+  _syncTimer = setTimeout(() => {
+    _syncTimer = null;
+    _syncAllToFile();
+  }, ms);
+}
+
+// Hooks the writes of localStorage only (sessionStorage shares the prototype). Storage objects
+// turn assigned properties into items, so the methods are wrapped on the prototype.
+function _installStoreHook() {
+  Storage.prototype.setItem = function setItem(key, value) {
+    const result = _rawSetItem.call(this, key, value);
+    if (this === localStorage && _isPersistedKey(String(key))) _scheduleSync(_SYNC_DEBOUNCE_MS);
+    return result;
+  };
+  Storage.prototype.removeItem = function removeItem(key) {
+    const result = _rawRemoveItem.call(this, key);
+    if (this === localStorage && _isPersistedKey(String(key))) _scheduleSync(_SYNC_DEBOUNCE_MS);
+    return result;
+  };
+  Storage.prototype.clear = function clear() {
+    const result = _rawClear.call(this);
+    if (this === localStorage) _scheduleSync(0);
+    return result;
+  };
+}
+
+function _buildSnapshot() {
+  const snapshot = {};
+  for (let i = 0; i < localStorage.length; i++) {
+    const key = localStorage.key(i);
+    if (!_isPersistedKey(key)) continue;
+    const raw = localStorage.getItem(key);
+    try {
+      snapshot[key] = JSON.parse(raw);
+    } catch (err) {
+      snapshot[key] = raw;
+    }
+  }
+  return snapshot;
+}
+
+/** Sends every persisted key to the host as one snapshot, after any write still in flight. */
+function _syncAllToFile() {
+  if (_syncTimer !== null) {
+    clearTimeout(_syncTimer);
+    _syncTimer = null;
+  }
+  let snapshot;
+  try {
+    snapshot = _buildSnapshot();
+  } catch (err) {
+    console.warn('[Vesk] sync failed:', err);
+    _showSaveError();
+    return Promise.resolve(false);
+  }
+  if (store.readFailed || !_hostDataArrived) return Promise.resolve(false);
+  const run = _syncQueue
+    .then(() => store.setAll(snapshot))
+    .then((ok) => {
+      if (ok === true) {
+        _saveErrorShown = false;
+        return true;
+      }
+      if (_hasVeskHost() && !_saveErrorShown) {
+        _saveErrorShown = true;
+        _showSaveError();
+      }
+      return false;
+    })
+    .catch((err) => {
+      console.warn('[Vesk] sync failed:', err);
+      _showSaveError();
+      return false;
+    });
+  _syncQueue = run;
+  return run;
+}
+
+// --- Restore from the data file -----------------------------------------------------------------
+
+const _RESTORE_IF_TRUTHY = ['monthNotes', 'selectedNoteDate', 'currentView', 'selectedGeneralNote', 'ovTab', 'settingsTab'];
+
+function _restoreStateRecord(stored) {
+  for (const key of Object.keys(stored)) {
+    if (_FORBIDDEN_MEMBERS.includes(key)) continue;
+    const value = stored[key];
+    if (_STATE_LIST_FIELDS.includes(key)) {
+      if (Array.isArray(value)) S[key] = value;
+    } else if (_RESTORE_IF_TRUTHY.includes(key)) {
+      if (value) S[key] = value;
+    } else if (key === 'dayRatings') {
+      if (_isPlainObject(value)) S[key] = value;
+    } else {
+      // The counters, offsets and selectedDay whenever present; other members are kept as they are.
+      S[key] = value;
+    }
+  }
+}
+
+/** Overwrites the working copy and both records with the data file's content. */
+function _restoreFromFile() {
+  try {
+    const data = store.initialData;
+    if (!_isPlainObject(data) || Object.keys(data).length === 0) return;
+    let written = 0;
+    for (const [key, value] of Object.entries(data)) {
+      if (!_isPersistedKey(key)) continue;
+      _rawSetItem.call(localStorage, key, typeof value === 'string' ? value : JSON.stringify(value));
+      written++;
+    }
+    if (written === 0) return;
+
+    const storedSettings = load('sv_settings', null);
+    if (_isPlainObject(storedSettings)) {
+      const lang = storedSettings.language || 'en';
+      const activated = _STATE_LANGS.includes(lang) && _activateLanguage(lang);
+      settings = _normalizeSettings(_overlay(_copySettingsDefaults(), storedSettings),
+        activated ? lang : _START_LANGUAGE);
+    }
+    const storedState = load('sv_state', null);
+    if (_isPlainObject(storedState)) _restoreStateRecord(storedState);
+  } catch (err) {
+    store.readFailed = true;
+    _veskToast('error', 'storage_load_error', 'Loading your data', 'storage_load_error_msg',
+      'Reading is taking longer than expected. Please wait before closing the application.', 0);
+    console.warn('[Vesk] _restoreFromFile error:', err);
+  }
+}
+
+/** The interface never expires old data on its own. */
+function cleanupOldData() {}
+
+// --- Clear and reset ----------------------------------------------------------------------------
+
+function _callIfExists(fn, ...args) {
+  if (typeof fn !== 'function') return;
+  try {
+    fn(...args);
+  } catch (err) {
+    console.warn('[Vesk] refresh failed:', err);
+  }
+}
+
+function _resetStateFields() {
+  Object.assign(S, {
+    tasks: [], goals: [], routines: [], templates: [], focusHistory: [], generalNotes: [], notifications: [],
+    sessionCount: 0, sessions: 0, totalFocusTime: 0, weekOffset: 0, monthOffset: 0,
+    monthNotes: {}, dayRatings: {},
+    selectedNoteDate: _todayKey(), selectedDay: null, selectedGeneralNote: null,
+    currentView: 'main', ovTab: 'week', settingsTab: 'general',
+  });
+}
+
+/** Asks, then removes every stored key and resets the workspace and the preferences. */
+function clearAllData() {
+  if (typeof showConfirm !== 'function') {
+    console.warn('[Vesk] clearAllData needs the confirmation dialog');
+    return;
+  }
+  showConfirm({
+    type: 'danger',
+    title: _veskText('clear_title', 'Clear all data'),
+    msg: _veskText('clear_msg', 'This action removes tasks, goals, notes and history. It cannot be undone.'),
+    okLabel: _veskText('clear_btn', 'Clear all'),
+    onOk: _clearAllDataConfirmed,
+  });
+}
+
+function _clearAllDataConfirmed() {
+  try {
+    localStorage.clear();
+  } catch (err) {
+    console.warn('[Vesk] clear failed:', err);
+  }
+  _resetStateFields();
+  Object.assign(settings, _copySettingsDefaults());
+  try {
+    _persistSettings();
+  } catch (err) {
+    console.warn('[Vesk] settings save failed:', err);
+    _showSaveError();
+  }
+  save();
+  _callIfExists(typeof refreshCategoryLookups === 'function' && refreshCategoryLookups);
+  _callIfExists(typeof refreshCategorySelects === 'function' && refreshCategorySelects);
+  _callIfExists(typeof renderCustomCategories === 'function' && renderCustomCategories);
+  _callIfExists(typeof renderAll === 'function' && renderAll);
+  _callIfExists(typeof renderAllSettingsGrids === 'function' && renderAllSettingsGrids);
+  _veskToast('info', 'clear_ok', 'Data cleared', 'clear_ok_msg', 'All data and settings have been reset to default.', 5000);
+}
+
+/** Asks, then puts every preference back to its default and applies them. */
+function resetSettingsToDefaults() {
+  if (typeof showConfirm !== 'function') {
+    console.warn('[Vesk] resetSettingsToDefaults needs the confirmation dialog');
+    return;
+  }
+  showConfirm({
+    type: 'warn',
+    title: _veskText('settings_reset_title', 'Reset Settings'),
+    msg: _veskText('settings_reset_msg',
+      'Are you sure you want to reset all settings to default factory values? (Your tasks, notes, and goals will be kept).'),
+    okLabel: _veskText('settings_reset_btn', 'Reset settings'),
+    onOk: _resetSettingsConfirmed,
+  });
+}
+
+function _resetSettingsConfirmed() {
+  settings = _copySettingsDefaults();
+  try {
+    _persistSettings();
+  } catch (err) {
+    console.warn('[Vesk] settings save failed:', err);
+    _showSaveError();
+  }
+  // Fill the settings controls first: the apply functions read some values back from them.
+  _callIfExists(typeof loadSettings === 'function' && loadSettings);
+  _callIfExists(typeof applyTheme === 'function' && applyTheme, settings.theme || 'dark');
+  _callIfExists(typeof setAccentColor === 'function' && setAccentColor, settings.accentColor || '#6366f1');
+  _callIfExists(typeof applyFontSize === 'function' && applyFontSize);
+  _callIfExists(typeof applyResolutionScale === 'function' && applyResolutionScale, true);
+  _callIfExists(typeof applyVisualPreferences === 'function' && applyVisualPreferences);
+  _callIfExists(typeof changeLanguage === 'function' && changeLanguage, settings.language);
+  _callIfExists(typeof loadSettings === 'function' && loadSettings);
+  _callIfExists(typeof initCustomSelects === 'function' && initCustomSelects);
+  _callIfExists(typeof renderAllSettingsGrids === 'function' && renderAllSettingsGrids);
+  _callIfExists(typeof renderAll === 'function' && renderAll);
+  if (typeof scheduleRender === 'function') {
+    const fns = [];
+    if (typeof renderToday === 'function') fns.push(renderToday);
+    if (typeof renderWeekGrid === 'function') fns.push(renderWeekGrid);
+    if (fns.length) scheduleRender(...fns);
+  }
+  _veskToast('success', 'settings_reset_ok', 'Settings reset successfully!', '', '', 5000);
+}
+
+// --- Wiring ---------------------------------------------------------------------------------------
+
+_installStoreHook();
+if (typeof applyVisualPreferences === 'function') {
+  try {
+    applyVisualPreferences();
+  } catch (err) {
+    console.warn('[Vesk] applyVisualPreferences failed:', err);
+  }
+}
+
+document.addEventListener('host-bridge-ready', () => {
+  _hostDataArrived = true;
+  _restoreFromFile();
+  cleanupOldData();
+}, { once: true });
+
+// Hidden to the tray or minimised: write what is pending now, the window may not come back.
+document.addEventListener('visibilitychange', () => {
+  if (document.visibilityState !== 'hidden') return;
+  if (typeof flushNoteSave === 'function') {
+    try {
+      flushNoteSave();
+    } catch (err) {
+      console.warn('[Vesk] flushNoteSave failed:', err);
+    }
+  }
+  _syncAllToFile();
+});

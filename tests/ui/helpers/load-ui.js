@@ -22,6 +22,7 @@ function scriptPaths(html) {
  * @param {object} [options.storage]    key -> string, written to localStorage before scripts run
  * @param {(window) => void} [options.beforeScripts]  e.g. to install fakes
  * @param {(src: string) => boolean} [options.only]  evaluate only the scripts it accepts
+ * @param {FakeClock} [options.clock]  from createFakeClock(): replaces the page's timers and frames
  * @returns {{ window: Window, dom: JSDOM, scripts: string[] }}
  */
 function loadUi(options = {}) {
@@ -32,6 +33,7 @@ function loadUi(options = {}) {
     pretendToBeVisual: true,
   });
   const { window } = dom;
+  if (options.clock) options.clock.install(window);
   if (options.host) window.veskHost = options.host;
   for (const [key, value] of Object.entries(options.storage || {})) {
     window.localStorage.setItem(key, value);
@@ -46,9 +48,90 @@ function loadUi(options = {}) {
   return { window, dom, scripts };
 }
 
+/**
+ * Timers under the test's control: setTimeout/setInterval/requestAnimationFrame of the page run
+ * only when `tick(ms)` moves the clock past them (a frame is a 16 ms timer).
+ * @typedef {ReturnType<typeof createFakeClock>} FakeClock
+ */
+function createFakeClock() {
+  let now = 0;
+  let nextId = 1;
+  const timers = new Map();
+  const add = (fn, ms, every) => {
+    const id = nextId++;
+    const delay = Math.max(0, Number(ms) || 0);
+    timers.set(id, { fn, at: now + delay, every: every ? Math.max(1, delay) : 0 });
+    return id;
+  };
+  const clock = {
+    get now() { return now; },
+    pending() { return timers.size; },
+    setTimeout: (fn, ms, ...args) => add(() => fn(...args), ms, false),
+    setInterval: (fn, ms, ...args) => add(() => fn(...args), ms, true),
+    clearTimeout: (id) => { timers.delete(id); },
+    clearInterval: (id) => { timers.delete(id); },
+    requestAnimationFrame: (fn) => add(() => fn(now), 16, false),
+    cancelAnimationFrame: (id) => { timers.delete(id); },
+    /** Advances the clock by `ms`, running every timer that falls due, in time order. */
+    tick(ms) {
+      const target = now + ms;
+      for (;;) {
+        let dueId = null;
+        let due = null;
+        for (const [id, timer] of timers) {
+          if (timer.at <= target && (!due || timer.at < due.at)) { dueId = id; due = timer; }
+        }
+        if (!due) break;
+        now = due.at;
+        if (due.every) due.at += due.every; else timers.delete(dueId);
+        due.fn();
+      }
+      now = target;
+    },
+    install(window) {
+      for (const name of ['setTimeout', 'setInterval', 'clearTimeout', 'clearInterval',
+        'requestAnimationFrame', 'cancelAnimationFrame']) {
+        window[name] = clock[name];
+      }
+    },
+  };
+  return clock;
+}
+
+/**
+ * A stand-in for the injected host: `invoke` answers from `handlers[name](args)` (a value, a
+ * promise, or a throw that becomes a rejection with the error text, as the real host does), and
+ * unknown names fail like the registry. Every call is recorded in `calls`.
+ */
+function fakeHost(handlers = {}) {
+  const calls = [];
+  return {
+    calls,
+    handlers,
+    invoke(name, args) {
+      calls.push({ name, args: JSON.parse(JSON.stringify(args === undefined ? {} : args)) });
+      const handler = handlers[name];
+      if (!handler) return Promise.reject('Unknown command: ' + name);
+      try {
+        return Promise.resolve(handler(args));
+      } catch (err) {
+        return Promise.reject(String(err && err.message ? err.message : err));
+      }
+    },
+    named(name) {
+      return calls.filter((c) => c.name === name);
+    },
+  };
+}
+
+/** Lets pending promise callbacks (host answers) run. */
+function flush() {
+  return new Promise((resolve) => setImmediate(resolve));
+}
+
 /** Runs code in the page's global scope (sees top-level const/let of the modules). */
 function evalIn(window, code) {
   return window.eval(code);
 }
 
-module.exports = { loadUi, evalIn, scriptPaths, UI_DIR };
+module.exports = { loadUi, evalIn, scriptPaths, UI_DIR, createFakeClock, fakeHost, flush };
