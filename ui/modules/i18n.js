@@ -1,1 +1,179 @@
 "use strict";
+// Localisation: the four catalogs register here, `t` looks texts up in the active one, and the
+// document's data-i18n markers are re-applied after every switch. Which language is active at
+// start is decided by the state module.
+
+/** Catalogs by language code, filled by locales/*.js as they load. */
+const VESK_LOCALES = {};
+
+/** Each language's own name, shown when switching. */
+const LANGUAGE_NAMES = { pt: "Português", en: "English", es: "Español", fr: "Français" };
+
+/** Tags for the platform's date and number formatting. */
+const LOCALE_TAGS = { pt: "pt-PT", es: "es-ES", fr: "fr-FR", en: "en-US" };
+
+let _i18nCatalog = {};
+let _i18nLang = "en";
+
+function _catalogText(key) {
+  if (!Object.prototype.hasOwnProperty.call(_i18nCatalog, key)) return "";
+  const v = _i18nCatalog[key];
+  return typeof v === "string" ? v : v == null ? "" : String(v);
+}
+
+function _fillPlaceholders(text, vars) {
+  return text.replace(/\{([A-Za-z0-9_]+)\}/g, (whole, name) => {
+    if (!Object.prototype.hasOwnProperty.call(vars, name)) return whole;
+    const v = vars[name];
+    return v === undefined ? whole : String(v);
+  });
+}
+
+/**
+ * The text for `key` in the active catalog.
+ * t(key, {vars}) | t(key, fallback) | t(key, fallback, {vars})
+ */
+function t(key, fallbackOrVars, vars) {
+  if (!key) return "";
+  key = String(key);
+  let text = _catalogText(key);
+  let values = null;
+  if (fallbackOrVars !== null && typeof fallbackOrVars === "object" && !Array.isArray(fallbackOrVars)) {
+    values = fallbackOrVars;
+    if (!text) text = key;
+  } else {
+    if (!text) text = fallbackOrVars !== undefined && fallbackOrVars !== null ? String(fallbackOrVars) : key;
+    if (vars !== null && typeof vars === "object") values = vars;
+  }
+  return values ? _fillPlaceholders(text, values) : text;
+}
+
+function getLocale() {
+  return _i18nLang;
+}
+
+/** Tag for Intl formatting in the active language ("pt-PT", "es-ES", "fr-FR", else "en-US"). */
+function getLocaleTag() {
+  const base = String(_i18nLang || "").split("-")[0];
+  return LOCALE_TAGS[base] || "en-US";
+}
+
+/** Activates a catalog and tells the listeners (general notes, note tools, tooltips). */
+function loadLocale(lang, strings) {
+  _i18nCatalog = strings && typeof strings === "object" ? strings : {};
+  _i18nLang = lang ? String(lang) : "en";
+  try {
+    document.dispatchEvent(new CustomEvent("vesk-language-change", { detail: { lang: _i18nLang } }));
+  } catch (e) {
+    console.warn("[Vesk] language-change listener failed:", e);
+  }
+}
+
+/** Called by each catalog file: keeps it and activates it (the last one loaded wins until the state module chooses). */
+function registerLocale(lang, strings) {
+  VESK_LOCALES[lang] = strings;
+  loadLocale(lang, strings);
+}
+
+function hasLocale(lang) {
+  return typeof lang === "string" && Object.prototype.hasOwnProperty.call(VESK_LOCALES, lang);
+}
+
+/** Activates a registered catalog and sets the document language; false when there is none. */
+function activateLocale(lang) {
+  if (!hasLocale(lang)) return false;
+  loadLocale(lang, VESK_LOCALES[lang]);
+  if (document.documentElement) document.documentElement.lang = lang;
+  return true;
+}
+
+// Replaces the first text node that holds more than white space, keeping the white space around
+// it, so icons placed before a label survive.
+function _setLabelText(el, text) {
+  for (const node of el.childNodes) {
+    if (node.nodeType === 3 && node.nodeValue.trim()) {
+      const m = /^(\s*)[\s\S]*?(\s*)$/.exec(node.nodeValue);
+      node.nodeValue = m[1] + text + m[2];
+      return;
+    }
+  }
+  el.textContent = text;
+}
+
+/** Re-applies every document marker in the active language. */
+function _refreshStaticTexts() {
+  if (typeof document === "undefined") return;
+  document.querySelectorAll("[data-i18n]").forEach((el) => {
+    const key = el.getAttribute("data-i18n");
+    const text = t(key);
+    if (!text || text === key) return;
+    const attr = el.getAttribute("data-i18n-attr");
+    if (attr) el.setAttribute(attr, text);
+    else if (el.tagName === "OPTION") el.textContent = text;
+    else if (el.tagName === "OPTGROUP") el.label = text;
+    else if (el.hasAttribute("placeholder")) el.setAttribute("placeholder", text);
+    else _setLabelText(el, text);
+  });
+  document.querySelectorAll("[data-i18n-title]").forEach((el) => {
+    const key = el.getAttribute("data-i18n-title");
+    const text = t(key);
+    if (text === key) return;
+    el.setAttribute("title", text);
+    // The tooltip layer may already have moved the old title aside.
+    if (el.hasAttribute("data-tooltip")) el.setAttribute("data-tooltip", text);
+    if (el.hasAttribute("data-label-from-title")) el.setAttribute("aria-label", text);
+  });
+  document.querySelectorAll("[data-i18n-placeholder]").forEach((el) => {
+    const key = el.getAttribute("data-i18n-placeholder");
+    const text = t(key);
+    if (text === key) return;
+    if (el.hasAttribute("placeholder")) el.setAttribute("placeholder", text);
+    if (el.hasAttribute("data-placeholder")) el.setAttribute("data-placeholder", text);
+  });
+  if (typeof rebuildAllCustomSelects === "function") rebuildAllCustomSelects();
+}
+
+// Later modules may be missing; each refresh runs only when its module is present.
+function _callIfPresent(name, fn) {
+  if (typeof fn !== "function") return;
+  try {
+    fn();
+  } catch (e) {
+    console.warn("[Vesk] " + name + " failed after the language change:", e);
+  }
+}
+
+/** Switches the interface language for the user and remembers it. */
+function changeLanguage(lang) {
+  if (!hasLocale(lang)) return;
+  activateLocale(lang);
+  if (typeof settings === "object" && settings) {
+    settings.language = lang;
+    try {
+      localStorage.setItem("sv_settings", JSON.stringify(settings));
+    } catch (e) {
+      console.warn("[Vesk] Could not store the language:", e);
+    }
+  }
+  _callIfPresent("refreshCategoryLookups", typeof refreshCategoryLookups === "function" && refreshCategoryLookups);
+  _callIfPresent("refreshCategorySelects", typeof refreshCategorySelects === "function" && refreshCategorySelects);
+  _callIfPresent("renderAll", typeof renderAll === "function" && renderAll);
+  _refreshStaticTexts();
+  document.querySelectorAll("[data-placeholder-key]").forEach((el) => {
+    const key = el.getAttribute("data-placeholder-key");
+    const text = t(key);
+    el.setAttribute("data-placeholder", text && text !== key ? text : "");
+  });
+  _callIfPresent("updateGoalsSelect", typeof updateGoalsSelect === "function" && updateGoalsSelect);
+  _callIfPresent("renderAllSettingsGrids", typeof renderAllSettingsGrids === "function" && renderAllSettingsGrids);
+  _callIfPresent("updateNotifBtn", typeof updateNotifBtn === "function" && updateNotifBtn);
+  _callIfPresent("renderCustomCategories", typeof renderCustomCategories === "function" && renderCustomCategories);
+  _callIfPresent("rebuildAllCustomSelects", typeof rebuildAllCustomSelects === "function" && rebuildAllCustomSelects);
+  _callIfPresent("renderRoutines", typeof renderRoutines === "function" && renderRoutines);
+  _callIfPresent("renderGoals", typeof renderGoals === "function" && renderGoals);
+  const centre = document.getElementById("notif-panel");
+  if (centre && !centre.hidden && !centre.classList.contains("hidden")) _callIfPresent("renderNotifPanel", typeof renderNotifPanel === "function" && renderNotifPanel);
+  if (typeof showToast === "function") showToast("info", t("settings_language"), LANGUAGE_NAMES[lang] || lang);
+}
+
+const setAppLanguage = changeLanguage;

@@ -1,1 +1,124 @@
 "use strict";
+// Shared conventions: how a calendar day is written (DateKey), how a week is laid out, how
+// durations are spelled and how text is escaped before it goes into markup.
+
+/** Circumference of the focus ring, in drawing units. */
+const CIRC = 678.58;
+
+const _MAX_WEEK_OFFSET = 2600; // about fifty years either way
+
+function _pad2(n) {
+  return n < 10 ? "0" + n : String(n);
+}
+
+/** DateKey of the given date's local day: year (unpadded), two-digit month and day. */
+function fmtDate(date) {
+  const d = date instanceof Date ? date : new Date(date);
+  return d.getFullYear() + "-" + _pad2(d.getMonth() + 1) + "-" + _pad2(d.getDate());
+}
+
+function today() {
+  return fmtDate(new Date());
+}
+
+function _weekStartsOnSunday() {
+  const s = typeof settings === "object" && settings ? settings.firstDayOfWeek : undefined;
+  return s === "sun" || s === 0 || s === "0";
+}
+
+/**
+ * The seven days of a week as dates at 12:00 local time, so that adding days never crosses a
+ * day boundary when the clocks change. `offset` counts weeks from the current one.
+ */
+function getWeekDays(offset) {
+  const n = Number(offset);
+  const weeks = Number.isSafeInteger(n) && Math.abs(n) <= _MAX_WEEK_OFFSET ? n : 0;
+  const now = new Date();
+  const w = now.getDay();
+  const back = _weekStartsOnSunday() ? w : (w + 6) % 7;
+  const y = now.getFullYear();
+  const m = now.getMonth();
+  const first = now.getDate() - back + 7 * weeks;
+  const days = [];
+  // The Date constructor carries day overflow into months and years by the calendar, not by hours.
+  for (let i = 0; i < 7; i++) days.push(new Date(y, m, first + i, 12, 0, 0, 0));
+  return days;
+}
+
+/** Short weekday names in the active language, Sunday first. */
+function getDaysShort() {
+  return ["day_dom_short", "day_seg_short", "day_ter_short", "day_qua_short", "day_qui_short", "day_sex_short", "day_sab_short"].map(
+    (k) => (typeof t === "function" ? t(k) : k)
+  );
+}
+
+function getSystemTimezone() {
+  try {
+    const zone = new Intl.DateTimeFormat().resolvedOptions().timeZone;
+    return zone || "UTC";
+  } catch (e) {
+    return "UTC";
+  }
+}
+
+/** The program always follows the system's zone. */
+function getAppTimezone() {
+  return getSystemTimezone();
+}
+
+/** Compact duration: "0m", "45m", "2h", "1h 30m". */
+function fmtMins(minutes) {
+  const total = Number(minutes) || 0;
+  if (total === 0) return "0m";
+  if (total < 60) return total + "m";
+  const h = Math.floor(total / 60);
+  const m = total - h * 60;
+  return m !== 0 ? h + "h " + m + "m" : h + "h";
+}
+
+/** Long duration in the active language: "1 hour 1 min", "3 min 5 sec", "40 sec". */
+function fmtDurationFromSecs(seconds) {
+  const tr = (k, fb) => (typeof t === "function" ? t(k, fb) : fb);
+  const total = Math.max(0, Math.round(Number(seconds) || 0));
+  const h = Math.floor(total / 3600);
+  const m = Math.floor((total % 3600) / 60);
+  const s = total % 60;
+  const sec = tr("time_secs", "sec");
+  const min = tr("time_mins", "min");
+  if (total < 60) return total + " " + sec;
+  if (h > 0) {
+    let out = h + " " + (h === 1 ? tr("time_hour", "hour") : tr("time_hours", "hours"));
+    if (m !== 0) out += " " + m + " " + min;
+    else if (s !== 0) out += " " + s + " " + sec;
+    return out;
+  }
+  if (m !== 0 && s !== 0) return m + " " + min + " " + s + " " + sec;
+  if (m !== 0) return m + " " + min;
+  return s + " " + sec;
+}
+
+/** Text safe inside markup and double-quoted attributes. False-like values (0 too) give "". */
+function escHtml(value) {
+  if (!value) return "";
+  return String(value).replace(/&/g, "&amp;").replace(/</g, "&lt;").replace(/>/g, "&gt;").replace(/"/g, "&quot;");
+}
+
+/** escHtml, also safe inside single-quoted attributes. */
+function escAttr(value) {
+  return escHtml(value).replace(/'/g, "&#39;");
+}
+
+/** The document's zoom (the resolution scale); 1 when none is set. */
+function getDocumentZoom() {
+  const root = typeof document !== "undefined" ? document.documentElement : null;
+  if (!root) return 1;
+  const z = parseFloat(root.style.zoom);
+  if (z > 0 && Number.isFinite(z)) return z;
+  try {
+    const v = parseFloat(window.getComputedStyle(root).getPropertyValue("--ui-scale"));
+    if (v > 0 && Number.isFinite(v)) return v;
+  } catch (e) {
+    /* no computed style outside a page */
+  }
+  return 1;
+}
