@@ -3,39 +3,15 @@
 // with its three outcomes, the once-only ready event and the lasting load-error toast.
 const test = require('node:test');
 const assert = require('node:assert/strict');
-const { loadUi, evalIn, createFakeClock, fakeHost, flush } = require('./helpers/load-ui');
+const { loadPage, fakeHost, flush } = require('./helpers/load-ui');
 
-// The toast service is replaced by a recorder, so the real ui.js is left out of these pages.
-function load({ host, storage, clipboard, listeners } = {}) {
-  const clock = createFakeClock();
-  const toasts = [];
-  const events = [];
-  const warnings = [];
-  const { window } = loadUi({
-    clock,
+function load({ host, clipboard } = {}) {
+  return loadPage({
     host,
-    storage,
-    only: (src) => !src.endsWith('modules/ui.js'),
-    beforeScripts(w) {
-      w.console.warn = (...args) => warnings.push(args.map(String).join(' '));
-      w.showToast = (type, title, msg, ms) => {
-        toasts.push({ type, title, msg, ms });
-        return toasts.length;
-      };
-      w.document.addEventListener('host-bridge-ready', () => events.push('ready'));
-      // The palettes belong to the theme module (in ui.js); the caption needs only their bg.
-      w.THEME_PALETTES = { dark: { bg: '#000' }, light: { bg: '#fff' }, sepia: { bg: '#f4ecd8' } };
+    stubs(w) {
       if (clipboard) Object.defineProperty(w.navigator, 'clipboard', { value: clipboard, configurable: true });
-      if (listeners) listeners(w);
     },
   });
-  // Values cross from the page's realm as plain JSON, so deepEqual compares shapes only.
-  const plain = (v) => (v === undefined ? undefined : JSON.parse(JSON.stringify(v)));
-  return {
-    window, clock, toasts, events, warnings,
-    run: (code) => plain(evalIn(window, code)),
-    ask: async (code) => plain(await evalIn(window, code)),
-  };
 }
 
 const LOAD_TITLE = 'Loading your data';

@@ -129,9 +129,52 @@ function flush() {
   return new Promise((resolve) => setImmediate(resolve));
 }
 
+/**
+ * A page for the start-up and persistence tests: fake timers, toasts and warnings recorded, and
+ * the real ui.js left out unless `withUi` (its toasts and dialogs are other tests' business).
+ * @param {object} [options]  host, storage: as loadUi; `stubs(window)` installs more fakes;
+ *   `language` sets navigator.language; `withUi` keeps ui.js.
+ */
+function loadPage(options = {}) {
+  const clock = options.clock || createFakeClock();
+  const toasts = [];
+  const warnings = [];
+  const events = [];
+  const { window } = loadUi({
+    clock,
+    host: options.host,
+    storage: options.storage,
+    only: (src) => options.withUi || !src.endsWith('modules/ui.js'),
+    beforeScripts(w) {
+      w.console.warn = (...args) => warnings.push(args.map(String).join(' '));
+      w.showToast = (type, title, msg, ms) => {
+        toasts.push({ type, title, msg, ms });
+        return toasts.length;
+      };
+      // The palettes belong to the theme module; the caption colour needs only their bg.
+      w.THEME_PALETTES = { dark: { bg: '#000' }, light: { bg: '#fff' }, sepia: { bg: '#f4ecd8' } };
+      if (options.language) {
+        Object.defineProperty(w.navigator, 'language', { get: () => options.language, configurable: true });
+      }
+      w.document.addEventListener('host-bridge-ready', () => events.push('ready'));
+      if (options.stubs) options.stubs(w);
+    },
+  });
+  // Values cross from the page's realm as plain JSON, so deepEqual compares shapes only.
+  const plain = (v) => {
+    const json = JSON.stringify(v);
+    return json === undefined ? undefined : JSON.parse(json);
+  };
+  return {
+    window, clock, toasts, warnings, events,
+    run: (code) => plain(evalIn(window, code)),
+    ask: async (code) => plain(await evalIn(window, code)),
+  };
+}
+
 /** Runs code in the page's global scope (sees top-level const/let of the modules). */
 function evalIn(window, code) {
   return window.eval(code);
 }
 
-module.exports = { loadUi, evalIn, scriptPaths, UI_DIR, createFakeClock, fakeHost, flush };
+module.exports = { loadUi, evalIn, scriptPaths, UI_DIR, createFakeClock, fakeHost, flush, loadPage };

@@ -1,0 +1,339 @@
+'use strict';
+// Application state and persistence: settings and workspace built from the working copy, the
+// restore from the data file, and the debounced, queued mirror of every persisted key.
+const test = require('node:test');
+const assert = require('node:assert/strict');
+const { loadPage, fakeHost, flush } = require('./helpers/load-ui');
+
+// A host that keeps what it is sent, like the data file.
+function fileHost(initial = {}, extra = {}) {
+  const host = fakeHost({
+    store_get_all: () => initial,
+    store_set_all: (args) => true,
+    ...extra,
+  });
+  host.snapshots = () => host.named('store_set_all').map((c) => c.args.data);
+  return host;
+}
+
+async function started(options) {
+  const page = loadPage(options);
+  await flush();
+  return page;
+}
+
+test('the defaults hold the 44 fields and every use gets its own copy', async () => {
+  const page = await started();
+  assert.equal(page.run('Object.keys(SETTINGS_DEFAULTS).length'), 44);
+  page.run('settings.customCategories.push({ id: "c1" })');
+  assert.deepEqual(page.run('SETTINGS_DEFAULTS.customCategories'), []);
+  assert.equal(page.run('_copySettingsDefaults().customCategories === _copySettingsDefaults().customCategories'), false);
+});
+
+test('the start language: stored setting, else the system language by prefix, else Portuguese', async () => {
+  const cases = [
+    // navigator.language, stored language, expected
+    ['pt-BR', undefined, 'pt'],
+    ['de-DE', undefined, 'pt'],
+    ['es-MX', undefined, 'es'],
+    ['FR-ca', undefined, 'fr'],
+    ['en-GB', undefined, 'en'],
+    ['en-GB', 'fr', 'fr'],
+    ['es-ES', 'de', 'es'],
+  ];
+  for (const [language, stored, expected] of cases) {
+    const storage = stored ? { sv_settings: JSON.stringify({ language: stored }) } : {};
+    const page = await started({ language, storage });
+    assert.equal(page.run('settings.language'), expected, `${language} / ${stored}`);
+    assert.equal(page.run('SETTINGS_DEFAULTS.language'), expected);
+    assert.equal(page.window.document.documentElement.lang, expected);
+  }
+});
+
+test('stored settings the interface cannot show fall back to their defaults', async () => {
+  const stored = {
+    focusStyle: 'neon', clockStyle: 'ring', vizAnimation: 'sparkle', weekView: 'stats',
+    theme: 'nord', volume: 0, firstDayOfWeek: 'sun',
+  };
+  const page = await started({ storage: { sv_settings: JSON.stringify(stored) } });
+  const s = page.run('settings');
+  assert.equal(s.focusStyle, 'minimal');
+  assert.equal(s.clockStyle, 'ring');
+  assert.equal(s.vizAnimation, 'off');
+  assert.equal(s.weekView, 'compact');
+  assert.equal(s.theme, 'nord');
+  assert.equal(s.volume, 0, 'silence is a value, not a missing one');
+  assert.equal(s.firstDayOfWeek, 'sun', 'fields without a default are kept');
+  assert.equal(s.accentColor, '#6366f1');
+  for (const weekView of ['count', 'clean', 'full', 'bogus']) {
+    const p = await started({ storage: { sv_settings: JSON.stringify({ weekView }) } });
+    assert.equal(p.run('settings.weekView'), weekView === 'bogus' ? 'compact' : weekView);
+  }
+});
+
+test('the workspace takes each field from "sv_state" with its fallback and keeps unknown fields', async () => {
+  const stored = { tasks: null, goals: [{ id: 'g_1' }], weekOffset: 0, monthOffset: null, sessions: false,
+    currentView: '', selectedDay: '', _lastDayNotifDate: '2024-03-01' };
+  const page = await started({ storage: { sv_state: JSON.stringify(stored) } });
+  const S = page.run('S');
+  assert.deepEqual(S.tasks, []);
+  assert.deepEqual(S.goals, [{ id: 'g_1' }]);
+  assert.equal(S.weekOffset, 0);
+  assert.equal(S.monthOffset, 0);
+  assert.equal(S.sessions, 0);
+  assert.equal(S.currentView, 'main');
+  assert.equal(S.selectedDay, null);
+  assert.equal(S.ovTab, 'week');
+  assert.equal(S.settingsTab, 'general');
+  assert.match(S.selectedNoteDate, /^\d{4}-\d{2}-\d{2}$/);
+  assert.deepEqual(S.monthNotes, {});
+  assert.equal(page.run('save()'), true);
+  const saved = JSON.parse(page.window.localStorage.getItem('sv_state'));
+  assert.equal(saved._lastDayNotifDate, '2024-03-01', 'unknown fields are saved again unchanged');
+  const missing = await started({ storage: { sv_state: '{}' } });
+  assert.equal(missing.run('S.weekOffset'), 0);
+});
+
+test('the legacy keys are read only when "sv_state" does not exist', async () => {
+  const legacy = { sv_tasks: JSON.stringify([{ id: '1' }]), sv_week_offset: '3', sv_current_view: '"goals"' };
+  const page = await started({ storage: legacy });
+  assert.deepEqual(page.run('S.tasks'), [{ id: '1' }]);
+  assert.equal(page.run('S.weekOffset'), 3);
+  assert.equal(page.run('S.currentView'), 'goals');
+  const both = await started({ storage: { ...legacy, sv_state: JSON.stringify({ tasks: [] }) } });
+  assert.deepEqual(both.run('S.tasks'), []);
+  assert.equal(both.run('S.weekOffset'), 0);
+});
+
+test('load gives the default for missing, unparsable and null values', async () => {
+  const page = await started({ storage: { a: 'not json', b: 'null', c: '0', d: '[1]' } });
+  assert.equal(page.run('load("a", "def")'), 'def');
+  assert.equal(page.run('load("b", "def")'), 'def');
+  assert.equal(page.run('load("missing", "def")'), 'def');
+  assert.equal(page.run('load("c", "def")'), 0);
+  assert.deepEqual(page.run('load("d", "def")'), [1]);
+});
+
+test('ten changes within 800 ms send one snapshot of every persisted key', async () => {
+  const host = fileHost();
+  const page = await started({ host });
+  for (let i = 0; i < 10; i++) {
+    page.run(`settings.volume = ${i}; localStorage.setItem('sv_settings', JSON.stringify(settings))`);
+    page.clock.tick(70);
+  }
+  page.run(`localStorage.setItem('vesk_before_import_v3', 'not json'); localStorage.setItem('other', '1')`);
+  page.clock.tick(799);
+  assert.equal(host.snapshots().length, 0);
+  page.clock.tick(1);
+  await flush();
+  const snaps = host.snapshots();
+  assert.equal(snaps.length, 1);
+  assert.equal(snaps[0].sv_settings.volume, 9);
+  assert.equal(snaps[0].vesk_before_import_v3, 'not json', 'unparsable text is sent as it is');
+  assert.equal('other' in snaps[0], false);
+});
+
+test('keys that are not mirrored never schedule a sync, nor does sessionStorage', async () => {
+  const host = fileHost();
+  const page = await started({ host });
+  page.run(`localStorage.setItem('vesk_user_dictionary_en', '["word"]');
+            localStorage.removeItem('vesk_user_dictionary');
+            sessionStorage.setItem('sv_state', '{}'); sessionStorage.clear()`);
+  page.clock.tick(5000);
+  await flush();
+  assert.equal(host.snapshots().length, 0);
+});
+
+test('snapshots are sent strictly one after another, in the order they were built', async () => {
+  const answers = [];
+  const host = fileHost({}, {
+    store_set_all: () => new Promise((resolve) => answers.push(resolve)),
+  });
+  const page = await started({ host });
+  page.run(`localStorage.setItem('sv_a', '1'); window.first = _syncAllToFile()`);
+  page.run(`localStorage.setItem('sv_a', '2'); window.second = _syncAllToFile()`);
+  await flush();
+  assert.equal(host.snapshots().length, 1, 'the second waits for the first');
+  answers[0](false); // a failure counts as settled
+  await flush();
+  assert.deepEqual(host.snapshots().map((s) => s.sv_a), [1, 2]);
+  answers[1](true);
+  assert.equal(await page.ask('first'), false);
+  assert.equal(await page.ask('second'), true);
+});
+
+test('a refused write shows the lasting error once until a write succeeds', async () => {
+  let answer = false;
+  const host = fileHost({}, { store_set_all: () => answer });
+  const page = await started({ host });
+  const errors = () => page.toasts.filter((t) => t.title === 'Unable to save');
+  await page.ask('_syncAllToFile()');
+  await page.ask('_syncAllToFile()');
+  assert.equal(errors().length, 1);
+  assert.equal(errors()[0].ms, 0);
+  answer = true;
+  assert.equal(await page.ask('_syncAllToFile()'), true);
+  answer = false;
+  await page.ask('_syncAllToFile()');
+  assert.equal(errors().length, 2);
+});
+
+test('after a failed read nothing is ever sent to the host', async () => {
+  const host = fileHost({}, { store_get_all: () => { throw new Error('damaged'); } });
+  const page = await started({ host });
+  assert.equal(page.run('store.readFailed'), true);
+  page.run(`S.tasks.push({ id: '1' }); save(); localStorage.setItem('sv_settings', '{}')`);
+  page.clock.tick(2000);
+  assert.equal(await page.ask('_syncAllToFile()'), false);
+  page.window.document.dispatchEvent(new page.window.Event('visibilitychange'));
+  await flush();
+  assert.equal(host.snapshots().length, 0);
+});
+
+test('a write before the stored workspace arrives never reaches the file', async () => {
+  let answer;
+  const host = fileHost({}, { store_get_all: () => new Promise((resolve) => { answer = resolve; }) });
+  const page = loadPage({ host, storage: { sv_state: JSON.stringify({ tasks: [{ id: 'stale' }] }) } });
+  page.run(`save()`);
+  page.clock.tick(3000);
+  await flush();
+  assert.equal(host.snapshots().length, 0);
+  answer({ sv_state: { tasks: [{ id: 'file' }] } });
+  await flush();
+  page.run(`save()`);
+  page.clock.tick(800);
+  await flush();
+  assert.deepEqual(host.snapshots().map((s) => s.sv_state.tasks), [[{ id: 'file' }]]);
+});
+
+test('the restore overwrites the working copy and the records under its conditions', async () => {
+  const working = {
+    sv_state: JSON.stringify({ goals: [{ id: 'g_local' }], currentView: 'goals', weekOffset: 4, tasks: [{ id: 'old' }] }),
+    sv_sidebar_w: '400',
+  };
+  const file = {
+    sv_state: {
+      goals: { not: 'a list' }, tasks: [{ id: 'file' }], currentView: '', weekOffset: 0, dayRatings: [1],
+      selectedDay: null, ovTab: 'month', extra: 7,
+    },
+    sv_settings: { language: 'es', focusStyle: 'zen', theme: 'light' },
+    other_key: 'ignored',
+  };
+  const host = fileHost(file);
+  const page = await started({ host, storage: working, language: 'pt-PT' });
+  const S = page.run('S');
+  assert.deepEqual(S.goals, [{ id: 'g_local' }], 'goals that are not a list leave the current goals');
+  assert.deepEqual(S.tasks, [{ id: 'file' }]);
+  assert.equal(S.currentView, 'goals', 'an empty view keeps the current one');
+  assert.equal(S.weekOffset, 0, 'offsets whenever present');
+  assert.deepEqual(S.dayRatings, {});
+  assert.equal(S.selectedDay, null);
+  assert.equal(S.ovTab, 'month');
+  assert.equal(S.extra, 7);
+  assert.equal(page.run('settings.language'), 'es');
+  assert.equal(page.run('settings.theme'), 'light');
+  assert.equal(page.run('settings.focusStyle'), 'zen');
+  assert.equal(page.window.document.documentElement.lang, 'es');
+  const ls = page.window.localStorage;
+  assert.deepEqual(JSON.parse(ls.getItem('sv_settings')), file.sv_settings);
+  assert.equal(ls.getItem('sv_sidebar_w'), '400', 'keys the file lacks are left alone');
+  assert.equal(ls.getItem('other_key'), null);
+  page.clock.tick(5000);
+  await flush();
+  assert.equal(host.snapshots().length, 0, 'restoring does not schedule a sync');
+});
+
+test('the restore takes no prototype members from the file', async () => {
+  const file = JSON.parse('{"sv_state":{"__proto__":{"polluted":true},"constructor":1,"tasks":[]},' +
+    '"sv_settings":{"__proto__":{"polluted":true},"theme":"nord"}}');
+  const page = await started({ host: fileHost(file) });
+  assert.equal(page.run('({}).polluted'), undefined);
+  assert.equal(page.run('S.polluted'), undefined);
+  assert.equal(page.run('settings.polluted'), undefined);
+  assert.equal(page.run('typeof S.constructor'), 'function');
+  assert.equal(page.run('settings.theme'), 'nord');
+});
+
+test('an empty file restores nothing: the working copy stays', async () => {
+  const page = await started({ host: fileHost({}), storage: { sv_state: JSON.stringify({ tasks: [{ id: 'kept' }] }) } });
+  assert.deepEqual(page.run('S.tasks'), [{ id: 'kept' }]);
+});
+
+test('a storage failure during save keeps the change in memory and shows the lasting error', async () => {
+  const page = await started();
+  page.run(`S.tasks.push({ id: 'x' });
+    Storage.prototype.setItem = function () { throw new Error('QuotaExceededError'); }`);
+  assert.equal(page.run('save()'), false);
+  assert.deepEqual(page.run('S.tasks'), [{ id: 'x' }]);
+  assert.deepEqual(page.toasts.map((t) => [t.title, t.ms]), [['Unable to save', 0]]);
+});
+
+test('clearing all data resets both records and sends a snapshot without the other keys', async () => {
+  const host = fileHost();
+  const page = await started({
+    host,
+    storage: {
+      sv_state: JSON.stringify({ tasks: [{ id: '1' }], currentView: 'goals', _lastDayNotifDate: '2024-01-01' }),
+      sv_settings: JSON.stringify({ theme: 'nord', firstDayOfWeek: 'sun' }),
+      sv_sidebar_w: '500',
+      vesk_before_import_v3: '{}',
+      vesk_user_dictionary: '[]',
+    },
+    stubs(w) {
+      w.showConfirm = (opts) => { w.lastConfirm = opts; };
+    },
+  });
+  page.run('clearAllData()');
+  assert.equal(page.run('lastConfirm.type'), 'danger');
+  assert.equal(page.run('lastConfirm.title'), 'Clear all data');
+  assert.deepEqual(page.run('S.tasks'), [{ id: '1' }], 'nothing happens before OK');
+  page.run('lastConfirm.onOk()');
+  assert.deepEqual(page.run('S.tasks'), []);
+  assert.equal(page.run('S.currentView'), 'main');
+  assert.equal(page.run('S._lastDayNotifDate'), '2024-01-01', 'other fields stay');
+  assert.equal(page.run('settings.theme'), 'dark');
+  assert.equal(page.run('settings.firstDayOfWeek'), 'sun', 'fields without a default stay');
+  assert.equal(page.window.localStorage.getItem('vesk_user_dictionary'), null);
+  page.clock.tick(799);
+  await flush();
+  assert.equal(host.snapshots().length, 0, 'the writes after the clear restart the 800 ms timer');
+  page.clock.tick(1);
+  await flush();
+  const snaps = host.snapshots();
+  assert.equal(snaps.length, 1);
+  assert.deepEqual(Object.keys(snaps[0]).sort(), ['sv_settings', 'sv_state']);
+  assert.ok(page.toasts.some((t) => t.title === 'Data cleared'));
+});
+
+test('resetting settings twice leaves no custom category and keeps the workspace', async () => {
+  const page = await started({
+    stubs(w) {
+      w.showConfirm = (opts) => { if (opts.type === 'warn') opts.onOk(); };
+    },
+  });
+  page.run(`S.tasks.push({ id: 't' }); save();
+    settings.theme = 'nord'; settings.timezone = 'Europe/Lisbon'; resetSettingsToDefaults()`);
+  page.run(`settings.customCategories.push({ id: 'c' }); resetSettingsToDefaults()`);
+  assert.deepEqual(page.run('settings.customCategories'), []);
+  assert.deepEqual(page.run('SETTINGS_DEFAULTS.customCategories'), []);
+  assert.equal(page.run('settings.theme'), 'dark');
+  assert.equal(page.run('"timezone" in settings'), false, 'fields without a default disappear');
+  assert.deepEqual(page.run('S.tasks'), [{ id: 't' }]);
+  assert.deepEqual(JSON.parse(page.window.localStorage.getItem('sv_settings')).customCategories, []);
+  assert.ok(page.toasts.some((t) => t.title === 'Settings reset successfully!'));
+});
+
+test('the page becoming hidden sends the pending changes at once', async () => {
+  const host = fileHost();
+  let flushed = 0;
+  const page = await started({ host, stubs(w) { w.flushNoteSave = () => { flushed++; }; } });
+  page.run(`S.tasks.push({ id: 'n' }); save()`);
+  Object.defineProperty(page.window.document, 'visibilityState', { get: () => 'hidden', configurable: true });
+  page.window.document.dispatchEvent(new page.window.Event('visibilitychange'));
+  await flush();
+  assert.equal(flushed, 1);
+  assert.deepEqual(host.snapshots().map((s) => s.sv_state.tasks), [[{ id: 'n' }]]);
+  page.clock.tick(800);
+  await flush();
+  assert.equal(host.snapshots().length, 1, 'the pending debounce was cancelled');
+});
