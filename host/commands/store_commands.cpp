@@ -1,9 +1,44 @@
+// The four store commands: thin wrappers over the one Store the program holds.
+#include <string>
+
 #include "commands/app_context.h"
 #include "commands/registry.h"
+#include "store/store.h"
+#include "store/validity.h"
 
 namespace vesk::commands {
+namespace {
 
-// Not implemented yet: the registry answers these names with its unknown-command error.
-void register_store_commands(Registry&, AppContext&) {}
+constexpr const char* kUnavailable = "Store unavailable";
+
+}  // namespace
+
+void register_store_commands(Registry& registry, AppContext& context) {
+  registry.add("store_get_all", RunsOn::kWorker, [&context](const Args&) {
+    if (!context.store) return CommandResult::error(kUnavailable);
+    std::string json;
+    std::string error;
+    if (!context.store->get_all(json, error)) return CommandResult::error(std::move(error));
+    return CommandResult::json(std::move(json));
+  });
+
+  registry.add("store_set_all", RunsOn::kWorker, [&context](const Args& args) {
+    const auto data = args.object("data");
+    if (!data) return data.error_result();
+    return CommandResult::boolean(context.store && context.store->set_all(**data));
+  });
+
+  registry.add("store_clear", RunsOn::kWorker, [&context](const Args&) {
+    return CommandResult::boolean(context.store && context.store->clear());
+  });
+
+  registry.add("store_get_path", RunsOn::kWorker, [&context](const Args&) {
+    if (!context.store) return CommandResult::error(kUnavailable);
+    // A folder name that is not UTF-8 is shown with replacement characters.
+    const std::string path =
+        vesk::store::replace_invalid_utf8(context.store->data_file_path().string());
+    return CommandResult::string(path);
+  });
+}
 
 }  // namespace vesk::commands

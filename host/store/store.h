@@ -3,6 +3,7 @@
 #pragma once
 #include <rapidjson/document.h>
 
+#include <cstddef>
 #include <filesystem>
 #include <mutex>
 #include <optional>
@@ -16,6 +17,10 @@ inline constexpr const char* kTempFileName = "vesk-data.json.tmp";
 inline constexpr const char* kLegacyFileName = "sorvel-data.json";
 inline constexpr const char* kLoadErrorText =
     "Saved data could not be read; existing files were preserved";
+
+// Limits on a snapshot, measured on its compact serialisation.
+inline constexpr size_t kMaxValueBytes = 20 * 1024 * 1024;
+inline constexpr size_t kMaxTotalBytes = 64 * 1024 * 1024;  // values plus keys
 
 class Store {
  public:
@@ -35,11 +40,19 @@ class Store {
   std::filesystem::path data_file_path() const;
 
  private:
-  // Implementation is the store's own (map, lock, writer).
+  enum class WriteOutcome { kFailed, kReplacedNotDurable, kDone };
+
+  // Replaces the data file by `text` (already checked against the rule); the caller holds the
+  // lock. On kReplacedNotDurable the file was replaced but the folder could not be flushed.
+  WriteOutcome write_text(const std::string& text);
+  bool replace_map(std::string text);
+
   std::filesystem::path data_dir_;
   std::optional<std::string> load_error_;
   std::mutex mutex_;
-  std::string map_json_ = "{}";  // the current map, compact JSON (may change in implementation)
+  // The current map as JSON object text: the exact bytes last loaded or written, all of which
+  // passed the rule. A data file with these same bytes is therefore known valid without a parse.
+  std::string map_json_ = "{}";
 };
 
 }  // namespace vesk::store

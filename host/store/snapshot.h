@@ -1,0 +1,19 @@
+// Turns the page's snapshot into the text the data file stores, in one pass over the tree.
+#pragma once
+#include <rapidjson/document.h>
+
+#include <string>
+#include <string_view>
+
+namespace vesk::store {
+
+// Keys the store keeps: those beginning with "sv_", and "vesk_before_import_v3".
+bool is_kept_key(std::string_view key);
+
+// Compact JSON of the kept entries of `data` (a repeated key keeps its last value). False, with
+// `out` unspecified, when a value's compact form exceeds kMaxValueBytes, values plus keys exceed
+// kMaxTotalBytes, a string is not UTF-8, a number cannot be written, or the result would fail
+// the validity rule.
+bool serialise_snapshot(const rapidjson::Value& data, std::string& out);
+
+}  // namespace vesk::store

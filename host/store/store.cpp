@@ -1,0 +1,130 @@
+#include "store/store.h"
+
+#include <cstdio>
+#include <new>
+#include <system_error>
+
+#include "store/file_io.h"
+#include "store/snapshot.h"
+#include "store/validity.h"
+
+namespace vesk::store {
+namespace {
+
+constexpr const char* kLoadCandidates[] = {kDataFileName, kBackupFileName, kLegacyFileName};
+
+std::string_view trim_white_space(std::string_view text) {
+  constexpr std::string_view kWhite = " \t\r\n";
+  const size_t first = text.find_first_not_of(kWhite);
+  if (first == std::string_view::npos) return {};
+  return text.substr(first, text.find_last_not_of(kWhite) - first + 1);
+}
+
+}  // namespace
+
+Store::Store(std::filesystem::path data_dir) : data_dir_(std::move(data_dir)) {}
+
+std::filesystem::path Store::data_file_path() const { return data_dir_ / kDataFileName; }
+
+void Store::load() {
+  std::lock_guard lock(mutex_);
+  load_error_.reset();
+  map_json_ = "{}";
+  bool failed = false;
+  for (const char* name : kLoadCandidates) {
+    std::string text;
+    switch (read_whole_file(data_dir_ / name, text)) {
+      case ReadStatus::kMissing:
+        continue;
+      case ReadStatus::kFailed:
+        failed = true;
+        continue;
+      case ReadStatus::kOk:
+        break;
+    }
+    if (is_valid_store_text(text)) {
+      map_json_ = std::move(text);
+      return;
+    }
+    failed = true;
+  }
+  if (failed) load_error_ = kLoadErrorText;
+}
+
+bool Store::get_all(std::string& json_out, std::string& error_out) {
+  if (load_error_) {
+    error_out = *load_error_;
+    return false;
+  }
+  std::lock_guard lock(mutex_);
+  json_out.assign(trim_white_space(map_json_));
+  return true;
+}
+
+bool Store::set_all(const rapidjson::Value& data) {
+  if (load_error_) return false;
+  try {
+    std::string text;
+    if (!serialise_snapshot(data, text)) return false;
+    return replace_map(std::move(text));
+  } catch (const std::bad_alloc&) {
+    return false;  // a snapshot too big for memory is refused like any other
+  }
+}
+
+bool Store::clear() {
+  if (load_error_) return false;
+  return replace_map("{}");
+}
+
+bool Store::replace_map(std::string text) {
+  std::lock_guard lock(mutex_);
+  switch (write_text(text)) {
+    case WriteOutcome::kFailed:
+      return false;
+    case WriteOutcome::kReplacedNotDurable:
+      // The file holds the new text, so the map follows it; the caller still hears of the
+      // failure because a power cut could bring the old file back.
+      map_json_ = std::move(text);
+      return false;
+    case WriteOutcome::kDone:
+      map_json_ = std::move(text);
+      return true;
+  }
+  return false;
+}
+
+Store::WriteOutcome Store::write_text(const std::string& text) {
+  std::error_code ec;
+  std::filesystem::create_directories(data_dir_, ec);
+  if (ec) return WriteOutcome::kFailed;
+
+  const auto data_path = data_dir_ / kDataFileName;
+  const auto backup_path = data_dir_ / kBackupFileName;
+  const auto temp_path = data_dir_ / kTempFileName;
+  if (!write_file_synced(temp_path, text)) return WriteOutcome::kFailed;
+
+  std::string current;
+  switch (read_whole_file(data_path, current)) {
+    case ReadStatus::kMissing:
+      break;
+    case ReadStatus::kFailed:
+      return WriteOutcome::kFailed;
+    case ReadStatus::kOk:
+      // The same bytes as the map passed the rule when they were loaded or written.
+      if (current == map_json_ || is_valid_store_text(current)) {
+        if (!write_file_synced(backup_path, current)) return WriteOutcome::kFailed;
+      } else {
+        // A damaged data file is replaced only while a valid backup holds the user's data.
+        std::string backup;
+        if (read_whole_file(backup_path, backup) != ReadStatus::kOk) return WriteOutcome::kFailed;
+        if (!is_valid_store_text(backup)) return WriteOutcome::kFailed;
+      }
+      break;
+  }
+
+  if (std::rename(temp_path.c_str(), data_path.c_str()) != 0) return WriteOutcome::kFailed;
+  return sync_folder(data_dir_) ? WriteOutcome::kDone : WriteOutcome::kReplacedNotDurable;
+}
+
+}  // namespace vesk::store

@@ -1,0 +1,25 @@
+// The rule every store text must meet before it is loaded, replaced or kept as the backup.
+#pragma once
+#include <string>
+#include <string_view>
+
+namespace vesk::store {
+
+// One JSON object (white space around it allowed). When it has "sv_state", that value is an
+// object, or a string holding an object's JSON text, with a "tasks" array; when it has
+// "sv_settings", that value is an object or a string holding an object's JSON text.
+bool is_valid_store_text(std::string_view text);
+
+// One JSON object, with a "tasks" array when `needs_tasks`: the content rule for the string
+// forms of "sv_state" and "sv_settings".
+bool is_object_text(std::string_view text, bool needs_tasks);
+
+// Makes `text` strict UTF-8 in place: encoded UTF-16 surrogates (what the JSON reader makes of
+// a lone low surrogate escape) become U+FFFD, which has the same length. Returns false when
+// some other byte sequence is not UTF-8.
+bool repair_utf8(std::string& text);
+
+// `text` with every byte that does not begin a valid UTF-8 sequence replaced by U+FFFD.
+std::string replace_invalid_utf8(std::string_view text);
+
+}  // namespace vesk::store
