@@ -13,6 +13,7 @@
 #include "platform/platform.h"
 #include "serve/browser_host.h"
 #include "store/store.h"
+#include "transfer/transfer_state.h"
 
 namespace {
 
@@ -71,9 +72,11 @@ int main(int argc, char** argv) {
 
   vesk::store::Store store(data_dir);
   store.load();
+  vesk::transfer::TransferState transfer;
 
   vesk::commands::AppContext context;
   context.store = &store;
+  context.transfer = &transfer;
   vesk::commands::Registry registry;
   vesk::commands::register_all_commands(registry, context);
   // No window: "main thread" commands run on the worker, where the desktop services are absent.
