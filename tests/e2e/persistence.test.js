@@ -1,0 +1,104 @@
+'use strict';
+// Persistence journeys against vesk-serve: the data file is the authority at every start, each
+// change reaches it within about a second, and a damaged file is never written over.
+const test = require('node:test');
+const assert = require('node:assert/strict');
+const fs = require('node:fs');
+const path = require('node:path');
+const { startVesk } = require('./helpers/harness');
+
+async function openReady(vesk) {
+  const page = await vesk.open();
+  await page.waitForFunction(() => typeof _appInitialized !== 'undefined' && _appInitialized, null, { timeout: 10000 });
+  return page;
+}
+
+// Polls the data file until `check` accepts it; returns the file and the time it took.
+async function waitForFile(vesk, check, timeoutMs) {
+  const started = Date.now();
+  for (;;) {
+    const data = vesk.readDataFile();
+    if (data && check(data)) return { data, ms: Date.now() - started };
+    if (Date.now() - started > timeoutMs) return { data, ms: -1 };
+    await new Promise((resolve) => setTimeout(resolve, 50));
+  }
+}
+
+test('a first start shows the main view, and a change reaches the file and survives a restart', async (t) => {
+  const vesk = await startVesk();
+  t.after(() => vesk.close());
+
+  const page = await openReady(vesk);
+  assert.equal(await page.isVisible('#view-main'), true);
+  await page.waitForSelector('#splash', { state: 'detached', timeout: 5000 });
+  assert.equal(await page.evaluate(() => S.currentView), 'main');
+
+  const writes = () => vesk.commands.filter((c) => c.name === 'store_set_all').length;
+  await page.waitForTimeout(1000); // let the start-up's own writes settle
+  const before = writes();
+  await page.evaluate(() => {
+    S.tasks.push({ id: '1700000000000', text: 'Water the plants' });
+    save();
+    settings.theme = 'nord';
+    localStorage.setItem('sv_settings', JSON.stringify(settings));
+  });
+  // One debounced snapshot 800 ms after the last change, then the host's write.
+  const { data, ms } = await waitForFile(vesk, (d) => d.sv_state && d.sv_state.tasks.length === 1, 2000);
+  assert.ok(ms >= 0, `the change never reached the file: ${JSON.stringify(data)}`);
+  assert.ok(ms < 1500, `took ${ms} ms`);
+  assert.equal(data.sv_settings.theme, 'nord');
+  await page.waitForTimeout(300);
+  assert.equal(writes(), before + 1, 'two quick changes, one write');
+
+  // A fresh browser profile has no working copy: everything comes from the file.
+  await vesk.restart();
+  const again = await openReady(vesk);
+  assert.deepEqual(await again.evaluate(() => S.tasks.map((task) => task.text)), ['Water the plants']);
+  assert.equal(await again.evaluate(() => settings.theme), 'nord');
+  assert.deepEqual(again.consoleErrors.filter((e) => !e.includes('404')), []);
+});
+
+test('a damaged data file shows the lasting load error and is never written', async (t) => {
+  const damaged = '{"sv_state": {"tasks": [';
+  const vesk = await startVesk({ files: { 'vesk-data.json': damaged } });
+  t.after(() => vesk.close());
+  const file = path.join(vesk.dataDir, 'vesk-data.json');
+
+  const page = await openReady(vesk);
+  assert.equal(await page.evaluate(() => store.readFailed), true);
+  const toast = page.getByText(await page.evaluate(() => t('storage_load_error', 'Loading your data')));
+  await toast.first().waitFor({ state: 'visible', timeout: 5000 });
+
+  await page.evaluate(() => {
+    S.tasks.push({ id: '1', text: 'lost on purpose' });
+    save();
+    localStorage.setItem('sv_settings', JSON.stringify(settings));
+    return _syncAllToFile();
+  });
+  await page.waitForTimeout(1500);
+  assert.equal(await toast.first().isVisible(), true, 'the toast has no time-out');
+  await page.close({ runBeforeUnload: true }); // the teardown syncs too
+
+  assert.deepEqual(vesk.commands.filter((c) => c.name === 'store_set_all'), []);
+  assert.equal(fs.readFileSync(file, 'utf8'), damaged);
+});
+
+test('F5 and Ctrl+R do not reload the document inside the host', async (t) => {
+  const vesk = await startVesk();
+  t.after(() => vesk.close());
+  const page = await openReady(vesk);
+  let navigations = 0;
+  page.on('framenavigated', () => { navigations++; });
+  await page.evaluate(() => {
+    window.__marker = 'still here';
+    window.__prevented = [];
+    document.addEventListener('keydown', (e) => window.__prevented.push([e.key, e.defaultPrevented]));
+  });
+  await page.keyboard.press('F5');
+  await page.keyboard.press('Control+r');
+  await page.waitForTimeout(300);
+  assert.equal(navigations, 0);
+  assert.equal(await page.evaluate(() => window.__marker), 'still here');
+  const prevented = await page.evaluate(() => window.__prevented.filter(([key]) => key !== 'Control'));
+  assert.deepEqual(prevented, [['F5', true], ['r', true]]);
+});
