@@ -245,3 +245,14 @@ test('the teardown saves everything and sends the snapshot when the page goes aw
   assert.equal(sent.length, 1);
   assert.deepEqual(sent[0].args.data.sv_state.tasks, [{ id: 'last' }]);
 });
+
+test('the whole document starts without an error in either protected block', async () => {
+  const page = loadPage({ host: hostWith({ sv_state: { currentView: 'goals' } }), withUi: true });
+  const errors = [];
+  page.window.console.error = (...args) => errors.push(args.map(String).join(' '));
+  await flush();
+  page.clock.tick(5000);
+  assert.equal(page.run('_appInitialized'), true);
+  assert.deepEqual(errors, []);
+  assert.equal(page.window.document.getElementById('splash'), null);
+});

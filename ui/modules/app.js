@@ -294,8 +294,9 @@ function _teardown() {
 }
 
 function _installTeardown() {
+  // pagehide also fires when the document unloads (reload, exit), and unlike unload it keeps
+  // the page eligible for the back-forward cache.
   window.addEventListener('pagehide', _teardown);
-  window.addEventListener('unload', _teardown);
   // A page kept in the back-forward cache may come back and go away again.
   window.addEventListener('pageshow', () => {
     _tornDown = false;
