@@ -243,6 +243,22 @@ test('the restore overwrites the working copy and the records under its conditio
   assert.equal(host.snapshots().length, 0, 'restoring does not schedule a sync');
 });
 
+test('the restored language becomes the active catalog; a record without one shows English', async () => {
+  const cases = [
+    // file's language, expected language
+    ['fr', 'fr'],
+    ['', 'en'],
+    [undefined, 'en'],
+    ['de', 'pt'],
+  ];
+  for (const [language, expected] of cases) {
+    const page = await started({ host: fileHost({ sv_settings: { language, theme: 'nord' } }), language: 'pt-PT' });
+    assert.equal(page.run('settings.language'), expected, String(language));
+    assert.equal(page.run('getLocale()'), expected, String(language));
+    assert.equal(page.window.document.documentElement.lang, expected);
+  }
+});
+
 test('the restore takes no prototype members from the file', async () => {
   const file = JSON.parse('{"sv_state":{"__proto__":{"polluted":true},"constructor":1,"tasks":[]},' +
     '"sv_settings":{"__proto__":{"polluted":true},"theme":"nord"}}');

@@ -382,10 +382,14 @@ function _restoreFromFile() {
 
     const storedSettings = load('sv_settings', null);
     if (_isPlainObject(storedSettings)) {
+      const restored = _overlay(_copySettingsDefaults(), storedSettings);
+      // A record without a language is shown in English, and says so, so the list matches.
       const lang = storedSettings.language || 'en';
-      const activated = _STATE_LANGS.includes(lang) && _activateLanguage(lang);
-      settings = _normalizeSettings(_overlay(_copySettingsDefaults(), storedSettings),
-        activated ? lang : _START_LANGUAGE);
+      if (_STATE_LANGS.includes(lang)) {
+        restored.language = lang;
+        _activateLanguage(lang);
+      }
+      settings = _normalizeSettings(restored, _START_LANGUAGE);
     }
     const storedState = load('sv_state', null);
     if (_isPlainObject(storedState)) _restoreStateRecord(storedState);
