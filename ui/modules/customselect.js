@@ -100,11 +100,7 @@ function _cdTriggerText(select) {
 
 function _cdLabelFor(select) {
   if (!select.id) return null;
-  try {
-    return document.querySelector('label[for="' + CSS.escape(select.id) + '"]');
-  } catch (e) {
-    return null;
-  }
+  return Array.from(document.getElementsByTagName("label")).find((l) => l.htmlFor === select.id) || null;
 }
 
 function buildCustomSelect(select) {
@@ -243,6 +239,7 @@ function _cdOpen(state) {
     }
   }
   _cdRefresh(state);
+  state.typed = "";
   const { menu, trigger } = state;
   const dialog = trigger.closest(".modal-overlay:not(.hidden), dialog[open]");
   (dialog || document.body).appendChild(menu);
