@@ -511,12 +511,20 @@ function _resetSettingsConfirmed() {
 // --- Wiring ---------------------------------------------------------------------------------------
 
 _installStoreHook();
-if (typeof applyVisualPreferences === 'function') {
+
+function _applyVisualPreferencesNow() {
+  if (typeof applyVisualPreferences !== 'function') return false;
   try {
     applyVisualPreferences();
   } catch (err) {
     console.warn('[Vesk] applyVisualPreferences failed:', err);
   }
+  return true;
+}
+
+// The theme module may be evaluated after this one: then apply as soon as the document is parsed.
+if (!_applyVisualPreferencesNow() && document.readyState === 'loading') {
+  document.addEventListener('DOMContentLoaded', _applyVisualPreferencesNow, { once: true });
 }
 
 document.addEventListener('host-bridge-ready', () => {
