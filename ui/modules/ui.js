@@ -256,6 +256,8 @@ function showConfirm(options) {
   p.cancel.textContent = o.cancelLabel || t("confirm_cancel");
   p.ok.className = "btn " + (type === "warn" ? "btn-warn" : type === "info" ? "btn-primary" : "btn-danger");
   _pendingConfirm = { onOk: o.onOk, onCancel: o.onCancel };
+  // An open list menu sits in the top layer and would cover the question.
+  if (typeof closeAllCustomSelects === "function") closeAllCustomSelects();
   if (_isHidden(p.modal)) _confirmReturnFocus = document.activeElement;
   p.modal.classList.remove("hidden");
   p.modal.setAttribute("aria-hidden", "false");
