@@ -105,14 +105,16 @@ int main() {
   const double mib = envelope.size() / (1024.0 * 1024.0);
 
   // The file server's copy of the same bytes.
-  const auto dir = std::filesystem::temp_directory_path() / ("vesk-bench-" + std::to_string(::getpid()));
+  const auto dir =
+      std::filesystem::temp_directory_path() / ("vesk-bench-" + std::to_string(::getpid()));
   std::filesystem::create_directories(dir);
   std::ofstream(dir / "backup", std::ios::binary) << envelope;
   const uint16_t file_port = free_port();
   const std::string port_text = std::to_string(file_port);
   const std::string dir_text = dir.string();
-  const char* argv[] = {"python3", "-m", "http.server", port_text.c_str(), "--bind", "127.0.0.1",
-                        "--directory", dir_text.c_str(), nullptr};
+  const char* argv[] = {"python3", "-m",        "http.server", port_text.c_str(),
+                        "--bind",  "127.0.0.1", "--directory", dir_text.c_str(),
+                        nullptr};
   pid_t python = -1;
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
@@ -148,18 +150,21 @@ int main() {
   }
   const uint16_t port = std::get<vesk::transfer::StartedTransfer>(started).port;
 
-  const double link = best_throughput(
-      port, "GET /backup HTTP/1.1\r\nHost: x\r\nX-Vesk-Code: " + kCode + "\r\n\r\n", envelope.size());
-  const double files = up ? best_throughput(file_port,
-                                            "GET /backup HTTP/1.1\r\nHost: x\r\nConnection: close\r\n\r\n",
-                                            envelope.size())
-                          : 0;
+  const double link =
+      best_throughput(port, "GET /backup HTTP/1.1\r\nHost: x\r\nX-Vesk-Code: " + kCode + "\r\n\r\n",
+                      envelope.size());
+  const double files =
+      up ? best_throughput(file_port,
+                           "GET /backup HTTP/1.1\r\nHost: x\r\nConnection: close\r\n\r\n",
+                           envelope.size())
+         : 0;
 
   // The other direction: the phone's full-size envelope arriving, checked and kept.
   std::string phone = envelope;
   phone.replace(phone.find("pc-to-phone"), 11, "phone-to-pc");
   const std::string post = "POST /incoming HTTP/1.1\r\nX-Vesk-Code: " + kCode +
-                           "\r\nContent-Length: " + std::to_string(phone.size()) + "\r\n\r\n" + phone;
+                           "\r\nContent-Length: " + std::to_string(phone.size()) + "\r\n\r\n" +
+                           phone;
   const auto post_start = Clock::now();
   const size_t answered = fetch(port, post);
   const double post_secs = std::chrono::duration<double>(Clock::now() - post_start).count();

@@ -10,7 +10,9 @@ namespace {
 constexpr std::array<std::string_view, 3> kAllowedOrigins = {
     "https://localhost", "http://localhost", "capacitor://localhost"};
 
-bool is_space(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\v' || c == '\f'; }
+bool is_space(char c) {
+  return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\v' || c == '\f';
+}
 
 std::string_view trim(std::string_view s) {
   while (!s.empty() && is_space(s.front())) s.remove_prefix(1);

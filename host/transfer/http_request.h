@@ -29,8 +29,8 @@ struct RequestHead {
   std::optional<std::string> origin;  // last occurrence, trimmed
   std::optional<std::string> code;    // last X-Vesk-Code, trimmed
   LengthState length_state = LengthState::kAbsent;
-  uint64_t content_length = 0;        // meaningful when length_state is kValid
-  bool malformed = false;             // transfer-encoding, or a content-length after a valid one
+  uint64_t content_length = 0;  // meaningful when length_state is kValid
+  bool malformed = false;       // transfer-encoding, or a content-length after a valid one
 };
 
 // Reads a head (the bytes before the blank line, with or without it). Returns nothing when the

@@ -23,8 +23,8 @@ TEST(TransferHttp, ContentLengthRules) {
       {"POST /incoming HTTP/1.1\r\nContent-Length: -1\r\n", LengthState::kInvalid, 0, false},
       {"POST /incoming HTTP/1.1\r\nContent-Length: 1 2\r\n", LengthState::kInvalid, 0, false},
       {"POST /incoming HTTP/1.1\r\nContent-Length: +\r\n", LengthState::kInvalid, 0, false},
-      {"POST /incoming HTTP/1.1\r\nContent-Length: 18446744073709551616\r\n",
-       LengthState::kInvalid, 0, false},
+      {"POST /incoming HTTP/1.1\r\nContent-Length: 18446744073709551616\r\n", LengthState::kInvalid,
+       0, false},
       {"POST /incoming HTTP/1.1\r\nContent-Length: 18446744073709551615\r\n", LengthState::kValid,
        18446744073709551615ull, false},
       // A second length after a valid one is ambiguous; after an invalid one it is simply read.
@@ -66,9 +66,15 @@ TEST(TransferHttp, HeadFieldsAndRequestLine) {
 
 TEST(TransferHttp, Utf8IsStrict) {
   const std::pair<std::string, bool> cases[] = {
-      {"plain", true},          {"\xC3\xA7", true},        {"\xF0\x9F\x98\x80", true},
-      {"\xC3", false},          {"\xC0\xAF", false},       {"\xE0\x80\xAF", false},
-      {"\xED\xA0\x80", false},  {"\xF4\x90\x80\x80", false}, {"\xFF", false},
+      {"plain", true},
+      {"\xC3\xA7", true},
+      {"\xF0\x9F\x98\x80", true},
+      {"\xC3", false},
+      {"\xC0\xAF", false},
+      {"\xE0\x80\xAF", false},
+      {"\xED\xA0\x80", false},
+      {"\xF4\x90\x80\x80", false},
+      {"\xFF", false},
       {std::string("a\0b", 3), true},
   };
   for (const auto& [bytes, valid] : cases) EXPECT_EQ(is_valid_utf8(bytes), valid) << bytes;
@@ -77,13 +83,19 @@ TEST(TransferHttp, Utf8IsStrict) {
 TEST(TransferHttp, EnvelopeCheck) {
   const std::pair<std::string, bool> cases[] = {
       {kEnvelope, true},
-      {R"({"protocol":"VESK_SECURE_2","direction":"pc-to-phone","iv":"AAAAAAAAAAAAAAAA","data":"x"})", true},
-      {R"({"protocol":"VESK_SECURE_1","direction":"pc-to-phone","iv":"AAAAAAAAAAAAAAAA","data":"x"})", false},
-      {R"({"protocol":"VESK_SECURE_2","direction":"sideways","iv":"AAAAAAAAAAAAAAAA","data":"x"})", false},
-      {R"({"protocol":"VESK_SECURE_2","direction":"pc-to-phone","iv":"AAAAAAAAAAAAAAA","data":"x"})", false},
-      {R"({"protocol":"VESK_SECURE_2","direction":"pc-to-phone","iv":"AAAAAAAAAAAAAAAA","data":""})", false},
+      {R"({"protocol":"VESK_SECURE_2","direction":"pc-to-phone","iv":"AAAAAAAAAAAAAAAA","data":"x"})",
+       true},
+      {R"({"protocol":"VESK_SECURE_1","direction":"pc-to-phone","iv":"AAAAAAAAAAAAAAAA","data":"x"})",
+       false},
+      {R"({"protocol":"VESK_SECURE_2","direction":"sideways","iv":"AAAAAAAAAAAAAAAA","data":"x"})",
+       false},
+      {R"({"protocol":"VESK_SECURE_2","direction":"pc-to-phone","iv":"AAAAAAAAAAAAAAA","data":"x"})",
+       false},
+      {R"({"protocol":"VESK_SECURE_2","direction":"pc-to-phone","iv":"AAAAAAAAAAAAAAAA","data":""})",
+       false},
       {R"({"protocol":"VESK_SECURE_2","direction":"pc-to-phone","iv":"AAAAAAAAAAAAAAAA"})", false},
-      {R"({"protocol":"VESK_SECURE_2","direction":"pc-to-phone","iv":"AAAAAAAAAAAAAAAA","data":5})", false},
+      {R"({"protocol":"VESK_SECURE_2","direction":"pc-to-phone","iv":"AAAAAAAAAAAAAAAA","data":5})",
+       false},
       {R"(["VESK_SECURE_2"])", false},
       {"not json", false},
   };

@@ -1,24 +1,22 @@
 // The transfer server on loopback and the three commands around it, with shortened limits.
-#include <gtest/gtest.h>
-
-#include <memory>
-
-#include "commands/app_context.h"
-#include "commands/registry.h"
-#include "json/json.h"
-#include "transfer/local_address.h"
-#include "transfer/transfer_state.h"
-
 #include <arpa/inet.h>
+#include <gtest/gtest.h>
 #include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
 #include <chrono>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <thread>
+
+#include "commands/app_context.h"
+#include "commands/registry.h"
+#include "json/json.h"
+#include "transfer/local_address.h"
+#include "transfer/transfer_state.h"
 
 namespace {
 
@@ -123,8 +121,9 @@ std::string get_backup(std::string_view code, std::string_view extra = "") {
 }
 
 std::string post_incoming(const std::string& body, std::string_view extra = "") {
-  return "POST /incoming HTTP/1.1\r\nX-Vesk-Code: " + kCode + "\r\nContent-Length: " +
-         std::to_string(body.size()) + "\r\n" + std::string(extra) + "\r\n" + body;
+  return "POST /incoming HTTP/1.1\r\nX-Vesk-Code: " + kCode +
+         "\r\nContent-Length: " + std::to_string(body.size()) + "\r\n" + std::string(extra) +
+         "\r\n" + body;
 }
 
 class TransferServerTest : public ::testing::Test {
@@ -163,15 +162,16 @@ TEST_F(TransferServerTest, StatusCodeRules) {
       {"wrong code", get_backup(wrong), 401},
       {"code in capitals is not the code", get_backup("0123456789ABCDEF0123456789ABCDEF"), 401},
       {"missing code", "GET /backup HTTP/1.1\r\n\r\n", 401},
-      {"wrong code wins over a malformed head",
-       get_backup(wrong, "Transfer-Encoding: chunked\r\n"), 401},
+      {"wrong code wins over a malformed head", get_backup(wrong, "Transfer-Encoding: chunked\r\n"),
+       401},
       {"query string", "GET /backup?x=1 HTTP/1.1\r\nX-Vesk-Code: " + kCode + "\r\n\r\n", 404},
       {"other method", "DELETE /backup HTTP/1.1\r\nX-Vesk-Code: " + kCode + "\r\n\r\n", 404},
       {"methods are case-sensitive", "get /backup HTTP/1.1\r\nX-Vesk-Code: " + kCode + "\r\n\r\n",
        404},
       {"transfer-encoding", post_incoming(kPhoneEnvelope, "Transfer-Encoding: chunked\r\n"), 400},
       {"a second content-length",
-       post_incoming(kPhoneEnvelope, "Content-Length: " + std::to_string(kPhoneEnvelope.size()) + "\r\n"),
+       post_incoming(kPhoneEnvelope,
+                     "Content-Length: " + std::to_string(kPhoneEnvelope.size()) + "\r\n"),
        400},
       {"no content-length",
        "POST /incoming HTTP/1.1\r\nX-Vesk-Code: " + kCode + "\r\n\r\n" + kPhoneEnvelope, 413},
@@ -207,14 +207,17 @@ TEST_F(TransferServerTest, AnswerBytesWithoutAndWithAllowedOrigin) {
   start();
   const std::string common =
       "Content-Type: application/json; charset=utf-8\r\n"
-      "Content-Length: " + std::to_string(kDesktopEnvelope.size()) + "\r\n"
+      "Content-Length: " +
+      std::to_string(kDesktopEnvelope.size()) +
+      "\r\n"
       "Cache-Control: no-store\r\n"
       "X-Content-Type-Options: nosniff\r\n"
       "Connection: close\r\n";
   const std::string tail =
       "Access-Control-Allow-Headers: Content-Type, X-Vesk-Code\r\n"
       "Access-Control-Allow-Methods: GET, POST, OPTIONS\r\n"
-      "\r\n" + kDesktopEnvelope;
+      "\r\n" +
+      kDesktopEnvelope;
   EXPECT_EQ(roundtrip(port_, get_backup(kCode)), "HTTP/1.1 200 Response\r\n" + common + tail);
   EXPECT_EQ(roundtrip(port_, get_backup(kCode, "Origin: capacitor://localhost\r\n")),
             "HTTP/1.1 200 Response\r\n" + common +
@@ -392,8 +395,7 @@ TEST(TransferCommandsNoState, AnswerUnavailableAndStopStillSucceeds) {
 TEST(TransferAddress, PublicAddressIsRefused) {
   TransferOptions options;
   options.find_address = [] {
-    return std::variant<std::string, std::string>(std::in_place_index<1>,
-                                                  kNoPrivateNetworkText);
+    return std::variant<std::string, std::string>(std::in_place_index<1>, kNoPrivateNetworkText);
   };
   TransferState state(std::move(options));
   auto result = state.start(kDesktopEnvelope, kCode);
