@@ -26,6 +26,7 @@ test-host: build
 	@cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
 
 test-ui: setup
+	@scripts/prepare-ui
 	@scripts/run-node-tests tests/ui
 
 test-e2e: build

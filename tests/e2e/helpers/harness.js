@@ -84,6 +84,7 @@ async function startVesk({ files = {}, viewport = { width: 1400, height: 900 } }
       const page = await context.newPage();
       page.consoleErrors = [];
       page.on('console', (msg) => { if (msg.type() === 'error') page.consoleErrors.push(msg.text()); });
+      page.on('response', (r) => { if (r.status() >= 400) page.consoleErrors.push(`HTTP ${r.status()} ${r.url()}`); });
       page.on('pageerror', (e) => page.consoleErrors.push(String(e)));
       await page.goto(server.url, { waitUntil: 'domcontentloaded' });
       return page;
