@@ -1,9 +1,9 @@
 #include "store/snapshot.h"
 
-#include <rapidjson/stringbuffer.h>
 #include <rapidjson/writer.h>
 
 #include <algorithm>
+#include <cstring>
 #include <unordered_set>
 #include <vector>
 
@@ -22,8 +22,8 @@ std::string_view key_of(const rapidjson::Value& key) {
 // instead of parsing the whole text again.
 bool member_passes_rule(const rapidjson::Value& value, bool needs_tasks) {
   if (value.IsString()) {
-    std::string content(value.GetString(), value.GetStringLength());
-    return repair_utf8(content) && is_object_text(content, needs_tasks);
+    Text content(value.GetString(), value.GetStringLength());
+    return repair_utf8(content.data(), content.size()) && is_object_text(view(content), needs_tasks);
   }
   if (!value.IsObject()) return false;
   if (!needs_tasks) return true;
@@ -36,13 +36,96 @@ bool member_passes_rule(const rapidjson::Value& value, bool needs_tasks) {
   return found;
 }
 
+// The writer's output: straight into the text that will be stored, so the snapshot is never
+// copied.
+class TextSink {
+ public:
+  using Ch = char;
+  explicit TextSink(size_t capacity) : text_(std::max<size_t>(capacity, 4096), '\0') {
+    data_ = text_.data();
+    capacity_ = text_.size();
+  }
+  void Put(char c) {
+    if (size_ == capacity_) grow(1);
+    data_[size_++] = c;
+  }
+  void Flush() {}
+  void append(const char* bytes, size_t count) {
+    if (capacity_ - size_ < count) grow(count);
+    std::memcpy(data_ + size_, bytes, count);
+    size_ += count;
+  }
+  size_t size() const { return size_; }
+  Text take() {
+    text_.resize(size_);
+    return std::move(text_);
+  }
+
+ private:
+  void grow(size_t count) {
+    text_.resize(std::max(capacity_ * 2, size_ + count));
+    data_ = text_.data();
+    capacity_ = text_.size();
+  }
+
+  Text text_;
+  char* data_;
+  size_t capacity_;
+  size_t size_ = 0;
+};
+
+// The library's writer escapes strings one byte at a time; snapshots are mostly text, so strings
+// are written here in runs, with the same escapes.
+class SnapshotWriter : public rapidjson::Writer<TextSink> {
+ public:
+  explicit SnapshotWriter(TextSink& sink) : Writer(sink), sink_(sink) {}
+
+  bool String(const char* text, rapidjson::SizeType length, bool = false) {
+    Prefix(rapidjson::kStringType);
+    write_string(text, length);
+    return EndValue(true);
+  }
+  bool Key(const char* text, rapidjson::SizeType length, bool copy = false) {
+    return String(text, length, copy);
+  }
+
+ private:
+  void write_string(const char* text, size_t length) {
+    static constexpr char kHex[] = "0123456789ABCDEF";
+    sink_.Put('"');
+    size_t run = 0;
+    for (size_t i = 0; i < length; ++i) {
+      const auto c = static_cast<unsigned char>(text[i]);
+      if (c >= 0x20 && c != '"' && c != '\\') continue;
+      sink_.append(text + run, i - run);
+      run = i + 1;
+      char escape[6] = {'\\', 0, '0', '0', kHex[c >> 4], kHex[c & 15]};
+      switch (c) {
+        case '"': escape[1] = '"'; break;
+        case '\\': escape[1] = '\\'; break;
+        case '\b': escape[1] = 'b'; break;
+        case '\f': escape[1] = 'f'; break;
+        case '\n': escape[1] = 'n'; break;
+        case '\r': escape[1] = 'r'; break;
+        case '\t': escape[1] = 't'; break;
+        default: escape[1] = 'u'; break;
+      }
+      sink_.append(escape, escape[1] == 'u' ? 6 : 2);
+    }
+    sink_.append(text + run, length - run);
+    sink_.Put('"');
+  }
+
+  TextSink& sink_;
+};
+
 }  // namespace
 
 bool is_kept_key(std::string_view key) {
   return (key.size() >= 3 && key.substr(0, 3) == "sv_") || key == "vesk_before_import_v3";
 }
 
-bool serialise_snapshot(const rapidjson::Value& data, std::string& out) {
+bool serialise_snapshot(const rapidjson::Value& data, Text& out, size_t size_hint) {
   if (!data.IsObject()) return false;
 
   // Kept members, the last of any repeated key (as the page's JSON reader would keep it).
@@ -57,8 +140,9 @@ bool serialise_snapshot(const rapidjson::Value& data, std::string& out) {
     std::reverse(kept.begin(), kept.end());
   }
 
-  rapidjson::StringBuffer buffer;
-  rapidjson::Writer<rapidjson::StringBuffer> writer(buffer);
+  // A little over the hint, so a snapshot that grew slightly still fits without a copy.
+  TextSink buffer(size_hint + size_hint / 8);
+  SnapshotWriter writer(buffer);
   size_t total = 0;
   buffer.Put('{');
   for (size_t i = 0; i < kept.size(); ++i) {
@@ -68,10 +152,10 @@ bool serialise_snapshot(const rapidjson::Value& data, std::string& out) {
     if (!writer.String(member.name.GetString(), member.name.GetStringLength())) return false;
     buffer.Put(':');
     // Each value's length is measured where it lands in the one serialisation.
-    const size_t start = buffer.GetSize();
+    const size_t start = buffer.size();
     writer.Reset(buffer);
     if (!member.value.Accept(writer)) return false;  // e.g. a NaN, which JSON cannot hold
-    const size_t length = buffer.GetSize() - start;
+    const size_t length = buffer.size() - start;
     total += length + member.name.GetStringLength();
     if (length > kMaxValueBytes || total > kMaxTotalBytes) return false;
 
@@ -81,9 +165,9 @@ bool serialise_snapshot(const rapidjson::Value& data, std::string& out) {
   }
   buffer.Put('}');
 
-  out.assign(buffer.GetString(), buffer.GetSize());
+  out = buffer.take();
   // The reader refuses text that is not UTF-8, so such a file would never load again.
-  return repair_utf8(out);
+  return repair_utf8(out.data(), out.size());
 }
 
 }  // namespace vesk::store

@@ -30,20 +30,22 @@ void Store::load() {
   std::lock_guard lock(mutex_);
   load_error_.reset();
   map_json_ = "{}";
+  map_size_ = map_json_.size();
   bool failed = false;
   for (const char* name : kLoadCandidates) {
-    std::string text;
-    switch (read_whole_file(data_dir_ / name, text)) {
-      case ReadStatus::kMissing:
-        continue;
-      case ReadStatus::kFailed:
-        failed = true;
-        continue;
-      case ReadStatus::kOk:
-        break;
+    Text text;
+    ReadStatus status;
+    bool valid = false;
+    try {
+      status = read_whole_file(data_dir_ / name, text);
+      valid = status == ReadStatus::kOk && is_valid_store_text(view(text));
+    } catch (const std::bad_alloc&) {
+      status = ReadStatus::kFailed;  // too big to hold: a failure like any unreadable file
     }
-    if (is_valid_store_text(text)) {
+    if (status == ReadStatus::kMissing) continue;
+    if (valid) {
       map_json_ = std::move(text);
+      map_size_ = map_json_.size();
       return;
     }
     failed = true;
@@ -57,15 +59,15 @@ bool Store::get_all(std::string& json_out, std::string& error_out) {
     return false;
   }
   std::lock_guard lock(mutex_);
-  json_out.assign(trim_white_space(map_json_));
+  json_out.assign(trim_white_space(view(map_json_)));
   return true;
 }
 
 bool Store::set_all(const rapidjson::Value& data) {
   if (load_error_) return false;
   try {
-    std::string text;
-    if (!serialise_snapshot(data, text)) return false;
+    Text text;
+    if (!serialise_snapshot(data, text, map_size_.load())) return false;
     return replace_map(std::move(text));
   } catch (const std::bad_alloc&) {
     return false;  // a snapshot too big for memory is refused like any other
@@ -77,7 +79,7 @@ bool Store::clear() {
   return replace_map("{}");
 }
 
-bool Store::replace_map(std::string text) {
+bool Store::replace_map(Text text) {
   std::lock_guard lock(mutex_);
   switch (write_text(text)) {
     case WriteOutcome::kFailed:
@@ -86,15 +88,17 @@ bool Store::replace_map(std::string text) {
       // The file holds the new text, so the map follows it; the caller still hears of the
       // failure because a power cut could bring the old file back.
       map_json_ = std::move(text);
+      map_size_ = map_json_.size();
       return false;
     case WriteOutcome::kDone:
       map_json_ = std::move(text);
+      map_size_ = map_json_.size();
       return true;
   }
   return false;
 }
 
-Store::WriteOutcome Store::write_text(const std::string& text) {
+Store::WriteOutcome Store::write_text(const Text& text) {
   std::error_code ec;
   std::filesystem::create_directories(data_dir_, ec);
   if (ec) return WriteOutcome::kFailed;
@@ -102,27 +106,41 @@ Store::WriteOutcome Store::write_text(const std::string& text) {
   const auto data_path = data_dir_ / kDataFileName;
   const auto backup_path = data_dir_ / kBackupFileName;
   const auto temp_path = data_dir_ / kTempFileName;
-  if (!write_file_synced(temp_path, text)) return WriteOutcome::kFailed;
+  // Both the temporary file and the backup are flushed before the rename; the temporary file
+  // travels to the disk while the current file is checked and copied.
+  FileWrite temp;
+  if (!temp.start(temp_path, view(text))) return WriteOutcome::kFailed;
+  FileWrite backup_write;
+  bool backup_started = false;
 
-  std::string current;
-  switch (read_whole_file(data_path, current)) {
+  // Usually the data file still holds the map, whose bytes passed the rule when they were
+  // loaded or written; then a comparison stands in for parsing it again.
+  bool unchanged = false;
+  Text current;
+  ReadStatus status = file_equals(data_path, view(map_json_), unchanged);
+  if (status == ReadStatus::kOk && !unchanged) status = read_whole_file(data_path, current);
+  switch (status) {
     case ReadStatus::kMissing:
       break;
     case ReadStatus::kFailed:
       return WriteOutcome::kFailed;
     case ReadStatus::kOk:
-      // The same bytes as the map passed the rule when they were loaded or written.
-      if (current == map_json_ || is_valid_store_text(current)) {
-        if (!write_file_synced(backup_path, current)) return WriteOutcome::kFailed;
+      if (unchanged || is_valid_store_text(view(current))) {
+        if (!backup_write.start(backup_path, view(unchanged ? map_json_ : current))) {
+          return WriteOutcome::kFailed;
+        }
+        backup_started = true;
       } else {
         // A damaged data file is replaced only while a valid backup holds the user's data.
-        std::string backup;
+        Text backup;
         if (read_whole_file(backup_path, backup) != ReadStatus::kOk) return WriteOutcome::kFailed;
-        if (!is_valid_store_text(backup)) return WriteOutcome::kFailed;
+        if (!is_valid_store_text(view(backup))) return WriteOutcome::kFailed;
       }
       break;
   }
 
+  if (!temp.finish()) return WriteOutcome::kFailed;
+  if (backup_started && !backup_write.finish()) return WriteOutcome::kFailed;
   if (std::rename(temp_path.c_str(), data_path.c_str()) != 0) return WriteOutcome::kFailed;
   return sync_folder(data_dir_) ? WriteOutcome::kDone : WriteOutcome::kReplacedNotDurable;
 }

@@ -3,11 +3,14 @@
 #pragma once
 #include <rapidjson/document.h>
 
+#include <atomic>
 #include <cstddef>
 #include <filesystem>
 #include <mutex>
 #include <optional>
 #include <string>
+
+#include "store/text.h"
 
 namespace vesk::store {
 
@@ -44,15 +47,16 @@ class Store {
 
   // Replaces the data file by `text` (already checked against the rule); the caller holds the
   // lock. On kReplacedNotDurable the file was replaced but the folder could not be flushed.
-  WriteOutcome write_text(const std::string& text);
-  bool replace_map(std::string text);
+  WriteOutcome write_text(const Text& text);
+  bool replace_map(Text text);
 
   std::filesystem::path data_dir_;
   std::optional<std::string> load_error_;
   std::mutex mutex_;
   // The current map as JSON object text: the exact bytes last loaded or written, all of which
   // passed the rule. A data file with these same bytes is therefore known valid without a parse.
-  std::string map_json_ = "{}";
+  Text map_json_ = "{}";
+  std::atomic<size_t> map_size_{2};  // read without the lock, to size the next snapshot's text
 };
 
 }  // namespace vesk::store

@@ -133,9 +133,7 @@ bool is_object_text(std::string_view text, bool needs_tasks) {
   return check(text, needs_tasks ? Mode::kObjectWithTasks : Mode::kObject);
 }
 
-bool repair_utf8(std::string& text) {
-  char* const data = text.data();
-  const size_t size = text.size();
+bool repair_utf8(char* const data, const size_t size) {
   size_t i = 0;
   while (i < size) {
     if (i + 8 <= size) {

@@ -1,5 +1,6 @@
 // The rule every store text must meet before it is loaded, replaced or kept as the backup.
 #pragma once
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -17,7 +18,8 @@ bool is_object_text(std::string_view text, bool needs_tasks);
 // Makes `text` strict UTF-8 in place: encoded UTF-16 surrogates (what the JSON reader makes of
 // a lone low surrogate escape) become U+FFFD, which has the same length. Returns false when
 // some other byte sequence is not UTF-8.
-bool repair_utf8(std::string& text);
+bool repair_utf8(char* data, size_t size);
+inline bool repair_utf8(std::string& text) { return repair_utf8(text.data(), text.size()); }
 
 // `text` with every byte that does not begin a valid UTF-8 sequence replaced by U+FFFD.
 std::string replace_invalid_utf8(std::string_view text);

@@ -54,7 +54,7 @@ int usage() {
 
 int main(int argc, char** argv) {
   if (argc == 3 && std::string(argv[1]) == "print") {
-    std::string text;
+    vesk::store::Text text;
     if (!vesk::store::serialise_snapshot(snapshot(std::atol(argv[2])), text)) return 1;
     std::fwrite(text.data(), 1, text.size(), stdout);
     return 0;
