@@ -132,8 +132,8 @@ int main() {
     }
     const double s = median(set_all);
     const double f = median(floor);
-    std::printf("%8zu %10zu %14.1f %14.1f %14.1f %7.2fx\n", mib, text.size(), median(serialise),
-                s, f, s / f);
+    std::printf("%8zu %10zu %14.1f %14.1f %14.1f %7.2fx\n", mib, text.size(), median(serialise), s,
+                f, s / f);
   }
   fs::remove_all(dir);
   return 0;

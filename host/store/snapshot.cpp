@@ -23,7 +23,8 @@ std::string_view key_of(const rapidjson::Value& key) {
 bool member_passes_rule(const rapidjson::Value& value, bool needs_tasks) {
   if (value.IsString()) {
     Text content(value.GetString(), value.GetStringLength());
-    return repair_utf8(content.data(), content.size()) && is_object_text(view(content), needs_tasks);
+    return repair_utf8(content.data(), content.size()) &&
+           is_object_text(view(content), needs_tasks);
   }
   if (!value.IsObject()) return false;
   if (!needs_tasks) return true;
@@ -101,14 +102,30 @@ class SnapshotWriter : public rapidjson::Writer<TextSink> {
       run = i + 1;
       char escape[6] = {'\\', 0, '0', '0', kHex[c >> 4], kHex[c & 15]};
       switch (c) {
-        case '"': escape[1] = '"'; break;
-        case '\\': escape[1] = '\\'; break;
-        case '\b': escape[1] = 'b'; break;
-        case '\f': escape[1] = 'f'; break;
-        case '\n': escape[1] = 'n'; break;
-        case '\r': escape[1] = 'r'; break;
-        case '\t': escape[1] = 't'; break;
-        default: escape[1] = 'u'; break;
+        case '"':
+          escape[1] = '"';
+          break;
+        case '\\':
+          escape[1] = '\\';
+          break;
+        case '\b':
+          escape[1] = 'b';
+          break;
+        case '\f':
+          escape[1] = 'f';
+          break;
+        case '\n':
+          escape[1] = 'n';
+          break;
+        case '\r':
+          escape[1] = 'r';
+          break;
+        case '\t':
+          escape[1] = 't';
+          break;
+        default:
+          escape[1] = 'u';
+          break;
       }
       sink_.append(escape, escape[1] == 'u' ? 6 : 2);
     }

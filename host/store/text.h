@@ -24,7 +24,8 @@ struct LargePageAllocator {
 
   T* allocate(size_t n) {
     const size_t bytes = n * sizeof(T);
-    void* data = bytes < detail::kLargeBytes ? ::operator new(bytes) : detail::allocate_large(bytes);
+    void* data =
+        bytes < detail::kLargeBytes ? ::operator new(bytes) : detail::allocate_large(bytes);
     return static_cast<T*>(data);
   }
   void deallocate(T* data, size_t n) {

@@ -53,7 +53,7 @@ TEST(Json, ValidPairsAndEscapedBackslashesAreUntouched) {
     std::string text;
   } cases[] = {
       {R"("\ud83d\ude00")", "\xF0\x9F\x98\x80"},
-      {R"("\\ud83d")", "\\ud83d"},            // text, not an escape
+      {R"("\\ud83d")", "\\ud83d"},  // text, not an escape
       {R"("\\\\ud83d")", "\\\\ud83d"},
       {R"("x\\ud83d\\ude00")", "x\\ud83d\\ude00"},
       {R"("\u00e9\n")", "\xC3\xA9\n"},

@@ -1,9 +1,9 @@
 // The rule every store text must meet, and the UTF-8 repair applied to what is written.
-#include "store/validity.h"
-
 #include <gtest/gtest.h>
 
 #include <string>
+
+#include "store/validity.h"
 
 using vesk::store::is_valid_store_text;
 
@@ -40,12 +40,12 @@ TEST(StoreValidity, RefusesEverythingElse) {
       "\"{}\"",
       "{} {}",
       "{}x",
-      std::string("{}\0", 3),          // the reader would stop at the NUL
+      std::string("{}\0", 3),  // the reader would stop at the NUL
       std::string("{\"a\":\"\0\"}", 9),
-      "\xEF\xBB\xBF{}",                // a byte order mark is not white space
+      "\xEF\xBB\xBF{}",  // a byte order mark is not white space
       "{\"a\":}",
-      "{\"a\":\"\xFF\"}",              // not UTF-8
-      "{\"a\":\"\xED\xA0\x80\"}",      // an encoded surrogate is not UTF-8 either
+      "{\"a\":\"\xFF\"}",          // not UTF-8
+      "{\"a\":\"\xED\xA0\x80\"}",  // an encoded surrogate is not UTF-8 either
       R"({"sv_state":{}})",
       R"({"sv_state":{"tasks":{}}})",
       R"({"sv_state":{"a":{"tasks":[]}}})",
@@ -74,11 +74,15 @@ TEST(StoreValidity, Utf8RepairTurnsSurrogatesIntoReplacementCharacters) {
   };
   const Case cases[] = {
       {"plain ascii text that is long", true, "plain ascii text that is long"},
-      {"a\xED\xA0\x80" "b\xED\xBF\xBF", true, "a\xEF\xBF\xBD" "b\xEF\xBF\xBD"},
+      {"a\xED\xA0\x80"
+       "b\xED\xBF\xBF",
+       true,
+       "a\xEF\xBF\xBD"
+       "b\xEF\xBF\xBD"},
       {"\xC3\xA9\xE2\x82\xAC\xF0\x9F\x98\x80", true, "\xC3\xA9\xE2\x82\xAC\xF0\x9F\x98\x80"},
       {"\xFF", false, ""},
-      {"\xC0\xAF", false, ""},  // overlong
-      {"\xE2\x82", false, ""},  // cut short
+      {"\xC0\xAF", false, ""},          // overlong
+      {"\xE2\x82", false, ""},          // cut short
       {"\xF4\x90\x80\x80", false, ""},  // beyond U+10FFFF
   };
   for (const auto& c : cases) {

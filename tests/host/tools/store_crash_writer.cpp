@@ -15,7 +15,7 @@
 
 namespace {
 
-constexpr int kTasksPerSnapshot = 24000;  // about 3 MiB
+constexpr int kTasksPerSnapshot = 24000;                // about 3 MiB
 constexpr auto kMaxRunTime = std::chrono::seconds(60);  // stops by itself if nobody kills it
 
 rapidjson::Document snapshot(long round) {
