@@ -1,4 +1,6 @@
 // Vesk, the desktop program: start-up order only.
+#include <glib.h>
+
 #include <string>
 
 #include "app/desktop_app_gtk.h"
@@ -17,9 +19,13 @@ bool run_start_up_steps(vesk::app::DesktopApp& app, std::string& error) {
   // Create it, and keep a second copy without a session bus off the same data file.
   if (!vesk::platform::create_directories(*data_dir, error)) return false;
   if (!app.lock_data_dir(*data_dir, error)) return false;
+  // Icon files and the launcher entry; failures are ignored.
+  app.install_identity(*data_dir);
   // Load the data file; a failed load is reported to the interface, never fatal.
   app.load_store(*data_dir);
-  // Show the window.
+  // The tray icon and its menu.
+  app.create_tray();
+  // Caption black and dark, then show the window.
   app.show_main_window();
   return true;
 }
@@ -27,6 +33,9 @@ bool run_start_up_steps(vesk::app::DesktopApp& app, std::string& error) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // The window, the tray and notifications group under the launcher entry of this name.
+  g_set_prgname(vesk::platform::kAppId);
+  g_set_application_name("Vesk");
   vesk::app::DesktopApp app(run_start_up_steps);
   return app.run(argc, argv);
 }

@@ -3,10 +3,23 @@
 #include <cstdio>
 
 #include "app/web_view_gtk.h"
+#include "platform/identity.h"
+#include "platform/linux/identity_gtk.h"
 
 namespace vesk::app {
 
+namespace {
+
+// Run in the page by the tray's quit item: the page saves, then decides to quit.
+constexpr const char* kQuitScript =
+    "if (typeof veskQuitAfterSave === 'function') veskQuitAfterSave();";
+
+}  // namespace
+
 DesktopApp::DesktopApp(StartUpSteps steps) : steps_(std::move(steps)) {
+  desktop_ =
+      std::make_unique<platform::GtkDesktop>([this] { return find_window(kMainWindowLabel); });
+  context_.desktop = desktop_.get();
   context_.quit = [this] {
     if (application_) g_application_quit(G_APPLICATION(application_));
   };
@@ -18,6 +31,7 @@ DesktopApp::DesktopApp(StartUpSteps steps) : steps_(std::move(steps)) {
 DesktopApp::~DesktopApp() {
   main_thread_.abandon();
   queue_.reset();  // joins the worker before the store goes away
+  tray_.reset();
   if (application_) g_object_unref(application_);
 }
 
@@ -41,7 +55,8 @@ void DesktopApp::on_startup(GApplication*, gpointer self) {
   if (!app->steps_(*app, error)) {
     std::fprintf(stderr, "error while running Vesk: %s\n", error.c_str());
     app->exit_status_ = 1;
-    if (GtkWindow* window = app->find_window(kMainWindowLabel)) gtk_widget_destroy(GTK_WIDGET(window));
+    if (GtkWindow* window = app->find_window(kMainWindowLabel))
+      gtk_widget_destroy(GTK_WIDGET(window));
     g_application_quit(G_APPLICATION(app->application_));
     return;
   }
@@ -62,15 +77,39 @@ void DesktopApp::on_activate(GApplication*, gpointer self) {
 void DesktopApp::create_main_window() {
   GtkWidget* window = gtk_application_window_new(application_);
   gtk_widget_set_name(window, kMainWindowLabel);
+  gtk_style_context_add_class(gtk_widget_get_style_context(window), "vesk-main");
   gtk_window_set_title(GTK_WINDOW(window), kTitle);
-  gtk_window_set_default_size(GTK_WINDOW(window), kWindowWidth, kWindowHeight);
-  GdkGeometry hints{};
-  hints.min_width = kMinWidth;
-  hints.min_height = kMinHeight;
-  gtk_window_set_geometry_hints(GTK_WINDOW(window), nullptr, &hints, GDK_HINT_MIN_SIZE);
+  // The window draws its own caption, so its colours can follow the theme.
+  GtkWidget* caption = gtk_header_bar_new();
+  gtk_header_bar_set_title(GTK_HEADER_BAR(caption), kTitle);
+  gtk_header_bar_set_show_close_button(GTK_HEADER_BAR(caption), TRUE);
+  gtk_header_bar_set_decoration_layout(GTK_HEADER_BAR(caption), ":minimize,maximize,close");
+  gtk_style_context_add_class(gtk_widget_get_style_context(caption), "vesk-caption");
+  gtk_window_set_titlebar(GTK_WINDOW(window), caption);
   gtk_window_set_position(GTK_WINDOW(window), GTK_WIN_POS_CENTER);
   gtk_window_set_resizable(GTK_WINDOW(window), TRUE);
-  gtk_container_add(GTK_CONTAINER(window), create_web_view(*queue_));
+  GtkWidget* view = create_web_view(*queue_);
+  // The minimum is the web view's: 800 x 520 logical pixels inside the caption.
+  gtk_widget_set_size_request(view, platform::kMinInnerWidth, platform::kMinInnerHeight);
+  gtk_container_add(GTK_CONTAINER(window), view);
+  gtk_window_set_default_size(GTK_WINDOW(window), kWindowWidth,
+                              kWindowHeight + platform::caption_height(GTK_WINDOW(window)));
+  // Closing hides to the tray; only the tray's quit item ends the program.
+  g_signal_connect(window, "delete-event", G_CALLBACK(on_delete), this);
+}
+
+gboolean DesktopApp::on_delete(GtkWidget* window, GdkEvent*, gpointer) {
+  gtk_widget_hide(window);
+  return TRUE;
+}
+
+void DesktopApp::ask_page_to_quit() {
+  GtkWindow* window = find_window(kMainWindowLabel);
+  if (!window) return;
+  GtkWidget* view = gtk_bin_get_child(GTK_BIN(window));
+  if (!view || !WEBKIT_IS_WEB_VIEW(view)) return;
+  webkit_web_view_evaluate_javascript(WEBKIT_WEB_VIEW(view), kQuitScript, -1, nullptr, nullptr,
+                                      nullptr, nullptr, nullptr);
 }
 
 GtkWindow* DesktopApp::find_window(const char* label) const {
@@ -104,9 +143,25 @@ void DesktopApp::load_store(const std::filesystem::path& dir) {
   context_.store = store_.get();
 }
 
+void DesktopApp::install_identity(const std::filesystem::path& dir) {
+  data_dir_ = dir;
+  desktop_->set_data_dir(dir);
+  platform::install_identity(dir);
+}
+
+void DesktopApp::create_tray() {
+  tray_ = std::make_unique<platform::Tray>(
+      data_dir_.empty() ? std::filesystem::path() : platform::icon_png_path(data_dir_),
+      [this] { desktop_->restore_main_window(); }, [this] { ask_page_to_quit(); });
+}
+
 void DesktopApp::show_main_window() {
   GtkWindow* window = find_window(kMainWindowLabel);
   if (!window) return;
+  if (!data_dir_.empty()) {
+    gtk_window_set_icon_from_file(window, platform::icon_png_path(data_dir_).c_str(), nullptr);
+  }
+  desktop_->set_window_theme_color(platform::parse_caption_colour("#000000"), true);
   gtk_widget_show_all(GTK_WIDGET(window));
   gtk_window_present(window);
 }

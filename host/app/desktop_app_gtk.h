@@ -12,6 +12,8 @@
 #include "commands/app_context.h"
 #include "commands/command_queue.h"
 #include "commands/registry.h"
+#include "platform/linux/desktop_gtk.h"
+#include "platform/linux/tray_gtk.h"
 #include "platform/platform.h"
 #include "store/store.h"
 
@@ -21,8 +23,6 @@ inline constexpr const char* kMainWindowLabel = "main";
 inline constexpr const char* kTitle = "Vesk";
 inline constexpr int kWindowWidth = 1400;
 inline constexpr int kWindowHeight = 900;
-inline constexpr int kMinWidth = 800;
-inline constexpr int kMinHeight = 520;
 
 class DesktopApp {
  public:
@@ -36,6 +36,10 @@ class DesktopApp {
   // Operations the start-up steps use.
   bool lock_data_dir(const std::filesystem::path& dir, std::string& error);
   void load_store(const std::filesystem::path& dir);
+  // Icon files, launcher entry and default window icon (failures ignored).
+  void install_identity(const std::filesystem::path& dir);
+  void create_tray();
+  // Caption black and dark, then show the window.
   void show_main_window();
 
   // The window labelled "main", looked up each time; nullptr when it does not exist.
@@ -46,12 +50,17 @@ class DesktopApp {
   static void on_activate(GApplication* application, gpointer self);
   void create_main_window();
   void bring_forward();
+  void ask_page_to_quit();
+  static gboolean on_delete(GtkWidget* window, GdkEvent*, gpointer);
 
   StartUpSteps steps_;
   GtkApplication* application_ = nullptr;
   bool started_ = false;
   std::optional<platform::DataDirLock> lock_;
   std::unique_ptr<store::Store> store_;
+  std::unique_ptr<platform::GtkDesktop> desktop_;
+  std::unique_ptr<platform::Tray> tray_;
+  std::filesystem::path data_dir_;
   commands::AppContext context_;
   commands::Registry registry_;
   MainThreadRunner main_thread_;

@@ -1,9 +1,12 @@
 // Everything that touches the desktop, behind one narrow interface. linux/ implements it
 // (XDG folders, flock; GTK services in *_gtk.cpp files).
 #pragma once
+#include <cstdint>
 #include <filesystem>
 #include <optional>
 #include <string>
+
+#include "platform/colour.h"
 
 namespace vesk::platform {
 
@@ -39,9 +42,25 @@ class DataDirLock {
 
 // Desktop services reached by commands (window, clipboard, links, autostart, notifications).
 // Only the desktop program has one; vesk-serve passes none.
+// Every operation acts on the window labelled "main", looked up each time.
 class Desktop {
  public:
   virtual ~Desktop() = default;
+
+  // Main thread. False when the main window does not exist.
+  virtual bool set_window_size(uint32_t width, uint32_t height, bool center) = 0;
+  virtual bool set_window_theme_color(Rgb colour, bool is_dark) = 0;
+  // Main thread. The clipboard's text (empty when it holds none); whether `text` is now on it.
+  virtual std::string read_clipboard() = 0;
+  virtual bool write_clipboard(const std::string& text) = 0;
+  // Main thread. Opens an already checked http, https or mailto link with the default handler.
+  virtual bool open_link(const std::string& href) = 0;
+
+  // Worker thread. Start with the session.
+  virtual bool autostart_enabled() = 0;
+  virtual bool autostart_set(bool enable) = 0;
+  // Worker thread. True when the notification service accepted it; waits a few seconds at most.
+  virtual bool send_notification(const std::string& title, const std::string& body) = 0;
 };
 
 }  // namespace vesk::platform
