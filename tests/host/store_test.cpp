@@ -137,6 +137,14 @@ TEST_F(StoreTest, ExternallyChangedDataFileIsStillCheckedBeforeBecomingTheBackup
   EXPECT_FALSE(exists(vesk::store::kBackupFileName));
   EXPECT_EQ(get_all(store), kStateA) << "a failed write keeps the old map";
 
+  // Same size as what we wrote, so only the content can tell it apart.
+  std::string same_size = kStateA;
+  same_size.replace(same_size.find("tasks"), 5, "taskz");
+  write_file(file(vesk::store::kDataFileName), same_size);
+  EXPECT_FALSE(set_all(store, kStateB));
+  EXPECT_EQ(read_file(file(vesk::store::kDataFileName)), same_size);
+  EXPECT_FALSE(exists(vesk::store::kBackupFileName));
+
   // A valid external change does become the backup.
   write_file(file(vesk::store::kDataFileName), kStateB);
   ASSERT_TRUE(set_all(store, kStateA));
