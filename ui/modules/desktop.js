@@ -1,0 +1,95 @@
+"use strict";
+// Desktop integration on the interface side: the save-then-quit handshake that the tray's quit
+// item starts (`veskQuitAfterSave`), and the settings row for starting with the system.
+// The host commands are reached only through the host bridge's wrappers.
+
+/** True when the page runs inside the Vesk host (the command channel exists). */
+function isDesktopApp() {
+  return _hasVeskHost();
+}
+
+function _generalTitleFocused() {
+  const el = typeof document !== 'undefined' ? document.activeElement : null;
+  if (!el || !el.matches) return false;
+  return el.matches('#general-note-title, .general-note-title');
+}
+
+/**
+ * Saves everything and asks the host to quit once the data file holds it. Any failure keeps the
+ * program open (the save paths show their own toasts). No time-out: a quit waits for the write.
+ */
+async function veskQuitAfterSave() {
+  try {
+    if (typeof flushNoteSave === 'function') flushNoteSave();
+    if (_generalTitleFocused() && typeof saveGeneralNote === 'function') saveGeneralNote();
+    if (save() === false) return false;
+    const written = await _syncAllToFile();
+    if (written !== true) return false;
+  } catch (err) {
+    console.error('[Vesk] quit after save failed; staying open:', err);
+    return false;
+  }
+  if (isDesktopApp()) {
+    try {
+      // The answer may never come back: the program ends first.
+      Promise.resolve(window.veskHost.invoke('quit_app', {})).catch((err) => {
+        console.warn('[Vesk] quit_app error:', err);
+      });
+    } catch (err) {
+      console.warn('[Vesk] quit_app error:', err);
+    }
+  }
+  return true;
+}
+
+function _autostartCheckbox() {
+  return typeof document !== 'undefined' ? document.getElementById('setting-autostart') : null;
+}
+
+// The settings section that holds the check box; hidden outside the desktop program.
+function _autostartSection(box) {
+  const byId = document.getElementById('settings-autostart-section');
+  if (byId) return byId;
+  return box && box.closest ? box.closest('.settings-section, .settings-card, .settings-row') : null;
+}
+
+/** Called when the settings view opens: shows the row inside the host and reads the state. */
+function initAutostartSetting() {
+  const box = _autostartCheckbox();
+  if (!box) return Promise.resolve();
+  const section = _autostartSection(box);
+  const desktop = isDesktopApp();
+  if (section) {
+    section.classList.toggle('hidden', !desktop);
+    section.hidden = !desktop;
+  }
+  if (!box.dataset.autostartBound) {
+    box.dataset.autostartBound = '1';
+    box.addEventListener('change', () => toggleAutostart(box.checked));
+  }
+  if (!desktop) return Promise.resolve();
+  return Promise.resolve(window.autostartBridge.isEnabled()).then((enabled) => {
+    box.checked = enabled === true;
+  });
+}
+
+/** Turns starting with the system on or off; the check box keeps the user's choice either way. */
+function toggleAutostart(enable) {
+  const on = !!enable;
+  return Promise.resolve(window.autostartBridge.set(on)).then((ok) => {
+    if (typeof showToast !== 'function') return ok === true;
+    if (ok === true) {
+      showToast(
+        'success',
+        t('autostart_updated', 'Startup updated'),
+        on
+          ? t('autostart_enabled_msg', 'Vesk will open when your computer starts.')
+          : t('autostart_disabled_msg', 'Autostart disabled.'),
+      );
+    } else {
+      showToast('warning', t('autostart_updated', 'Startup updated'),
+        t('autostart_failed_msg', 'Could not change autostart settings.'));
+    }
+    return ok === true;
+  });
+}
