@@ -3,6 +3,7 @@
 #include <rapidjson/writer.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <unordered_set>
 #include <vector>
@@ -75,6 +76,18 @@ class TextSink {
   size_t size_ = 0;
 };
 
+// Whether any of the eight bytes at `bytes` is a control character, a quote or a backslash.
+bool word_needs_escape(const char* bytes) {
+  constexpr uint64_t kOnes = 0x0101010101010101ULL;
+  constexpr uint64_t kHigh = 0x8080808080808080ULL;
+  uint64_t word;
+  std::memcpy(&word, bytes, 8);
+  const auto has_zero_byte = [](uint64_t v) { return (v - kOnes) & ~v & kHigh; };
+  const uint64_t below_space = (word - kOnes * 0x20) & ~word & kHigh;
+  return (below_space | has_zero_byte(word ^ (kOnes * '"')) |
+          has_zero_byte(word ^ (kOnes * '\\'))) != 0;
+}
+
 // The library's writer escapes strings one byte at a time; snapshots are mostly text, so strings
 // are written here in runs, with the same escapes.
 class SnapshotWriter : public rapidjson::Writer<TextSink> {
@@ -96,6 +109,9 @@ class SnapshotWriter : public rapidjson::Writer<TextSink> {
     sink_.Put('"');
     size_t run = 0;
     for (size_t i = 0; i < length; ++i) {
+      // Eight bytes at a time while none of them needs an escape.
+      while (i + 8 <= length && !word_needs_escape(text + i)) i += 8;
+      if (i == length) break;
       const auto c = static_cast<unsigned char>(text[i]);
       if (c >= 0x20 && c != '"' && c != '\\') continue;
       sink_.append(text + run, i - run);

@@ -149,6 +149,17 @@ bool repair_utf8(char* const data, const size_t size) {
       ++i;
       continue;
     }
+    // The common two- and three-byte forms (accents, most scripts), checked inline.
+    const auto tail = [&](size_t k) { return k < size && (byte(k) & 0xC0) == 0x80; };
+    if (byte(i) >= 0xC2 && byte(i) <= 0xDF && tail(i + 1)) {
+      i += 2;
+      continue;
+    }
+    if (((byte(i) >= 0xE1 && byte(i) <= 0xEC) || byte(i) == 0xEE || byte(i) == 0xEF) &&
+        tail(i + 1) && tail(i + 2)) {
+      i += 3;
+      continue;
+    }
     if (byte(i) == 0xED && i + 2 < size && byte(i + 1) >= 0xA0 && byte(i + 1) <= 0xBF &&
         (byte(i + 2) & 0xC0) == 0x80) {
       data[i] = static_cast<char>(0xEF);
