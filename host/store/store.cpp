@@ -59,7 +59,12 @@ bool Store::get_all(std::string& json_out, std::string& error_out) {
     return false;
   }
   std::lock_guard lock(mutex_);
-  json_out.assign(trim_white_space(view(map_json_)));
+  try {
+    json_out.assign(trim_white_space(view(map_json_)));
+  } catch (const std::bad_alloc&) {
+    error_out = "Store unavailable";  // no memory for the copy; the map itself is intact
+    return false;
+  }
   return true;
 }
 
@@ -76,7 +81,11 @@ bool Store::set_all(const rapidjson::Value& data) {
 
 bool Store::clear() {
   if (load_error_) return false;
-  return replace_map("{}");
+  try {
+    return replace_map("{}");
+  } catch (const std::bad_alloc&) {
+    return false;
+  }
 }
 
 bool Store::replace_map(Text text) {
