@@ -92,8 +92,8 @@ void DesktopApp::create_main_window() {
   // The minimum is the web view's: 800 x 520 logical pixels inside the caption.
   gtk_widget_set_size_request(view, platform::kMinInnerWidth, platform::kMinInnerHeight);
   gtk_container_add(GTK_CONTAINER(window), view);
-  gtk_window_set_default_size(GTK_WINDOW(window), kWindowWidth,
-                              kWindowHeight + platform::caption_height(GTK_WINDOW(window)));
+  // With a client-side caption GTK sizes what lies below it: the inner size.
+  gtk_window_set_default_size(GTK_WINDOW(window), kWindowWidth, kWindowHeight);
   // Closing hides to the tray; only the tray's quit item ends the program.
   g_signal_connect(window, "delete-event", G_CALLBACK(on_delete), this);
 }

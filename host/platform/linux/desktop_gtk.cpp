@@ -55,8 +55,9 @@ bool GtkDesktop::set_window_size(uint32_t width, uint32_t height, bool center) {
   // Logical pixels for the inside of the window; the minimum still applies.
   const int inner_w = static_cast<int>(std::clamp<uint32_t>(width, kMinInnerWidth, 32767));
   const int inner_h = static_cast<int>(std::clamp<uint32_t>(height, kMinInnerHeight, 32767));
+  // GTK sizes a window with a client-side caption by what lies below the caption.
+  gtk_window_resize(window, inner_w, inner_h);
   const int outer_h = inner_h + caption_height(window);
-  gtk_window_resize(window, inner_w, outer_h);
   if (center) {
     GdkDisplay* display = gdk_display_get_default();
     GdkWindow* native = gtk_widget_get_window(GTK_WIDGET(window));

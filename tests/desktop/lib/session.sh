@@ -54,3 +54,16 @@ wait_for() {  # wait_for <seconds> <command...>
 }
 
 one_window() { [ "$(vesk_windows | wc -l)" -eq 1 ]; }
+
+# A notification service and a tray watcher of the test's own on the session bus; what they
+# receive lands in $FAKE_DIR. Needs python3 with the dbus and gi modules (Debian's).
+FAKE=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)/fake_desktop.py
+FAKE_DIR=$TEST_HOME/fake-desktop
+start_fake_desktop() {
+  mkdir -p "$FAKE_DIR"
+  /usr/bin/python3 "$FAKE" serve "$FAKE_DIR" >"$FAKE_DIR/serve.log" 2>&1 &
+  STARTED_PIDS+=($!)
+  wait_for 10 test -e "$FAKE_DIR/services.ready" || { cat "$FAKE_DIR/serve.log" >&2; fail "fake desktop services did not start"; }
+}
+# True once at least <n> tray items (default 1) have registered.
+tray_registered() { [ "$(cat "$FAKE_DIR/tray.jsonl" 2>/dev/null | wc -l)" -ge "${1:-1}" ]; }

@@ -1,5 +1,8 @@
 "use strict";
 // Stands in for the interface in vesk-probe: records what the web view allows into the data file.
+// When the data file holds "sv_script" (a list of steps), it also runs them and records each
+// answer under "sv_answers": {cmd, args} calls a host command; {measure: true} records the
+// inner size; {wait: ms} pauses; {setLocal: {key: value}} writes local storage without a sync.
 (async () => {
   const audio = new AudioContext();
   await new Promise((resolve) => setTimeout(resolve, 300));
@@ -16,8 +19,31 @@
   } catch (e) {
     argumentError = e;
   }
+  let initial = {};
+  try {
+    initial = (await veskHost.invoke("store_get_all", {})) || {};
+  } catch (e) {}
+  const answers = [];
+  const script = Array.isArray(initial.sv_script) ? initial.sv_script : [];
+  for (const step of script) {
+    if (step.wait) {
+      await new Promise((resolve) => setTimeout(resolve, step.wait));
+    } else if (step.measure) {
+      answers.push({ w: window.innerWidth, h: window.innerHeight });
+    } else if (step.setLocal) {
+      for (const [key, value] of Object.entries(step.setLocal)) localStorage.setItem(key, value);
+    } else {
+      try {
+        answers.push({ ok: true, value: await veskHost.invoke(step.cmd, step.args || {}) });
+      } catch (e) {
+        answers.push({ ok: false, error: String(e) });
+      }
+    }
+  }
   await veskHost.invoke("store_set_all", {
     data: {
+      sv_script: script,
+      sv_answers: answers,
       sv_probe: {
         secureContext: isSecureContext,
         audioState: audio.state,
