@@ -30,6 +30,42 @@ int escape_unit(const std::string& text, size_t pos) {
 bool is_high(int unit) { return unit >= 0xD800 && unit <= 0xDBFF; }
 bool is_low(int unit) { return unit >= 0xDC00 && unit <= 0xDFFF; }
 
+struct Scan {
+  bool too_deep = false;
+  bool has_surrogate_escape = false;
+};
+
+// One pass over the text: nesting depth outside strings, and "\uD8.." to "\uDF.." escapes.
+Scan scan_text(std::string_view text) {
+  Scan scan;
+  size_t depth = 0;
+  bool in_string = false;
+  for (size_t i = 0; i < text.size(); ++i) {
+    const char c = text[i];
+    if (in_string) {
+      if (c == '"') {
+        in_string = false;
+      } else if (c == '\\' && i + 1 < text.size()) {
+        if (text[i + 1] == 'u' && i + 3 < text.size() && (text[i + 2] | 0x20) == 'd' &&
+            hex_value(text[i + 3]) >= 8) {
+          scan.has_surrogate_escape = true;
+        }
+        ++i;
+      }
+    } else if (c == '"') {
+      in_string = true;
+    } else if (c == '{' || c == '[') {
+      if (++depth > kMaxDepth) {
+        scan.too_deep = true;
+        return scan;
+      }
+    } else if (c == '}' || c == ']') {
+      if (depth > 0) --depth;
+    }
+  }
+  return scan;
+}
+
 bool parse_once(std::string_view text, rapidjson::Document& doc) {
   rapidjson::MemoryStream stream(text.data(), text.size());
   doc.ParseStream<kParseFlags>(stream);
@@ -70,16 +106,28 @@ bool repair_lone_surrogates(std::string& text) {
 }
 
 bool parse(std::string_view text, rapidjson::Document& doc, std::string* error) {
-  if (parse_once(text, doc)) return true;
-  if (doc.GetParseError() == rapidjson::kParseErrorStringUnicodeSurrogateInvalid) {
-    std::string repaired(text);
-    if (repair_lone_surrogates(repaired) && parse_once(repaired, doc)) return true;
+  // RapidJSON's reader and the tree it builds recurse once per level: refuse absurd nesting
+  // before it can exhaust the stack. The same pass notices surrogate escapes, which need care.
+  const Scan scan = scan_text(text);
+  if (scan.too_deep) {
+    if (error) *error = "nesting deeper than " + std::to_string(kMaxDepth) + " levels";
+    return false;
   }
-  if (error) {
+  bool ok;
+  if (scan.has_surrogate_escape) {
+    // RapidJSON rejects a lone high surrogate and lets a lone low one through as invalid UTF-8;
+    // the page's JSON.stringify writes both. Read either as U+FFFD.
+    std::string repaired(text);
+    repair_lone_surrogates(repaired);
+    ok = parse_once(repaired, doc);
+  } else {
+    ok = parse_once(text, doc);
+  }
+  if (!ok && error) {
     *error = std::string(rapidjson::GetParseError_En(doc.GetParseError())) + " at offset " +
              std::to_string(doc.GetErrorOffset());
   }
-  return false;
+  return ok;
 }
 
 std::string to_compact(const rapidjson::Value& value) {

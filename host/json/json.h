@@ -10,6 +10,9 @@ namespace vesk::json {
 inline constexpr unsigned kParseFlags =
     rapidjson::kParseValidateEncodingFlag | rapidjson::kParseFullPrecisionFlag;
 
+// Deeper nesting is refused: the reader and the tree recurse once per level.
+inline constexpr size_t kMaxDepth = 1000;
+
 // Parses `text` into `doc`. A string holding a lone surrogate escape ("\ud83d", which the page's
 // JSON.stringify can produce) is read as U+FFFD instead of failing. On failure `error` (when
 // given) says why.

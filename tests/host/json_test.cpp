@@ -40,7 +40,7 @@ TEST(Json, LoneSurrogatesReadAsReplacementCharacter) {
 
 // A lone low surrogate is not a parse error for the reader, which stores it as an encoded
 // surrogate (not UTF-8). Disabled until parse maps it to U+FFFD too.
-TEST(Json, DISABLED_LoneLowSurrogateReadsAsReplacementCharacter) {
+TEST(Json, LoneLowSurrogateReadsAsReplacementCharacter) {
   EXPECT_EQ(parsed_string(R"("\udc00")"), kReplacement);
   EXPECT_EQ(parsed_string(R"("a\ude00\ud83d\ude00")"), "a" + kReplacement + "\xF0\x9F\x98\x80");
   // The escaped backslash makes "\\ud83d" text, so the \ude00 after it stands alone.
@@ -78,3 +78,16 @@ TEST(Json, OtherErrorsStillFailWithAReason) {
 }
 
 }  // namespace
+
+TEST(Json, AbsurdNestingIsRefusedNotACrash) {
+  rapidjson::Document doc;
+  std::string error;
+  const std::string deep = std::string(100000, '[') + std::string(100000, ']');
+  EXPECT_FALSE(vesk::json::parse(deep, doc, &error));
+  EXPECT_NE(error.find("nesting deeper than"), std::string::npos);
+  const std::string fine = std::string(vesk::json::kMaxDepth, '[') +
+                           std::string(vesk::json::kMaxDepth, ']');
+  EXPECT_TRUE(vesk::json::parse(fine, doc));
+  // Brackets inside strings do not count.
+  EXPECT_TRUE(vesk::json::parse("{\"a\":\"" + std::string(5000, '[') + "\"}", doc));
+}
