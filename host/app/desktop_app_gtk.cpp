@@ -1,6 +1,7 @@
 #include "app/desktop_app_gtk.h"
 
 #include <cstdio>
+#include <cstdlib>
 
 #include "app/web_view_gtk.h"
 #include "platform/identity.h"
@@ -21,7 +22,13 @@ DesktopApp::DesktopApp(StartUpSteps steps) : steps_(std::move(steps)) {
       std::make_unique<platform::GtkDesktop>([this] { return find_window(kMainWindowLabel); });
   context_.desktop = desktop_.get();
   context_.quit = [this] {
-    if (application_) g_application_quit(G_APPLICATION(application_));
+    if (application_) {
+      g_application_quit(G_APPLICATION(application_));
+      return;
+    }
+    // No event loop to ask: the page already saved, so end here.
+    tray_.reset();
+    std::exit(0);
   };
   commands::register_all_commands(registry_, context_);
   queue_ = std::make_unique<commands::CommandQueue>(
