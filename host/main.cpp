@@ -23,6 +23,8 @@ bool run_start_up_steps(vesk::app::DesktopApp& app, std::string& error) {
   app.install_identity(*data_dir);
   // Load the data file; a failed load is reported to the interface, never fatal.
   app.load_store(*data_dir);
+  // The empty phone-link transfer state.
+  app.create_transfer_state();
   // The tray icon and its menu.
   app.create_tray();
   // Caption black and dark, then show the window.

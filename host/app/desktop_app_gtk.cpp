@@ -150,6 +150,11 @@ void DesktopApp::load_store(const std::filesystem::path& dir) {
   context_.store = store_.get();
 }
 
+void DesktopApp::create_transfer_state() {
+  transfer_ = std::make_unique<transfer::TransferState>();
+  context_.transfer = transfer_.get();
+}
+
 void DesktopApp::install_identity(const std::filesystem::path& dir) {
   data_dir_ = dir;
   desktop_->set_data_dir(dir);

@@ -16,6 +16,7 @@
 #include "platform/linux/tray_gtk.h"
 #include "platform/platform.h"
 #include "store/store.h"
+#include "transfer/transfer_state.h"
 
 namespace vesk::app {
 
@@ -36,6 +37,8 @@ class DesktopApp {
   // Operations the start-up steps use.
   bool lock_data_dir(const std::filesystem::path& dir, std::string& error);
   void load_store(const std::filesystem::path& dir);
+  // The empty phone-link state the transfer commands share with the transfer server.
+  void create_transfer_state();
   // Icon files, launcher entry and default window icon (failures ignored).
   void install_identity(const std::filesystem::path& dir);
   void create_tray();
@@ -58,6 +61,7 @@ class DesktopApp {
   bool started_ = false;
   std::optional<platform::DataDirLock> lock_;
   std::unique_ptr<store::Store> store_;
+  std::unique_ptr<transfer::TransferState> transfer_;
   std::unique_ptr<platform::GtkDesktop> desktop_;
   std::unique_ptr<platform::Tray> tray_;
   std::filesystem::path data_dir_;
