@@ -1,0 +1,192 @@
+"use strict";
+// Categories: the three built-in ones and the user's own (kept in the settings), the colour and
+// label lookups every view reads, the category choices of the forms and the settings list.
+
+const DEFAULT_CATEGORY_COLOR = "#6366f1";
+const BUILTIN_CATEGORIES = [
+  { id: "work", key: "task_cat_work", color: "#6366f1" },
+  { id: "study", key: "task_cat_study", color: "#8b5cf6" },
+  { id: "personal", key: "task_cat_personal", color: "#f59e0b" },
+];
+const CATEGORY_NAME_MAX = 24;
+
+// Null-prototype maps: a legacy category may be named anything, "constructor" included.
+const CATEGORY_COLORS = Object.create(null);
+const _categoryLabels = Object.create(null);
+for (const c of BUILTIN_CATEGORIES) CATEGORY_COLORS[c.id] = c.color;
+
+function _catText(key, fallback, vars) {
+  return typeof t === "function" ? t(key, fallback, vars) : fallback;
+}
+
+function _customCategoryList() {
+  return typeof settings === "object" && settings && Array.isArray(settings.customCategories) ? settings.customCategories : [];
+}
+
+function _isHexColor(v) {
+  return typeof v === "string" && /^#(?:[0-9a-f]{3}|[0-9a-f]{6})$/i.test(v);
+}
+
+// A stored entry as { id, name, color }, or null when it cannot stand for a category.
+function _normalizeCategory(entry) {
+  if (typeof entry === "string") return entry ? { id: entry, name: entry, color: DEFAULT_CATEGORY_COLOR } : null;
+  if (!entry || typeof entry !== "object") return null;
+  const id = typeof entry.id === "string" || typeof entry.id === "number" ? String(entry.id) : "";
+  if (!id) return null;
+  const name = typeof entry.name === "string" ? entry.name : id;
+  return { id, name, color: _isHexColor(entry.color) ? entry.color : DEFAULT_CATEGORY_COLOR };
+}
+
+/** Built-ins first, then the custom ones; a repeated id takes the later name and colour in the first place. */
+function getAllCategories() {
+  const out = BUILTIN_CATEGORIES.map((c) => ({ id: c.id, name: _catText(c.key, c.id), color: c.color }));
+  const at = new Map(out.map((c, i) => [c.id, i]));
+  for (const entry of _customCategoryList()) {
+    const c = _normalizeCategory(entry);
+    if (!c) continue;
+    if (at.has(c.id)) out[at.get(c.id)] = c;
+    else {
+      at.set(c.id, out.length);
+      out.push(c);
+    }
+  }
+  return out;
+}
+
+function getCategoryLabel(key) {
+  if (!key) return "";
+  const id = String(key);
+  if (id in _categoryLabels) return _categoryLabels[id];
+  const builtin = BUILTIN_CATEGORIES.find((c) => c.id === id);
+  if (builtin) return _catText(builtin.key, id);
+  const found = getAllCategories().find((c) => c.id === id);
+  return found ? found.name : "";
+}
+
+function refreshCategoryLookups() {
+  for (const k of Object.keys(CATEGORY_COLORS)) delete CATEGORY_COLORS[k];
+  for (const k of Object.keys(_categoryLabels)) delete _categoryLabels[k];
+  for (const c of getAllCategories()) {
+    CATEGORY_COLORS[c.id] = c.color;
+    _categoryLabels[c.id] = c.name;
+  }
+}
+
+/** Refills the category choices of the new-task form and the goal form, keeping their choice. */
+function refreshCategorySelects() {
+  const cats = getAllCategories();
+  for (const id of ["task-category", "goal-category"]) {
+    const sel = document.getElementById(id);
+    if (!sel) continue;
+    const current = sel.value;
+    sel.textContent = "";
+    const none = document.createElement("option");
+    none.value = "";
+    none.textContent = _catText("task_cat_none", "No category");
+    sel.appendChild(none);
+    for (const c of cats) {
+      const opt = document.createElement("option");
+      opt.value = c.id;
+      opt.textContent = c.name;
+      sel.appendChild(opt);
+    }
+    sel.value = cats.some((c) => c.id === current) ? current : "";
+    if (typeof rebuildCustomSelect === "function") rebuildCustomSelect(sel);
+  }
+}
+
+function _persistCategorySettings() {
+  try {
+    localStorage.setItem("sv_settings", JSON.stringify(settings));
+  } catch (err) {
+    console.warn("[Vesk] Could not store the categories:", err);
+  }
+}
+
+function _afterCategoryChange() {
+  refreshCategoryLookups();
+  renderCustomCategories();
+  refreshCategorySelects();
+  if (typeof renderAll === "function") renderAll();
+}
+
+/** Adds the category typed in the settings section; a blank name does nothing. */
+function addCustomCategory() {
+  const nameField = document.getElementById("custom-cat-name");
+  const colorField = document.getElementById("custom-cat-color");
+  const name = nameField ? String(nameField.value || "").trim().slice(0, CATEGORY_NAME_MAX) : "";
+  if (!name) return;
+  const color = colorField && _isHexColor(colorField.value) ? colorField.value : DEFAULT_CATEGORY_COLOR;
+  if (!Array.isArray(settings.customCategories)) settings.customCategories = [];
+  const taken = new Set(getAllCategories().map((c) => c.id));
+  let n = Date.now();
+  while (taken.has("cat_" + n)) n++;
+  settings.customCategories.push({ id: "cat_" + n, name, color });
+  _persistCategorySettings();
+  nameField.value = "";
+  _afterCategoryChange();
+  if (typeof showToast === "function") {
+    showToast("success", _catText("cat_created", "Category created"), _catText("cat_created_msg", '"{name}" added.', { name }));
+  }
+}
+
+/** Removes a custom category; tasks, goals and templates keep its id. */
+function removeCustomCategory(id) {
+  const want = String(id);
+  const list = _customCategoryList();
+  const next = list.filter((entry) => (typeof entry === "string" ? entry : entry && String(entry.id)) !== want);
+  if (next.length === list.length) return;
+  settings.customCategories = next;
+  _persistCategorySettings();
+  _afterCategoryChange();
+}
+
+/** The settings list of the user's own categories. */
+function renderCustomCategories() {
+  const list = document.getElementById("custom-cats-list");
+  if (!list) return;
+  const entries = _customCategoryList().map(_normalizeCategory).filter(Boolean);
+  if (!entries.length) {
+    list.innerHTML = '<p class="cats-empty">' + escHtml(_catText("settings_cats_empty", "No custom categories.")) + "</p>";
+    return;
+  }
+  const removeLabel = _catText("settings_cats_remove", "Remove");
+  list.innerHTML = entries
+    .map(
+      (c) =>
+        '<div class="cat-item"><span class="cat-dot" style="background:' +
+        escAttr(c.color) +
+        '"></span><span class="cat-name">' +
+        escHtml(c.name) +
+        '</span><button type="button" class="cat-remove" data-cat-id="' +
+        escAttr(c.id) +
+        '" title="' +
+        escAttr(removeLabel) +
+        '" aria-label="' +
+        escAttr(removeLabel + " " + c.name) +
+        '">×</button></div>',
+    )
+    .join("");
+}
+
+(function _wireCategoriesSection() {
+  if (typeof document === "undefined") return;
+  const list = document.getElementById("custom-cats-list");
+  if (list) {
+    list.addEventListener("click", (e) => {
+      const btn = e.target.closest(".cat-remove");
+      if (btn && list.contains(btn)) removeCustomCategory(btn.getAttribute("data-cat-id"));
+    });
+  }
+  const add = document.getElementById("custom-cat-add");
+  if (add) add.addEventListener("click", addCustomCategory);
+  const name = document.getElementById("custom-cat-name");
+  if (name) {
+    name.addEventListener("keydown", (e) => {
+      if (e.key === "Enter") {
+        e.preventDefault();
+        addCustomCategory();
+      }
+    });
+  }
+})();

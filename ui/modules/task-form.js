@@ -1,0 +1,386 @@
+"use strict";
+// The new-task form above the day list: recurrence choice with its date field and rule panels,
+// notes toggle, goal choice, adding a task (addTask), and the sort control of the day list.
+// The form's choices are not persisted; they last while the program runs.
+
+const _NAME_FLASH_MS = 900;
+const _DATE_RECURS = ["specific", "monthly", "yearly"];
+const _FORM_RECURS = ["once", "specific", "range", "daily", "weekdays", "weekend", "monthly", "yearly", "custom", "mon", "tue", "wed", "thu", "fri", "sat", "sun"];
+
+function _fText(key, fallback, vars) {
+  return typeof t === "function" ? t(key, fallback, vars) : fallback;
+}
+
+function _fEl(id) {
+  return document.getElementById(id);
+}
+
+function _fValue(id) {
+  const el = _fEl(id);
+  return el && typeof el.value === "string" ? el.value : "";
+}
+
+// --- Recurrence controls ----------------------------------------------------------------------
+
+/** Shows the date field for kinds anchored on a day (preset to the active day), hides and empties it otherwise. */
+function toggleDatePicker() {
+  const field = _fEl("task-date");
+  if (!field) return;
+  const needsDate = _DATE_RECURS.includes(_fValue("task-recur"));
+  field.classList.toggle("hidden", !needsDate);
+  if (needsDate) {
+    if (!field.value) field.value = typeof activeDayKey === "function" ? activeDayKey() : today();
+  } else {
+    field.value = "";
+  }
+}
+
+function toggleCustomRecurPanel() {
+  const recur = _fValue("task-recur");
+  const custom = _fEl("custom-recur-panel");
+  const range = _fEl("range-recur-panel");
+  if (custom) custom.classList.toggle("hidden", recur !== "custom");
+  if (range) range.classList.toggle("hidden", recur !== "range");
+}
+
+/** The custom panel as a rule: its dates (empty when unset) and the ticked weekdays in panel order. */
+function getCustomRecurFromForm() {
+  const days = Array.from(document.querySelectorAll("#custom-recur-panel .recur-day input[type=checkbox]"))
+    .filter((box) => box.checked)
+    .map((box) => Number(box.value));
+  return { start: _fValue("custom-recur-start"), end: _fValue("custom-recur-end"), days };
+}
+
+function resetCustomRecurForm() {
+  for (const id of ["custom-recur-start", "custom-recur-end", "range-recur-start", "range-recur-end"]) {
+    const el = _fEl(id);
+    if (el) el.value = "";
+  }
+  document.querySelectorAll("#custom-recur-panel .recur-day input[type=checkbox]").forEach((box) => {
+    box.checked = false;
+  });
+  toggleCustomRecurPanel();
+}
+
+/** Wires the recurrence choice; runs once at start. */
+function initRecurrenceControls() {
+  const recur = _fEl("task-recur");
+  if (recur && !recur.dataset.recurReady) {
+    recur.dataset.recurReady = "1";
+    recur.addEventListener("change", () => {
+      toggleDatePicker();
+      toggleCustomRecurPanel();
+    });
+  }
+  toggleDatePicker();
+  toggleCustomRecurPanel();
+}
+
+// --- Notes ------------------------------------------------------------------------------------
+
+/** Opens the notes field (optionally filling it) or closes and empties it. */
+function setTaskNotesOpen(open, text) {
+  const notes = _fEl("task-notes");
+  const toggle = _fEl("task-notes-toggle");
+  if (!notes) return;
+  notes.classList.toggle("hidden", !open);
+  if (open && typeof text === "string") notes.value = text;
+  if (!open) notes.value = "";
+  if (toggle) {
+    const key = open ? "task_remove_notes" : "task_add_notes";
+    toggle.setAttribute("data-i18n", key);
+    toggle.textContent = _fText(key, open ? "✕ Remove notes" : "Add notes");
+    toggle.setAttribute("aria-expanded", open ? "true" : "false");
+  }
+}
+
+function toggleNotesInput() {
+  const notes = _fEl("task-notes");
+  if (!notes) return;
+  const open = notes.classList.contains("hidden");
+  setTaskNotesOpen(open);
+  if (open) notes.focus();
+}
+
+// --- Goals ------------------------------------------------------------------------------------
+
+/** Rebuilds the goal choice from the stored goals, keeping the current choice when it still exists. */
+function updateGoalsSelect() {
+  const sel = _fEl("task-goal");
+  if (!sel) return;
+  const current = sel.value;
+  sel.textContent = "";
+  const none = document.createElement("option");
+  none.value = "";
+  none.textContent = _fText("task_no_goal", "No goal");
+  sel.appendChild(none);
+  const goals = typeof S === "object" && S && Array.isArray(S.goals) ? S.goals : [];
+  const ids = new Set();
+  for (const g of goals) {
+    if (!g || typeof g !== "object" || g.id === undefined || g.id === null) continue;
+    const opt = document.createElement("option");
+    opt.value = String(g.id);
+    opt.textContent = String(g.name || "");
+    sel.appendChild(opt);
+    ids.add(String(g.id));
+  }
+  sel.value = ids.has(current) ? current : "";
+  if (typeof rebuildCustomSelect === "function") rebuildCustomSelect(sel);
+}
+
+// --- Adding -----------------------------------------------------------------------------------
+
+function _flashNameField(input) {
+  if (!input) return;
+  input.focus();
+  input.classList.add("input-error");
+  setTimeout(() => input.classList.remove("input-error"), _NAME_FLASH_MS);
+}
+
+function _datePart(key, from, len) {
+  const n = parseInt(String(key || "").substr(from, len), 10);
+  return Number.isFinite(n) && n > 0 ? n : 1;
+}
+
+function _warn(titleKey, titleEn, msgKey, msgEn) {
+  if (typeof showToast === "function") showToast("warn", _fText(titleKey, titleEn), _fText(msgKey, msgEn));
+}
+
+/**
+ * Reads the form into a new task record, or returns null after giving the user feedback.
+ * Nothing is stored here.
+ */
+function _taskFromForm() {
+  const input = _fEl("task-input");
+  const name = input ? input.value.trim() : "";
+  if (!name) {
+    _flashNameField(input);
+    return null;
+  }
+  let recur = _fValue("task-recur") || "once";
+  if (!_FORM_RECURS.includes(recur)) recur = "once";
+  const minsRaw = parseInt(_fValue("task-mins"), 10);
+  const mins = Number.isFinite(minsRaw) && minsRaw > 0 ? minsRaw : 0;
+  const priority = TASK_PRIORITIES.includes(_fValue("task-priority")) ? _fValue("task-priority") : "normal";
+  const category = _fValue("task-category");
+  const goalId = _fValue("task-goal");
+  const notesEl = _fEl("task-notes");
+  const notes = notesEl && !notesEl.classList.contains("hidden") ? notesEl.value.trim() : "";
+
+  const baseDay = typeof activeDayKey === "function" ? activeDayKey() : today();
+  const chosenDay = _DATE_RECURS.includes(recur) ? _fValue("task-date") || baseDay : baseDay;
+
+  let customRecur = null;
+  if (recur === "custom") customRecur = getCustomRecurFromForm();
+  if (recur === "range") {
+    const start = _fValue("range-recur-start");
+    const end = _fValue("range-recur-end");
+    if (!start || !end) {
+      _warn("task_empty_custom", "Empty customization", "task_range_empty_msg", "Fill in the start and end dates.");
+      return null;
+    }
+    if (start > end) {
+      _warn("task_invalid_dates", "Invalid dates", "task_invalid_dates_msg", "The start date must be before the end date.");
+      return null;
+    }
+    customRecur = { start, end, days: [], range: true };
+  }
+
+  const time = _fValue("task-time").trim();
+  const scheduledTime = /^\d{2}:\d{2}$/.test(time) ? time : "";
+  const alertMode = _fValue("task-alert-mode") === "alarm" ? "alarm" : "notification";
+  if (alertMode === "alarm" && !scheduledTime) {
+    _warn("settings_alert_alarm", "Alarm", "task_alarm_time", "Set a time for the alarm.");
+    return null;
+  }
+
+  const storedRecur = recur === "specific" ? "once" : recur === "range" ? "custom" : recur;
+  const task = {
+    alertMode,
+    id: _uniqueId("", S.tasks),
+    name,
+    recur: storedRecur,
+    mins,
+    priority,
+    category,
+    goalId,
+  };
+  if (notes) task.notes = notes;
+  if (customRecur) task.customRecur = customRecur;
+  if (scheduledTime) task.scheduledTime = scheduledTime;
+  task.completions = {};
+  if (storedRecur === "once" || recur === "monthly" || recur === "yearly") task.date = chosenDay;
+  if (recur === "monthly") task.monthlyDay = _datePart(chosenDay, 8, 2);
+  if (recur === "yearly") {
+    task.yearlyMonth = _datePart(chosenDay, 5, 2);
+    task.yearlyDay = _datePart(chosenDay, 8, 2);
+  }
+  task.createdAt = today();
+  return task;
+}
+
+/** Creates a task from the new-task form. */
+function addTask() {
+  const task = _taskFromForm();
+  if (!task) return;
+  if (!Array.isArray(S.tasks)) S.tasks = [];
+  S.tasks.unshift(task);
+  save();
+
+  const input = _fEl("task-input");
+  if (input) input.value = "";
+  setTaskNotesOpen(false);
+  const time = _fEl("task-time");
+  if (time) time.value = "";
+  syncTaskTimeLabel(time, _fEl("task-time-trigger"));
+  const alert = _fEl("task-alert-mode");
+  if (alert) alert.value = "notification";
+  resetCustomRecurForm();
+
+  if (typeof scheduleRender === "function") {
+    scheduleRender(typeof renderToday === "function" && renderToday, typeof renderWeekGrid === "function" && renderWeekGrid);
+  }
+  if (typeof renderTemplatePicker === "function") renderTemplatePicker();
+  if (typeof showToast === "function") {
+    const dur = task.mins === 0 ? _fText("task_indefinite", "Indefinite time") : fmtMins(task.mins);
+    showToast("success", _fText("task_added", "Task added"), '"' + task.name + '" — ' + dur);
+  }
+}
+
+// --- Sort control -----------------------------------------------------------------------------
+
+let _sortMenuCleanup = null;
+
+function _currentSortMode() {
+  const mode = typeof settings === "object" && settings ? settings.taskSort : "default";
+  return TASK_SORT_MODES.some((m) => m.mode === mode) ? mode : "default";
+}
+
+function updateTaskSortLabel() {
+  const label = _fEl("task-sort-label");
+  if (!label) return;
+  const entry = TASK_SORT_MODES.find((m) => m.mode === _currentSortMode());
+  label.textContent = _fText(entry.key, entry.mode);
+}
+
+function updateTaskSortMenuState() {
+  const menu = _fEl("task-sort-menu");
+  if (!menu) return;
+  const current = _currentSortMode();
+  menu.innerHTML = TASK_SORT_MODES.map(
+    (m) =>
+      '<button type="button" class="sort-item' +
+      (m.mode === current ? " active" : "") +
+      '" role="menuitemradio" aria-checked="' +
+      (m.mode === current ? "true" : "false") +
+      '" data-sort="' +
+      m.mode +
+      '">' +
+      escHtml(_fText(m.key, m.mode)) +
+      "</button>",
+  ).join("");
+}
+
+function closeTaskSortMenu(focusButton) {
+  const menu = _fEl("task-sort-menu");
+  const btn = _fEl("task-sort-btn");
+  if (_sortMenuCleanup) _sortMenuCleanup();
+  _sortMenuCleanup = null;
+  if (menu) menu.classList.add("hidden");
+  if (btn) {
+    btn.setAttribute("aria-expanded", "false");
+    if (focusButton) btn.focus();
+  }
+}
+
+function toggleTaskSortMenu() {
+  const menu = _fEl("task-sort-menu");
+  const control = _fEl("task-sort-control");
+  if (!menu || !control) return;
+  if (!menu.classList.contains("hidden")) {
+    closeTaskSortMenu(false);
+    return;
+  }
+  updateTaskSortMenuState();
+  menu.classList.remove("hidden");
+  const btn = _fEl("task-sort-btn");
+  if (btn) btn.setAttribute("aria-expanded", "true");
+  const active = menu.querySelector(".sort-item.active") || menu.querySelector(".sort-item");
+  if (active) active.focus();
+  const onOutside = (e) => {
+    if (!control.contains(e.target)) closeTaskSortMenu(false);
+  };
+  const onKey = (e) => {
+    if (e.key === "Escape") {
+      e.preventDefault();
+      e.stopImmediatePropagation();
+      closeTaskSortMenu(true);
+      return;
+    }
+    if (!menu.contains(document.activeElement)) return;
+    const items = Array.from(menu.querySelectorAll(".sort-item"));
+    const i = items.indexOf(document.activeElement);
+    let next = null;
+    if (e.key === "ArrowDown") next = items[(i + 1) % items.length];
+    else if (e.key === "ArrowUp") next = items[(i - 1 + items.length) % items.length];
+    else if (e.key === "Home") next = items[0];
+    else if (e.key === "End") next = items[items.length - 1];
+    else if (e.key === "Tab") closeTaskSortMenu(false);
+    if (next) {
+      e.preventDefault();
+      next.focus();
+    }
+  };
+  document.addEventListener("mousedown", onOutside, true);
+  window.addEventListener("keydown", onKey, true);
+  _sortMenuCleanup = () => {
+    document.removeEventListener("mousedown", onOutside, true);
+    window.removeEventListener("keydown", onKey, true);
+  };
+}
+
+// --- Wiring -----------------------------------------------------------------------------------
+
+(function _wireTaskForm() {
+  if (typeof document === "undefined") return;
+  const input = _fEl("task-input");
+  if (input) {
+    input.addEventListener("keydown", (e) => {
+      if (e.key === "Enter" && !e.isComposing) {
+        e.preventDefault();
+        addTask();
+      }
+    });
+  }
+  const add = _fEl("task-add-btn");
+  if (add) add.addEventListener("click", addTask);
+  const notesToggle = _fEl("task-notes-toggle");
+  if (notesToggle) notesToggle.addEventListener("click", toggleNotesInput);
+  const sortBtn = _fEl("task-sort-btn");
+  if (sortBtn) sortBtn.addEventListener("click", toggleTaskSortMenu);
+  const sortMenu = _fEl("task-sort-menu");
+  if (sortMenu) {
+    sortMenu.addEventListener("click", (e) => {
+      const item = e.target.closest(".sort-item");
+      if (item && sortMenu.contains(item)) {
+        setTaskSort(item.getAttribute("data-sort"));
+        const btn = _fEl("task-sort-btn");
+        if (btn) btn.focus();
+      }
+    });
+  }
+  // Group captions of the form's choices; the catalogs' markers only reach elements with text.
+  const captionGroups = () => {
+    document.querySelectorAll("#task-form optgroup[data-label-key]").forEach((g) => {
+      g.label = _fText(g.getAttribute("data-label-key"), g.label);
+    });
+  };
+  captionGroups();
+  document.addEventListener("vesk-language-change", () => {
+    captionGroups();
+    updateTaskSortLabel();
+    const notes = _fEl("task-notes");
+    if (notes) setTaskNotesOpen(!notes.classList.contains("hidden"));
+  });
+  updateTaskSortLabel();
+})();

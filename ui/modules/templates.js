@@ -1,0 +1,136 @@
+"use strict";
+// Task templates: a task's settings kept under a name (AppState.templates), the picker row under
+// the new-task form that fills the form from one, and setting a themed choice by value.
+
+const _TEMPLATE_FIELDS = ["name", "mins", "category", "priority", "recur", "goalId", "notes"];
+
+function _tplText(key, fallback, vars) {
+  return typeof t === "function" ? t(key, fallback, vars) : fallback;
+}
+
+function _templates() {
+  if (!Array.isArray(S.templates)) S.templates = [];
+  return S.templates;
+}
+
+function _findTemplate(tplId) {
+  const want = String(tplId);
+  return _templates().find((x) => x && typeof x === "object" && String(x.id) === want) || null;
+}
+
+/** Sets a choice and the themed list that mirrors it (the raw value shows when no option has it). */
+function setSelectValue(selectEl, val) {
+  if (!selectEl) return;
+  const value = val === undefined || val === null ? "" : String(val);
+  selectEl.value = value;
+  if (typeof rebuildCustomSelect === "function") rebuildCustomSelect(selectEl);
+  const matched = Array.from(selectEl.options).some((o) => o.value === value);
+  if (!matched) {
+    const container = selectEl.closest(".custom-dropdown");
+    const label = container && container.querySelector(".cd-label");
+    if (label) label.textContent = value;
+  }
+}
+
+/** Keeps a task's settings as a template. */
+function saveTaskAsTemplate(taskId) {
+  const task = typeof findTask === "function" ? findTask(taskId) : null;
+  if (!task) return;
+  const list = _templates();
+  let n = Date.now();
+  while (list.some((x) => x && x.id === "tpl_" + n)) n++;
+  const tpl = { id: "tpl_" + n };
+  for (const field of _TEMPLATE_FIELDS) {
+    const v = task[field];
+    if (v !== undefined && v !== null && v !== "") tpl[field] = v;
+  }
+  tpl.createdAt = Date.now();
+  list.push(tpl);
+  save();
+  renderTemplatePicker();
+  if (typeof showToast === "function") {
+    showToast("success", _tplText("task_template_saved", "Template saved"), _tplText("task_template_saved_msg", '"{name}" saved as template.', { name: String(task.name || "") }));
+  }
+}
+
+/** Fills the new-task form from a template; the user then adds the task. */
+function loadTaskTemplate(tplId) {
+  const tpl = _findTemplate(tplId);
+  if (!tpl) return;
+  const input = document.getElementById("task-input");
+  if (input) input.value = typeof tpl.name === "string" ? tpl.name : "";
+  const mins = Number(tpl.mins);
+  setSelectValue(document.getElementById("task-mins"), Number.isFinite(mins) && mins > 0 ? String(mins) : "25");
+  const choices = { category: "task-category", priority: "task-priority", recur: "task-recur", goalId: "task-goal" };
+  for (const [field, id] of Object.entries(choices)) {
+    if (tpl[field] !== undefined && tpl[field] !== null && tpl[field] !== "") setSelectValue(document.getElementById(id), tpl[field]);
+  }
+  if (typeof toggleDatePicker === "function") toggleDatePicker();
+  if (typeof toggleCustomRecurPanel === "function") toggleCustomRecurPanel();
+  if (typeof tpl.notes === "string" && tpl.notes && typeof setTaskNotesOpen === "function") setTaskNotesOpen(true, tpl.notes);
+  if (input) input.focus();
+  if (typeof showToast === "function") {
+    showToast("info", _tplText("task_template_loaded", "Template loaded"), _tplText("task_template_loaded_msg", "Fill in and add the task."));
+  }
+}
+
+function deleteTaskTemplate(tplId) {
+  const tpl = _findTemplate(tplId);
+  if (!tpl) return;
+  S.templates = _templates().filter((x) => x !== tpl);
+  save();
+  renderTemplatePicker();
+}
+
+function renderTemplatePicker() {
+  const box = document.getElementById("template-picker");
+  if (!box) return;
+  const list = _templates().filter((x) => x && typeof x === "object");
+  if (!list.length) {
+    box.innerHTML = "";
+    box.classList.add("hidden");
+    return;
+  }
+  const loadTitle = _tplText("task_template_load", "Load template");
+  const deleteTitle = _tplText("delete", "Delete");
+  box.innerHTML =
+    '<span class="tpl-label">' +
+    escHtml(_tplText("task_templates_label", "Templates:")) +
+    "</span>" +
+    list
+      .map((tpl) => {
+        const name = String(tpl.name || "");
+        return (
+          '<span class="tpl-chip"><button type="button" class="tpl-load" data-tpl-id="' +
+          escAttr(tpl.id) +
+          '" title="' +
+          escAttr(loadTitle) +
+          '">' +
+          escHtml(name) +
+          '</button><button type="button" class="tpl-del" data-tpl-id="' +
+          escAttr(tpl.id) +
+          '" title="' +
+          escAttr(deleteTitle) +
+          '" aria-label="' +
+          escAttr(deleteTitle + " " + name) +
+          '">×</button></span>'
+        );
+      })
+      .join("");
+  box.classList.remove("hidden");
+}
+
+(function _wireTemplatePicker() {
+  if (typeof document === "undefined") return;
+  const box = document.getElementById("template-picker");
+  if (!box) return;
+  box.addEventListener("click", (e) => {
+    const load = e.target.closest(".tpl-load");
+    if (load && box.contains(load)) {
+      loadTaskTemplate(load.getAttribute("data-tpl-id"));
+      return;
+    }
+    const del = e.target.closest(".tpl-del");
+    if (del && box.contains(del)) deleteTaskTemplate(del.getAttribute("data-tpl-id"));
+  });
+})();

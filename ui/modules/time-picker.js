@@ -1,0 +1,317 @@
+"use strict";
+// The time-of-day popup: hours and minutes columns, and for the new-task form the alert type.
+// Any enabled element with the class "task-time-trigger" opens it; the input it edits is named
+// by the trigger's data-time-input (routine steps use the same picker).
+
+const _TP_SCROLL_OFFSET = 64;
+const _tp = { el: null, trigger: null, input: null, hh: "09", mm: "00", cleanup: null };
+
+function _tpText(key, fallback) {
+  return typeof t === "function" ? t(key, fallback) : fallback;
+}
+
+function _tpPad(n) {
+  const s = String(n);
+  return s.length < 2 ? "0" + s : s;
+}
+
+// Short unit names ("h", "min") in the interface's locale, then in Portuguese, then fixed ones.
+function _tpUnitName(unit, fallback) {
+  for (const locale of [_tpText("misc_locale", "pt-PT"), "pt-PT"]) {
+    try {
+      const parts = new Intl.NumberFormat(locale, { style: "unit", unit, unitDisplay: "short" }).formatToParts(1);
+      const found = parts.find((p) => p.type === "unit");
+      if (found && found.value.trim()) return found.value.trim();
+    } catch (e) {
+      /* try the next locale */
+    }
+  }
+  return fallback;
+}
+
+function _tpResolveTrigger(trigger) {
+  if (trigger && trigger.currentTarget && trigger.currentTarget.nodeType === 1) return trigger.currentTarget;
+  return trigger && trigger.nodeType === 1 ? trigger : null;
+}
+
+function _tpResolveInput(trigger) {
+  const named = trigger.getAttribute("data-time-input");
+  if (named) {
+    const el = document.getElementById(named);
+    if (el) return el;
+  }
+  const prev = trigger.previousElementSibling;
+  if (prev && prev.tagName === "INPUT") return prev;
+  if (trigger.id === "task-time-trigger") return document.getElementById("task-time");
+  const parent = trigger.parentElement;
+  return parent ? parent.querySelector('input[type="hidden"], input[type="time"], input.rt-time-val') : null;
+}
+
+/** Shows the input's time on its trigger, or "--:--" without one. */
+function syncTaskTimeLabel(input, trigger) {
+  if (!trigger) return;
+  const value = input && typeof input.value === "string" ? input.value.trim() : "";
+  const label = trigger.querySelector(".time-trigger-label");
+  (label || trigger).textContent = value || "--:--";
+  trigger.classList.toggle("has-time", !!value);
+}
+
+function _tpWrite(value) {
+  const { input, trigger } = _tp;
+  if (!input) return;
+  input.value = value;
+  syncTaskTimeLabel(input, trigger);
+  input.dispatchEvent(new Event("change", { bubbles: true }));
+}
+
+function _tpColumn(kind, count, current, unit) {
+  let html = '<div class="tp-col" data-col="' + kind + '" role="group" aria-label="' + escAttr(unit) + '"><div class="tp-col-head">' + escHtml(unit) + '</div><div class="tp-col-list">';
+  for (let i = 0; i < count; i++) {
+    const v = _tpPad(i);
+    html += '<button type="button" class="tp-opt" data-' + kind + '="' + v + '" aria-pressed="' + (v === current ? "true" : "false") + '">' + v + "</button>";
+  }
+  return html + "</div></div>";
+}
+
+function _tpBuild(withAlert) {
+  const el = document.createElement("div");
+  el.className = "time-picker";
+  el.setAttribute("role", "dialog");
+  el.setAttribute("aria-label", _tpText("task_time", "Time"));
+  const close = _tpText("common_close", "Close");
+  let html =
+    '<div class="tp-head"><span class="tp-title">' +
+    escHtml(_tpText("task_time", "Time")) +
+    '</span><button type="button" class="tp-close" aria-label="' +
+    escAttr(close) +
+    '" title="' +
+    escAttr(close) +
+    '">×</button></div><div class="tp-cols">' +
+    _tpColumn("hh", 24, _tp.hh, _tpUnitName("hour", "h")) +
+    _tpColumn("mm", 60, _tp.mm, _tpUnitName("minute", "min")) +
+    "</div>";
+  if (withAlert) {
+    const modeEl = document.getElementById("task-alert-mode");
+    const mode = modeEl && modeEl.value === "alarm" ? "alarm" : "notification";
+    html +=
+      '<div class="tp-alert" role="group" aria-label="' +
+      escAttr(_tpText("settings_alert_mode", "Alert type")) +
+      '"><span class="tp-alert-caption">' +
+      escHtml(_tpText("settings_alert_mode", "Alert type")) +
+      '</span><div class="tp-alert-btns">' +
+      ["notification", "alarm"]
+        .map(
+          (m) =>
+            '<button type="button" class="tp-alert-btn" data-alert="' +
+            m +
+            '" aria-pressed="' +
+            (m === mode ? "true" : "false") +
+            '">' +
+            escHtml(_tpText("settings_alert_" + m, m === "alarm" ? "Alarm" : "Notification")) +
+            "</button>",
+        )
+        .join("") +
+      "</div></div>";
+  }
+  html +=
+    '<div class="tp-foot"><button type="button" class="tp-clear">' +
+    escHtml(_tpText("task_time_clear", "Clear time")) +
+    '</button><button type="button" class="tp-ok">OK</button></div>';
+  el.innerHTML = html;
+  return el;
+}
+
+function _tpPosition() {
+  const { el, trigger } = _tp;
+  if (!el || !trigger) return;
+  if (!trigger.isConnected) {
+    closeTaskTimePicker(false);
+    return;
+  }
+  if (typeof positionFloatingDropdown === "function") positionFloatingDropdown(el, trigger, false);
+}
+
+function _tpScrollColumns() {
+  for (const list of _tp.el.querySelectorAll(".tp-col-list")) {
+    const pressed = list.querySelector('[aria-pressed="true"]');
+    if (pressed) list.scrollTop = Math.max(0, pressed.offsetTop - _TP_SCROLL_OFFSET);
+  }
+}
+
+function _tpPress(btn) {
+  const col = btn.closest(".tp-col");
+  for (const b of col.querySelectorAll(".tp-opt")) b.setAttribute("aria-pressed", b === btn ? "true" : "false");
+  if (btn.hasAttribute("data-hh")) _tp.hh = btn.getAttribute("data-hh");
+  else _tp.mm = btn.getAttribute("data-mm");
+  _tpWrite(_tp.hh + ":" + _tp.mm);
+}
+
+function _tpOnClick(e) {
+  const target = e.target;
+  const opt = target.closest(".tp-opt");
+  if (opt) {
+    _tpPress(opt);
+    return;
+  }
+  const alert = target.closest(".tp-alert-btn");
+  if (alert) {
+    const modeEl = document.getElementById("task-alert-mode");
+    if (modeEl) modeEl.value = alert.getAttribute("data-alert");
+    for (const b of _tp.el.querySelectorAll(".tp-alert-btn")) b.setAttribute("aria-pressed", b === alert ? "true" : "false");
+    return;
+  }
+  if (target.closest(".tp-clear")) {
+    _tpWrite("");
+    closeTaskTimePicker(true);
+  } else if (target.closest(".tp-ok")) {
+    _tpWrite(_tp.hh + ":" + _tp.mm);
+    closeTaskTimePicker(true);
+  } else if (target.closest(".tp-close")) {
+    closeTaskTimePicker(true);
+  }
+}
+
+function _tpOnKey(e) {
+  const btn = e.target.closest ? e.target.closest(".tp-opt") : null;
+  if (!btn) return;
+  const buttons = Array.from(btn.closest(".tp-col-list").querySelectorAll(".tp-opt"));
+  const i = buttons.indexOf(btn);
+  let next = null;
+  if (e.key === "ArrowDown") next = buttons[Math.min(buttons.length - 1, i + 1)];
+  else if (e.key === "ArrowUp") next = buttons[Math.max(0, i - 1)];
+  else if (e.key === "Home") next = buttons[0];
+  else if (e.key === "End") next = buttons[buttons.length - 1];
+  if (!next) return;
+  e.preventDefault();
+  next.focus();
+}
+
+/** Closes the picker, and gives the focus back to its trigger when asked. */
+function closeTaskTimePicker(restoreFocus) {
+  const { el, trigger } = _tp;
+  if (!el) return;
+  if (_tp.cleanup) _tp.cleanup();
+  _tp.cleanup = null;
+  try {
+    if (el.matches(":popover-open")) el.hidePopover();
+  } catch (e) {
+    /* not a popover here */
+  }
+  el.remove();
+  _tp.el = null;
+  _tp.trigger = null;
+  _tp.input = null;
+  if (trigger) {
+    trigger.setAttribute("aria-expanded", "false");
+    if (restoreFocus && trigger.isConnected) {
+      try {
+        trigger.focus({ preventScroll: true });
+      } catch (e) {
+        /* ignore */
+      }
+    }
+  }
+}
+
+/** Opens the picker for a trigger, or closes it when it is already open for that trigger. */
+function toggleTaskTimePicker(trigger) {
+  const trg = _tpResolveTrigger(trigger);
+  if (!trg) return;
+  const input = _tpResolveInput(trg);
+  if (!input) return;
+  if (_tp.el) {
+    const same = _tp.trigger === trg;
+    closeTaskTimePicker(same);
+    if (same) return;
+  }
+  if (typeof closeAllCustomSelects === "function") closeAllCustomSelects();
+
+  const raw = String(input.value || "").trim();
+  if (raw.includes(":")) {
+    const [h, m] = raw.split(":");
+    _tp.hh = _tpPad(h.trim()).slice(-2);
+    _tp.mm = _tpPad((m || "").trim()).slice(0, 2) || "00";
+  } else {
+    _tp.hh = "09";
+    _tp.mm = "00";
+  }
+  _tp.trigger = trg;
+  _tp.input = input;
+  const el = _tpBuild(input.id === "task-time");
+  _tp.el = el;
+  const host = trg.closest(".modal-overlay:not(.hidden), dialog[open]") || document.body;
+  host.appendChild(el);
+  el.style.position = "fixed";
+  try {
+    if (typeof el.showPopover === "function") {
+      el.setAttribute("popover", "manual");
+      el.showPopover();
+    } else {
+      el.style.zIndex = "10001";
+    }
+  } catch (e) {
+    el.removeAttribute("popover");
+    el.style.zIndex = "10001";
+  }
+  trg.setAttribute("aria-expanded", "true");
+  _tpPosition();
+  _tpScrollColumns();
+  const first = el.querySelector('.tp-opt[aria-pressed="true"]');
+  if (first) {
+    try {
+      first.focus({ preventScroll: true });
+    } catch (e) {
+      /* ignore */
+    }
+  }
+
+  el.addEventListener("click", _tpOnClick);
+  el.addEventListener("keydown", _tpOnKey);
+  const onEscape = (e) => {
+    if (e.key !== "Escape") return;
+    e.preventDefault();
+    e.stopImmediatePropagation();
+    closeTaskTimePicker(true);
+  };
+  const onPointer = (e) => {
+    if (!_tp.el) return;
+    if (el.contains(e.target) || trg.contains(e.target)) return;
+    closeTaskTimePicker(true);
+  };
+  const onFocus = (e) => {
+    const to = e.target;
+    if (!_tp.el || !to || to === window || to === document) return;
+    if (to.nodeType === 1 && (el.contains(to) || trg.contains(to))) return;
+    closeTaskTimePicker(false);
+  };
+  const onScroll = (e) => {
+    if (e.target instanceof Node && el.contains(e.target)) return;
+    _tpPosition();
+  };
+  const onResize = () => _tpPosition();
+  window.addEventListener("keydown", onEscape, true);
+  // The trigger keeps its own click (which toggles); only presses elsewhere close.
+  document.addEventListener("pointerdown", onPointer, true);
+  document.addEventListener("focusin", onFocus, true);
+  window.addEventListener("scroll", onScroll, true);
+  window.addEventListener("resize", onResize);
+  const watcher = typeof MutationObserver === "function" ? new MutationObserver(() => {
+    if (!trg.isConnected) closeTaskTimePicker(false);
+  }) : null;
+  if (watcher) watcher.observe(document.body, { childList: true, subtree: true });
+  _tp.cleanup = () => {
+    window.removeEventListener("keydown", onEscape, true);
+    document.removeEventListener("pointerdown", onPointer, true);
+    document.removeEventListener("focusin", onFocus, true);
+    window.removeEventListener("scroll", onScroll, true);
+    window.removeEventListener("resize", onResize);
+    if (watcher) watcher.disconnect();
+  };
+}
+
+document.addEventListener("click", (e) => {
+  const trg = e.target && e.target.closest ? e.target.closest(".task-time-trigger") : null;
+  if (!trg || trg.disabled) return;
+  e.preventDefault();
+  toggleTaskTimePicker(trg);
+});
