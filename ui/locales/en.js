@@ -211,4 +211,13 @@ registerLocale("en", {
   task_template_loaded_msg: "Fill in and add the task.",
   task_templates_label: "Templates:",
   task_template_load: "Load template",
+
+  // Start with the system
+  autostart_updated: "Startup updated",
+  autostart_enabled_msg: "Vesk will open when your computer starts.",
+  autostart_disabled_msg: "Autostart disabled.",
+  autostart_failed_msg: "Could not change autostart settings.",
+  settings_autostart: "System Startup",
+  settings_autostart_label: "Open Vesk on system startup",
+  settings_autostart_desc: "Launch Vesk automatically when starting your computer to keep track of your daily routines and habits effortlessly.",
 });

@@ -211,4 +211,13 @@ registerLocale("es", {
   task_template_loaded_msg: "Completa los datos y añade la tarea.",
   task_templates_label: "Plantillas:",
   task_template_load: "Cargar plantilla",
+
+  // Start with the system
+  autostart_updated: "Inicio actualizado",
+  autostart_enabled_msg: "Vesk se abrirá al encender el ordenador.",
+  autostart_disabled_msg: "Inicio automático desactivado.",
+  autostart_failed_msg: "No se ha podido cambiar el inicio automático.",
+  settings_autostart: "Inicio del sistema",
+  settings_autostart_label: "Abrir Vesk al iniciar el sistema",
+  settings_autostart_desc: "Inicia Vesk automáticamente al encender el ordenador para seguir tus rutinas y hábitos diarios sin esfuerzo.",
 });

@@ -211,4 +211,13 @@ registerLocale("fr", {
   task_template_loaded_msg: "Complétez puis ajoutez la tâche.",
   task_templates_label: "Modèles\u00a0:",
   task_template_load: "Charger le modèle",
+
+  // Start with the system
+  autostart_updated: "Démarrage mis à jour",
+  autostart_enabled_msg: "Vesk s’ouvrira au démarrage de votre ordinateur.",
+  autostart_disabled_msg: "Lancement automatique désactivé.",
+  autostart_failed_msg: "Impossible de modifier le lancement automatique.",
+  settings_autostart: "Démarrage du système",
+  settings_autostart_label: "Ouvrir Vesk au démarrage du système",
+  settings_autostart_desc: "Lancez Vesk automatiquement au démarrage de votre ordinateur pour suivre sans effort vos routines et habitudes quotidiennes.",
 });

@@ -211,4 +211,13 @@ registerLocale("pt", {
   task_template_loaded_msg: "Complete e adicione a tarefa.",
   task_templates_label: "Modelos:",
   task_template_load: "Carregar modelo",
+
+  // Start with the system
+  autostart_updated: "Arranque atualizado",
+  autostart_enabled_msg: "O Vesk vai abrir quando ligar o computador.",
+  autostart_disabled_msg: "Arranque automático desativado.",
+  autostart_failed_msg: "Não foi possível alterar o arranque automático.",
+  settings_autostart: "Arranque do sistema",
+  settings_autostart_label: "Abrir o Vesk ao iniciar o sistema",
+  settings_autostart_desc: "Inicie o Vesk automaticamente ao ligar o computador para acompanhar as suas rotinas e hábitos diários sem esforço.",
 });
