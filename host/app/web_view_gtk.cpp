@@ -158,6 +158,8 @@ GtkWidget* create_web_view(commands::CommandQueue& queue) {
   WebKitSettings* settings = webkit_web_view_get_settings(WEBKIT_WEB_VIEW(view));
   webkit_settings_set_enable_developer_extras(settings, FALSE);
   webkit_settings_set_javascript_can_access_clipboard(settings, TRUE);
+  // The interface's "[Vesk]" diagnostics land on the program's output, where a user can see them.
+  webkit_settings_set_enable_write_console_messages_to_stdout(settings, TRUE);
   webkit_web_view_load_uri(WEBKIT_WEB_VIEW(view), kStartUri);
   return view;
 }

@@ -11,6 +11,9 @@ start_vesk
 wait_for 30 one_window || { cat "$TEST_HOME"/vesk-*.log >&2; fail "no window titled Vesk appeared"; }
 [ -d "$DATA_DIR" ] || fail "data folder $DATA_DIR was not created"
 first=$VESK_PID
+# The interface starts cleanly: the web view writes console messages to our output.
+sleep 3
+if grep -E 'CONSOLE.*ERROR' "$TEST_HOME/vesk-1.log"; then fail "console errors at start"; fi
 
 # A second start hands over to the running copy and ends on its own.
 start_vesk

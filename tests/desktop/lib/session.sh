@@ -36,7 +36,7 @@ start_x() {
 VESK_RUNS=0
 start_vesk() {
   VESK_RUNS=$((VESK_RUNS + 1))
-  "$VESK_BIN" >"$TEST_HOME/vesk-$VESK_RUNS.log" 2>&1 &
+  stdbuf -oL "$VESK_BIN" >"$TEST_HOME/vesk-$VESK_RUNS.log" 2>&1 &
   VESK_PID=$!
   STARTED_PIDS+=("$VESK_PID")
 }
