@@ -19,6 +19,7 @@
 #include <thread>
 #include <vector>
 
+#include "../tests/support/loopback_client.h"
 #include "transfer/transfer_state.h"
 
 extern char** environ;
@@ -39,24 +40,9 @@ std::string make_envelope(size_t total) {
   return out;
 }
 
-int connect_to(uint16_t port) {
-  const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-  sockaddr_in addr{};
-  addr.sin_family = AF_INET;
-  addr.sin_port = htons(port);
-  addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  if (::connect(fd, reinterpret_cast<const sockaddr*>(&addr), sizeof addr) != 0) {
-    ::close(fd);
-    return -1;
-  }
-  timeval tv{10, 0};
-  ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof tv);
-  return fd;
-}
-
 // Bytes received for one request, or 0 on failure.
 size_t fetch(uint16_t port, const std::string& request) {
-  const int fd = connect_to(port);
+  const int fd = vesk::testing::connect_loopback(port, 10);
   if (fd < 0) return 0;
   ::send(fd, request.data(), request.size(), MSG_NOSIGNAL);
   std::vector<char> buf(1 << 16);
@@ -127,7 +113,7 @@ int main() {
   posix_spawn_file_actions_destroy(&actions);
   bool up = false;
   for (int i = 0; i < 100 && !up; ++i) {  // at most 5 s
-    const int fd = connect_to(file_port);
+    const int fd = vesk::testing::connect_loopback(file_port, 10);
     if (fd >= 0) {
       ::close(fd);
       up = true;

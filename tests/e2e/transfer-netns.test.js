@@ -10,7 +10,7 @@ const os = require('node:os');
 const path = require('node:path');
 const { spawn, spawnSync, execFileSync } = require('node:child_process');
 const { SERVE_BIN, ROOT } = require('./helpers/harness');
-const { loadUi, evalIn } = require('../ui/helpers/load-ui');
+const { loadVeskSecure } = require('../ui/helpers/load-ui');
 
 const TOOLS = path.join(ROOT, 'tests', 'tools');
 const tag = String(process.pid % 100000);
@@ -95,18 +95,6 @@ function invoke(url, command, args, scratch) {
 
 function phone(...args) {
   return spawnSync('ip', ['netns', 'exec', NS_PHONE, process.execPath, ...args], { encoding: 'utf8', timeout: 30000 });
-}
-
-function loadVeskSecure() {
-  const { window } = loadUi({
-    only: (src) => src.includes('modules/secure-transfer.js'),
-    beforeScripts(w) {
-      Object.defineProperty(w, 'crypto', { value: globalThis.crypto, configurable: true });
-      w.TextEncoder = TextEncoder;
-      w.TextDecoder = TextDecoder;
-    },
-  });
-  return evalIn(window, 'VeskSecure');
 }
 
 const skip = process.getuid && process.getuid() !== 0

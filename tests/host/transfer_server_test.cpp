@@ -15,26 +15,13 @@
 #include "commands/app_context.h"
 #include "commands/registry.h"
 #include "json/json.h"
+#include "../support/loopback_client.h"
 #include "transfer/local_address.h"
 #include "transfer/transfer_state.h"
 
 namespace {
 
-int connect_loopback(uint16_t port) {
-  const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-  sockaddr_in addr{};
-  addr.sin_family = AF_INET;
-  addr.sin_port = htons(port);
-  addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  if (::connect(fd, reinterpret_cast<const sockaddr*>(&addr), sizeof addr) != 0) {
-    ::close(fd);
-    return -1;
-  }
-  timeval tv{3, 0};
-  ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof tv);
-  ::setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &tv, sizeof tv);
-  return fd;
-}
+using vesk::testing::connect_loopback;
 
 void send_bytes(int fd, std::string_view bytes) {
   while (!bytes.empty()) {

@@ -5,22 +5,10 @@
 const test = require('node:test');
 const assert = require('node:assert/strict');
 const crypto = require('node:crypto');
-const { loadUi, evalIn } = require('./helpers/load-ui');
+const { loadVeskSecure } = require('./helpers/load-ui');
 const companion = require('../tools/companion-client');
 
-function loadSecure() {
-  const { window } = loadUi({
-    only: (src) => src.includes('modules/secure-transfer.js'),
-    beforeScripts(w) {
-      Object.defineProperty(w, 'crypto', { value: globalThis.crypto, configurable: true });
-      w.TextEncoder = TextEncoder;
-      w.TextDecoder = TextDecoder;
-    },
-  });
-  return evalIn(window, 'VeskSecure');
-}
-
-const VeskSecure = loadSecure();
+const VeskSecure = loadVeskSecure();
 const INCOMPATIBLE = { message: 'Transferência incompatível. Atualiza as duas aplicações.' };
 const INVALID = { message: 'Transferência inválida.' };
 const BAD_CODE = { message: 'Código de ligação inválido.' };

@@ -5,7 +5,7 @@
 process.env.TZ = 'Europe/Lisbon';
 const test = require('node:test');
 const assert = require('node:assert/strict');
-const { loadUi, evalIn } = require('./helpers/load-ui');
+const { loadUi, evalIn, fixNow } = require('./helpers/load-ui');
 
 const NOW = '2025-03-09T10:00:00'; // a Sunday
 
@@ -13,16 +13,7 @@ function page(nowIso = NOW) {
   const { window } = loadUi({
     only: (src) => /i18n\.js|locales\/|utils\.js|modules\/tasks\.js/.test(src),
     beforeScripts(w) {
-      const RealDate = w.Date;
-      const fixed = new RealDate(nowIso).getTime();
-      class FixedDate extends RealDate {
-        constructor(...args) {
-          if (args.length === 0) super(fixed);
-          else super(...args);
-        }
-        static now() { return fixed; }
-      }
-      w.Date = FixedDate;
+      fixNow(w, nowIso);
       w.S = { tasks: [] };
       w.settings = {};
     },

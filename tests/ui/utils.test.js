@@ -4,23 +4,14 @@
 process.env.TZ = 'Europe/Lisbon';
 const test = require('node:test');
 const assert = require('node:assert/strict');
-const { loadUi, evalIn } = require('./helpers/load-ui');
+const { loadUi, evalIn, fixNow } = require('./helpers/load-ui');
 
 /** i18n, catalogs and utils, with "now" fixed at `nowIso` (local time) and optional settings. */
 function page({ nowIso = '2025-03-09T10:00:00', lang = 'en', settings } = {}) {
   const { window } = loadUi({
     only: (src) => src.includes('i18n.js') || src.includes('locales/') || src.includes('utils.js'),
     beforeScripts(w) {
-      const RealDate = w.Date;
-      const fixed = new RealDate(nowIso).getTime();
-      class FixedDate extends RealDate {
-        constructor(...args) {
-          if (args.length === 0) super(fixed);
-          else super(...args);
-        }
-        static now() { return fixed; }
-      }
-      w.Date = FixedDate;
+      fixNow(w, nowIso);
       if (settings) w.settings = settings;
     },
   });

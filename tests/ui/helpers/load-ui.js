@@ -173,8 +173,35 @@ function loadPage(options = {}) {
 }
 
 /** Runs code in the page's global scope (sees top-level const/let of the modules). */
+/** Freezes the page's "now" at `nowIso` (local time); dates built from values stay real. */
+function fixNow(window, nowIso) {
+  const RealDate = window.Date;
+  const fixed = new RealDate(nowIso).getTime();
+  class FixedDate extends RealDate {
+    constructor(...args) {
+      if (args.length === 0) super(fixed);
+      else super(...args);
+    }
+    static now() { return fixed; }
+  }
+  window.Date = FixedDate;
+}
+
+/** The page's `VeskSecure`, alone, on Node's WebCrypto. */
+function loadVeskSecure() {
+  const { window } = loadUi({
+    only: (src) => src.includes('modules/secure-transfer.js'),
+    beforeScripts(w) {
+      Object.defineProperty(w, 'crypto', { value: globalThis.crypto, configurable: true });
+      w.TextEncoder = TextEncoder;
+      w.TextDecoder = TextDecoder;
+    },
+  });
+  return evalIn(window, 'VeskSecure');
+}
+
 function evalIn(window, code) {
   return window.eval(code);
 }
 
-module.exports = { loadUi, evalIn, scriptPaths, UI_DIR, createFakeClock, fakeHost, flush, loadPage };
+module.exports = { loadUi, evalIn, fixNow, loadVeskSecure, scriptPaths, UI_DIR, createFakeClock, fakeHost, flush, loadPage };
