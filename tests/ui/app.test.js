@@ -26,9 +26,15 @@ function stateWith(fields) {
   return { sv_state: JSON.stringify(fields) };
 }
 
+// The render stand-ins go in after the scripts: the main view's modules define the same names.
+function installRenders(page, rec, names) {
+  for (const name of names) page.window[name] = (...args) => { rec.calls.push([name, ...args]); };
+}
+
 test('a first start on an empty file initialises once on defaults and opens the main view', async () => {
-  const rec = recorder(['setView', 'loadSettings', 'tickClock', 'renderToday', 'renderWeekGrid']);
+  const rec = recorder(['setView', 'loadSettings', 'tickClock']);
   const page = loadPage({ host: hostWith({}), stubs: (w) => rec.install(w) });
+  installRenders(page, rec, ['renderToday', 'renderWeekGrid']);
   assert.equal(page.run('_appInitialized'), false);
   await flush();
   assert.equal(page.run('_appInitialized'), true);
@@ -129,7 +135,7 @@ test('scheduleRender runs each function once per frame, in order; later requests
 });
 
 test('renderAll schedules the overview only while it is shown and updates the badge at once', async () => {
-  const rec = recorder(['renderWeekGrid', 'renderToday', 'renderOverview', 'updateNotificationBadge']);
+  const rec = recorder(['renderOverview', 'updateNotificationBadge']);
   const page = loadPage({
     host: hostWith({}),
     stubs: (w) => {
@@ -142,6 +148,7 @@ test('renderAll schedules the overview only while it is shown and updates the ba
       ov.classList.add('hidden');
     },
   });
+  installRenders(page, rec, ['renderWeekGrid', 'renderToday']);
   await flush();
   page.clock.tick(100);
   rec.calls.length = 0;

@@ -1,0 +1,676 @@
+"use strict";
+// The right panel's day list: the active day's tasks and routine items (pending first, each group
+// in the chosen order) with the day bar, header count, progress and text filter; and the pointer
+// drag engine that moves tasks to a day card or to a new place in the stored order.
+
+// Rows drawn at once; a long day shows the rest on demand instead of building thousands of nodes.
+const TODAY_PAGE_SIZE = 150;
+const _TD_FILTER_DEBOUNCE_MS = 50;
+const _TD_DRAG_THRESHOLD_PX = 4;
+const _TD_GHOST_OFFSET_PX = 14;
+
+const _TD_ICON_CLOCK = '<svg class="ico" viewBox="0 0 24 24" aria-hidden="true" focusable="false"><circle cx="12" cy="12" r="8.5"/><path d="M12 7.5V12l3 2"/></svg>';
+const _TD_ICON_LOOP = '<svg class="ico" viewBox="0 0 24 24" aria-hidden="true" focusable="false"><path d="M17 3l3 3-3 3"/><path d="M4 12V10a4 4 0 0 1 4-4h12"/><path d="M7 21l-3-3 3-3"/><path d="M20 12v2a4 4 0 0 1-4 4H4"/></svg>';
+const _TD_ICON_TEMPLATE = '<svg class="ico" viewBox="0 0 24 24" aria-hidden="true" focusable="false"><rect x="4" y="4" width="16" height="16" rx="3"/><path d="M4 9.5h16M9.5 9.5V20"/></svg>';
+const _TD_ICON_CHECK = '<svg viewBox="0 0 24 24" aria-hidden="true" focusable="false"><path d="M6.5 12.5l3.6 3.6 7.4-8"/></svg>';
+const _TD_ICON_BACK = '<svg class="ico" viewBox="0 0 24 24" aria-hidden="true" focusable="false"><path d="M15 6l-6 6 6 6"/></svg>';
+const _TD_ICON_NOTES = '<svg class="ico" viewBox="0 0 24 24" aria-hidden="true" focusable="false"><path d="M6 3.5h8.5L19 8v12.5H6z"/><path d="M14 3.5V8.5h5"/><path d="M9 13h7M9 16.5h5"/></svg>';
+
+function _tdText(key, fallback, vars) {
+  return typeof t === "function" ? t(key, fallback, vars) : fallback;
+}
+
+function _tdSettings() {
+  return typeof settings === "object" && settings ? settings : {};
+}
+
+// ---------------------------------------------------------------------------------------------
+// Text filter (memory only)
+
+let _taskFilterQuery = "";
+let _tdFilterTimer = null;
+
+function getTaskFilterQuery() {
+  return _taskFilterQuery;
+}
+
+function _tdSyncClearButton() {
+  const field = document.getElementById("today-filter");
+  const clear = document.getElementById("today-filter-clear");
+  if (clear) clear.classList.toggle("hidden", !(field && field.value));
+}
+
+/** Stores the query and redraws both panels 50 ms after the last call. */
+function filterTasks(query) {
+  _taskFilterQuery = String(query === undefined || query === null ? "" : query).trim().toLowerCase();
+  _tdLimit = TODAY_PAGE_SIZE;
+  _tdSyncClearButton();
+  if (_tdFilterTimer !== null) clearTimeout(_tdFilterTimer);
+  _tdFilterTimer = setTimeout(() => {
+    _tdFilterTimer = null;
+    _tdRenderBoth();
+  }, _TD_FILTER_DEBOUNCE_MS);
+}
+
+function clearTaskFilter() {
+  const field = document.getElementById("today-filter");
+  if (field) field.value = "";
+  if (_tdFilterTimer !== null) clearTimeout(_tdFilterTimer);
+  _tdFilterTimer = null;
+  _taskFilterQuery = "";
+  _tdLimit = TODAY_PAGE_SIZE;
+  _tdSyncClearButton();
+  if (field) field.focus();
+  _tdRenderBoth();
+}
+
+function _tdRenderBoth() {
+  if (typeof scheduleRender === "function") {
+    scheduleRender(typeof renderWeekGrid === "function" && renderWeekGrid, renderToday);
+  } else {
+    if (typeof renderWeekGrid === "function") renderWeekGrid();
+    renderToday();
+  }
+}
+
+// ---------------------------------------------------------------------------------------------
+// The list's content
+
+/**
+ * The active day's list: routine items (with "_self" ones) then due tasks, filtered, split into
+ * pending and done, each sorted in the ordering mode; `ordered` is pending then done.
+ */
+function todayListModel(dayKey, query, showRoutines, mode) {
+  const all = activeTasksForDate(dayKey, showRoutines !== false);
+  const items = [];
+  for (const item of all) {
+    if (!item || typeof item !== "object" || item.archived) continue;
+    if (query && !taskMatchesFilter(item, query, false)) continue;
+    items.push(item);
+  }
+  const pending = [];
+  const done = [];
+  for (const item of items) (isCompleted(item, dayKey) ? done : pending).push(item);
+  const sortedPending = sortTaskItems(pending, mode);
+  const sortedDone = sortTaskItems(done, mode);
+  return {
+    items,
+    pending: sortedPending,
+    done: sortedDone,
+    ordered: sortedPending.concat(sortedDone),
+    pct: items.length ? (done.length / items.length) * 100 : 0,
+  };
+}
+
+function _tdTextColorOn(bg) {
+  if (typeof getContrastColor === "function") {
+    try {
+      return getContrastColor(bg);
+    } catch (e) {
+      /* fall through */
+    }
+  }
+  const m = /^#([0-9a-f]{6})$/i.exec(bg || "");
+  if (!m) return "#fff";
+  const n = parseInt(m[1], 16);
+  const lum = (0.299 * (n >> 16) + 0.587 * ((n >> 8) & 255) + 0.114 * (n & 255)) / 255;
+  return lum > 0.6 ? "#000" : "#fff";
+}
+
+function _tdHex(c, fallback) {
+  return typeof c === "string" && /^#[0-9a-f]{3,8}$/i.test(c) ? c : fallback;
+}
+
+function _tdBadge(cls, html, title) {
+  return '<span class="badge ' + cls + '"' + (title ? ' title="' + escAttr(title) + '"' : "") + ">" + html + "</span>";
+}
+
+function _tdTimeBadge(item) {
+  return item.scheduledTime ? _tdBadge("badge-time", _TD_ICON_CLOCK + escHtml(item.scheduledTime), _tdText("task_time", "Time")) : "";
+}
+
+function _tdDurationBadge(item, s) {
+  if (s.showTaskDuration === false) return "";
+  return _tdBadge("badge-dur", escHtml(fmtMins(Number(item.mins) || 0)), _tdText("task_duration", "Duration"));
+}
+
+function _tdCheck(done, title, name) {
+  return (
+    '<button type="button" class="task-check" data-action="toggle" aria-pressed="' +
+    (done ? "true" : "false") +
+    '" title="' +
+    escAttr(title) +
+    '" aria-label="' +
+    escAttr(title + ": " + (name || "")) +
+    '">' +
+    _TD_ICON_CHECK +
+    "</button>"
+  );
+}
+
+function _tdRoutineRow(item, s) {
+  const color = _tdHex(item.routineColor, "#6366f1");
+  const done = !!item._done;
+  return (
+    '<div class="task-row routine-row' +
+    (done ? " done" : "") +
+    '" data-item-id="' +
+    escAttr(item.id) +
+    '">' +
+    _tdCheck(done, _tdText("task_routine_badge", "Routine"), item.name) +
+    '<div class="task-main"><div class="task-title-line"><span class="cat-badge" style="background:' +
+    color +
+    ";color:" +
+    _tdTextColorOn(color) +
+    '">' +
+    _TD_ICON_LOOP +
+    escHtml(item.routineName || "") +
+    '</span><span class="task-name">' +
+    escHtml(item.name) +
+    "</span></div>" +
+    (item.notes ? '<div class="task-notes-text">' + escHtml(item.notes) + "</div>" : "") +
+    '</div><div class="task-badges">' +
+    _tdTimeBadge(item) +
+    _tdDurationBadge(item, s) +
+    "</div></div>"
+  );
+}
+
+function _tdTaskRow(task, day, s) {
+  const done = isCompleted(task, day);
+  const showBadges = s.showTaskBadges !== false;
+  const catLabel = showBadges && typeof getCategoryLabel === "function" ? getCategoryLabel(task.category) : "";
+  const catColor = _tdHex(typeof CATEGORY_COLORS === "object" && CATEGORY_COLORS && task.category ? CATEGORY_COLORS[task.category] : "", "");
+  const priority = TASK_PRIORITIES.includes(task.priority) ? task.priority : "normal";
+  const subs = Array.isArray(task.subtasks) ? task.subtasks.filter((x) => x && typeof x === "object") : [];
+  const recurLabel = showBadges ? getTaskRecurLabel(task) : "";
+  const id = escAttr(task.id);
+  let html =
+    '<div class="task-row priority-' +
+    priority +
+    (done ? " done" : "") +
+    '" data-task-id="' +
+    id +
+    '" data-item-id="' +
+    id +
+    '"' +
+    (task.notes ? ' title="' + escAttr(task.notes) + '"' : "") +
+    '><span class="drag-handle" aria-hidden="true">⠿</span>' +
+    _tdCheck(done, _tdText("task_toggle", "Complete"), task.name) +
+    '<div class="task-main"><div class="task-title-line">';
+  if (catLabel) {
+    const bg = catColor || "var(--accent)";
+    const fg = catColor ? _tdTextColorOn(catColor) : "var(--accent-text)";
+    html += '<span class="cat-badge" style="background:' + bg + ";color:" + fg + '">' + escHtml(catLabel) + "</span>";
+  }
+  html += '<span class="task-name">' + escHtml(task.name) + "</span></div>";
+  if (task.notes) html += '<div class="task-notes-text">' + escHtml(task.notes) + "</div>";
+  if (subs.length) {
+    html += '<ul class="subtask-list">';
+    for (const st of subs) {
+      html +=
+        '<li class="subtask' +
+        (st.done ? " done" : "") +
+        '"><button type="button" class="subtask-check" data-action="subtask-toggle" data-subtask-id="' +
+        escAttr(st.id) +
+        '" aria-pressed="' +
+        (st.done ? "true" : "false") +
+        '" aria-label="' +
+        escAttr(String(st.name || "")) +
+        '">' +
+        _TD_ICON_CHECK +
+        '</button><span class="subtask-name">' +
+        escHtml(st.name) +
+        '</span><button type="button" class="subtask-del" data-action="subtask-delete" data-subtask-id="' +
+        escAttr(st.id) +
+        '" aria-label="' +
+        escAttr(_tdText("delete", "Delete") + " " + String(st.name || "")) +
+        '">×</button></li>';
+    }
+    html += "</ul>";
+  }
+  const subLabel = escAttr(_tdText("task_subtask_placeholder", "Sub-task..."));
+  html +=
+    '<div class="subtask-add"><input type="text" class="subtask-input" data-task-id="' +
+    id +
+    '" maxlength="200" placeholder="' +
+    subLabel +
+    '" aria-label="' +
+    subLabel +
+    '"><button type="button" class="subtask-add-btn" data-action="subtask-add" aria-label="' +
+    escAttr(_tdText("ctx_add_subtask", "Add Subtask")) +
+    '">+</button></div></div><div class="task-badges">' +
+    _tdTimeBadge(task);
+  if (priority === "high") html += _tdBadge("badge-prio badge-high", escHtml(_tdText("task_priority_urgente", "urgent")));
+  if (priority === "low") html += _tdBadge("badge-prio badge-low", escHtml(_tdText("task_priority_baixa", "low")));
+  if (recurLabel) html += _tdBadge("badge-recur", escHtml(recurLabel));
+  const tplLabel = escAttr(_tdText("task_save_template", "Save as template"));
+  const delLabel = escAttr(_tdText("task_delete", "Delete"));
+  html +=
+    _tdDurationBadge(task, s) +
+    '</div><div class="task-actions"><button type="button" class="task-action" data-action="template" title="' +
+    tplLabel +
+    '" aria-label="' +
+    tplLabel +
+    '">' +
+    _TD_ICON_TEMPLATE +
+    '</button><button type="button" class="task-action task-delete" data-action="delete" title="' +
+    delLabel +
+    '" aria-label="' +
+    delLabel +
+    '">×</button></div></div>';
+  return html;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Rendering
+
+let _tdLimit = TODAY_PAGE_SIZE;
+let _tdLastDay = null;
+
+function _tdCap(s) {
+  return s ? s.charAt(0).toUpperCase() + s.slice(1) : s;
+}
+
+function _tdDateOf(key) {
+  const m = /^(\d{4})-(\d{2})-(\d{2})$/.exec(String(key || ""));
+  return m ? new Date(Number(m[1]), Number(m[2]) - 1, Number(m[3]), 12) : new Date();
+}
+
+function _tdFormat(date, options) {
+  try {
+    return new Intl.DateTimeFormat(_tdText("misc_locale", "en-US"), options).format(date);
+  } catch (e) {
+    return fmtDate(date);
+  }
+}
+
+// Days from today to the active day, for the line above the title.
+function _tdKicker(day, isToday) {
+  if (isToday) return _tdCap(_tdFormat(new Date(), { weekday: "long", day: "numeric", month: "long" }));
+  const now = new Date();
+  const base = new Date(now.getFullYear(), now.getMonth(), now.getDate(), 12);
+  const n = Math.round((_tdDateOf(day) - base) / 86400000);
+  if (n === 1) return _tdText("tomorrow", "Tomorrow");
+  if (n === -1) return _tdText("yesterday", "Yesterday");
+  return n > 0 ? _tdText("today_in_days", "In {n} days", { n }) : _tdText("today_days_ago", "{n} days ago", { n: -n });
+}
+
+function _tdRenderDayBar(day, isToday) {
+  const bar = document.getElementById("today-daybar");
+  if (!bar) return;
+  if (isToday) {
+    if (bar.innerHTML) bar.innerHTML = "";
+    bar.classList.add("hidden");
+    return;
+  }
+  bar.classList.remove("hidden");
+  const date = _tdFormat(_tdDateOf(day), { weekday: "short", day: "numeric", month: "short" });
+  const notes =
+    typeof openNotes === "function"
+      ? '<button type="button" class="daybar-notes" data-action="day-notes" title="' +
+        escAttr(_tdText("ctx_open_notes_day", "Open Day Notes")) +
+        '">' +
+        _TD_ICON_NOTES +
+        "<span>" +
+        escHtml(_tdText("day_view_notes_btn", "Notes of this day")) +
+        "</span></button>"
+      : "";
+  bar.innerHTML =
+    '<button type="button" class="daybar-back" data-action="back-today" title="' +
+    escAttr(_tdText("tasks_back_today", "back to today")) +
+    '">' +
+    _TD_ICON_BACK +
+    "<span>" +
+    escHtml(_tdText("today_label", "Today")) +
+    '</span></button><span class="daybar-date">' +
+    escHtml(_tdCap(date)) +
+    "</span>" +
+    notes;
+}
+
+function _tdFocusMemo(list) {
+  const el = document.activeElement;
+  if (!el || !list.contains(el)) return null;
+  const row = el.closest(".task-row");
+  return {
+    itemId: row ? row.getAttribute("data-item-id") : null,
+    action: el.getAttribute("data-action"),
+    sub: el.getAttribute("data-subtask-id"),
+    input: el.classList.contains("subtask-input") ? { value: el.value, start: el.selectionStart, end: el.selectionEnd } : null,
+  };
+}
+
+function _tdRestoreFocus(list, memo) {
+  if (!memo || !memo.itemId) return;
+  const row = Array.from(list.querySelectorAll(".task-row")).find((r) => r.getAttribute("data-item-id") === memo.itemId);
+  if (!row) return;
+  let target = null;
+  if (memo.input) target = row.querySelector(".subtask-input");
+  else if (memo.sub) target = row.querySelector('[data-subtask-id="' + CSS.escape(memo.sub) + '"][data-action="' + memo.action + '"]');
+  else if (memo.action) target = row.querySelector('[data-action="' + memo.action + '"]');
+  target = target || row.querySelector(".task-check");
+  if (!target) return;
+  try {
+    target.focus({ preventScroll: true });
+    if (memo.input) {
+      target.value = memo.input.value;
+      target.setSelectionRange(memo.input.start, memo.input.end);
+    }
+  } catch (e) {
+    /* focus is a nicety */
+  }
+}
+
+/** Rebuilds the active day's list, its day bar and its header figures. */
+function renderToday() {
+  const list = document.getElementById("task-list");
+  if (!list) return;
+  const s = _tdSettings();
+  const day = typeof activeDayKey === "function" ? activeDayKey() : today();
+  const isToday = day === today();
+  if (day !== _tdLastDay) {
+    _tdLastDay = day;
+    _tdLimit = TODAY_PAGE_SIZE;
+  }
+  const model = todayListModel(day, _taskFilterQuery, s.weekShowRoutines !== false, s.taskSort);
+  const total = model.items.length;
+
+  _tdRenderDayBar(day, isToday);
+
+  const memo = _tdFocusMemo(list);
+  const shown = Math.min(model.ordered.length, _tdLimit);
+  let html = "";
+  for (let i = 0; i < shown; i++) {
+    const item = model.ordered[i];
+    html += item._isRoutine ? _tdRoutineRow(item, s) : _tdTaskRow(item, day, s);
+  }
+  if (model.ordered.length > shown) {
+    html +=
+      '<button type="button" class="today-more" data-action="show-more">' +
+      escHtml(_tdText("today_show_more", "Show {n} more", { n: model.ordered.length - shown })) +
+      "</button>";
+  }
+  list.innerHTML = html;
+  list.classList.toggle("hidden", total === 0);
+  list.classList.toggle("no-hover-glow", s.taskHoverGlow === false);
+  _tdRestoreFocus(list, memo);
+  _tdClearDropMarks();
+
+  const empty = document.getElementById("today-empty");
+  if (empty) empty.classList.toggle("hidden", total > 0);
+  const emptyTitle = document.getElementById("today-empty-title");
+  if (emptyTitle) emptyTitle.classList.toggle("hidden", !isToday || !!_taskFilterQuery);
+
+  const count = document.getElementById("today-count");
+  if (count) count.textContent = total ? model.done.length + "/" + total : "";
+  const title = document.getElementById("today-title");
+  if (title) title.textContent = isToday ? _tdText("today_label", "Today") : _tdCap(_tdFormat(_tdDateOf(day), { weekday: "long", day: "numeric", month: "short" }));
+  const kicker = document.getElementById("today-kicker");
+  if (kicker) kicker.textContent = _tdKicker(day, isToday);
+  const bar = document.getElementById("today-progress");
+  if (bar) {
+    bar.classList.toggle("hidden", s.showDailyProgress === false);
+    const fill = bar.querySelector(".today-progress-fill");
+    if (fill) fill.style.width = model.pct + "%";
+  }
+  const focusBtn = document.getElementById("today-focus-btn");
+  if (focusBtn) focusBtn.classList.toggle("hidden", typeof openFocusPicker !== "function");
+  if (typeof updateTaskSortLabel === "function") updateTaskSortLabel();
+}
+
+// ---------------------------------------------------------------------------------------------
+// Dragging tasks (today rows and week-card items share this engine)
+
+const _TD_NO_DRAG = "button, input, textarea, select, a, [contenteditable], .task-check, .subtask-check, .subtask-del, .task-action, .wk-check, .wk-del, .wk-sub, .cd-trigger";
+
+let _tdDrag = null;
+
+function _tdClearDropMarks() {
+  for (const el of document.querySelectorAll(".drag-over, .drop-before, .drop-after")) {
+    el.classList.remove("drag-over", "drop-before", "drop-after");
+  }
+}
+
+function _tdElementAt(x, y) {
+  return typeof document.elementFromPoint === "function" ? document.elementFromPoint(x, y) : null;
+}
+
+// What lies under a point: a day card, a row of another task (with the side), or nothing.
+function _tdDropTarget(x, y, sourceId) {
+  const el = _tdElementAt(x, y);
+  if (!el || !el.closest) return null;
+  const card = el.closest(".day-card");
+  if (card) return { kind: "day", el: card };
+  const row = el.closest("#task-list .task-row");
+  if (!row) return null;
+  if (!row.hasAttribute("data-task-id") || row.getAttribute("data-task-id") === sourceId) return null;
+  const rect = row.getBoundingClientRect();
+  return { kind: "row", el: row, after: y >= rect.top + rect.height / 2 };
+}
+
+/** Starts a possible drag of a task from a row or a week-card item. */
+function onPointerDownTask(e, taskId) {
+  if (e.button !== undefined && e.button !== 0) return;
+  if (e.target && e.target.closest && e.target.closest(_TD_NO_DRAG)) return;
+  _tdEndDrag();
+  const source = (e.target && e.target.closest && e.target.closest(".task-row, .wk-item, .wk-full-item")) || e.currentTarget;
+  _tdDrag = {
+    id: String(taskId),
+    x: e.clientX,
+    y: e.clientY,
+    pointerId: e.pointerId,
+    source,
+    active: false,
+    ghost: null,
+  };
+  try {
+    if (source && e.pointerId !== undefined) source.setPointerCapture(e.pointerId);
+  } catch (err) {
+    /* capture is optional */
+  }
+  window.addEventListener("pointermove", _tdOnDragMove);
+  window.addEventListener("pointerup", _tdOnDragEnd);
+  window.addEventListener("pointercancel", _tdOnDragCancel);
+}
+
+function _tdStartDrag(d) {
+  d.active = true;
+  const task = typeof findTask === "function" ? findTask(d.id) : null;
+  if (!task) return; // a vanished task drags nothing and drops nothing
+  d.task = task;
+  const ghost = document.createElement("div");
+  ghost.className = "vesk-drag-ghost";
+  const dot = document.createElement("span");
+  dot.className = "vesk-ghost-dot";
+  const color = typeof CATEGORY_COLORS === "object" && CATEGORY_COLORS && task.category ? _tdHex(CATEGORY_COLORS[task.category], "") : "";
+  if (color) dot.style.background = color;
+  ghost.appendChild(dot);
+  ghost.appendChild(document.createTextNode(String(task.name || "")));
+  document.body.appendChild(ghost);
+  d.ghost = ghost;
+  if (d.source) d.source.classList.add("dragging");
+  document.body.classList.add("vesk-dragging");
+}
+
+function _tdOnDragMove(e) {
+  const d = _tdDrag;
+  if (!d || (d.pointerId !== undefined && e.pointerId !== undefined && e.pointerId !== d.pointerId)) return;
+  if (!d.active) {
+    if (Math.hypot(e.clientX - d.x, e.clientY - d.y) < _TD_DRAG_THRESHOLD_PX) return;
+    _tdStartDrag(d);
+  }
+  if (!d.ghost) return;
+  e.preventDefault();
+  d.ghost.style.transform = "translate(" + (e.clientX + _TD_GHOST_OFFSET_PX) + "px," + (e.clientY + _TD_GHOST_OFFSET_PX) + "px)";
+  _tdClearDropMarks();
+  const target = _tdDropTarget(e.clientX, e.clientY, d.id);
+  if (target && target.kind === "day") target.el.classList.add("drag-over");
+  else if (target) target.el.classList.add(target.after ? "drop-after" : "drop-before");
+}
+
+function _tdReleaseListeners(d) {
+  window.removeEventListener("pointermove", _tdOnDragMove);
+  window.removeEventListener("pointerup", _tdOnDragEnd);
+  window.removeEventListener("pointercancel", _tdOnDragCancel);
+  try {
+    if (d && d.source && d.pointerId !== undefined && d.source.hasPointerCapture && d.source.hasPointerCapture(d.pointerId)) {
+      d.source.releasePointerCapture(d.pointerId);
+    }
+  } catch (err) {
+    /* already released */
+  }
+}
+
+function _tdEndDrag() {
+  const d = _tdDrag;
+  _tdDrag = null;
+  if (!d) return null;
+  _tdReleaseListeners(d);
+  if (d.ghost) d.ghost.remove();
+  if (d.source) d.source.classList.remove("dragging");
+  if (typeof document !== "undefined" && document.body) document.body.classList.remove("vesk-dragging");
+  _tdClearDropMarks();
+  return d;
+}
+
+function _tdOnDragEnd(e) {
+  const d = _tdEndDrag();
+  if (!d || !d.active) return;
+  // The click that ends a drag must not also tick the item it started on.
+  if (typeof suppressNextWeekClick === "function") suppressNextWeekClick();
+  if (!d.task) return;
+  const target = _tdDropTarget(e.clientX, e.clientY, d.id);
+  if (!target) return;
+  if (target.kind === "day") {
+    const key = (target.el.id || "").replace(/^dc-/, "") || target.el.getAttribute("data-date");
+    dropTaskOnDay(d.id, key);
+  } else {
+    reorderTask(d.id, target.el.getAttribute("data-task-id"), target.after);
+  }
+}
+
+function _tdOnDragCancel() {
+  _tdEndDrag();
+}
+
+/** A task dropped on a day card becomes a one-off on that day. */
+function dropTaskOnDay(taskId, dateStr) {
+  if (typeof moveTaskToDay !== "function" || !/^\d{4}-\d{2}-\d{2}$/.test(String(dateStr || ""))) return;
+  const label = typeof fmtLongDay === "function" ? fmtLongDay(dateStr) : dateStr;
+  moveTaskToDay(taskId, dateStr, label);
+  _tdRenderBoth();
+}
+
+/** Moves a task just before (or after) another in the stored order; the list returns to the manual order. */
+function reorderTask(taskId, targetId, after) {
+  if (!Array.isArray(S.tasks) || String(taskId) === String(targetId)) return false;
+  const from = S.tasks.findIndex((x) => x && String(x.id) === String(taskId));
+  const target = S.tasks.find((x) => x && String(x.id) === String(targetId));
+  if (from < 0 || !target) return false;
+  const [moved] = S.tasks.splice(from, 1);
+  const at = S.tasks.indexOf(target) + (after ? 1 : 0);
+  S.tasks.splice(at, 0, moved);
+  settings.taskSort = "default";
+  try {
+    localStorage.setItem("sv_settings", JSON.stringify(settings));
+  } catch (err) {
+    console.warn("[Vesk] Could not store the task order:", err);
+  }
+  save();
+  if (typeof updateTaskSortLabel === "function") updateTaskSortLabel();
+  _tdRenderBoth();
+  return true;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Wiring
+
+function _tdOnListClick(e, list) {
+  const btn = e.target.closest("[data-action]");
+  if (!btn || !list.contains(btn)) return;
+  const action = btn.getAttribute("data-action");
+  if (action === "show-more") {
+    _tdLimit += TODAY_PAGE_SIZE;
+    renderToday();
+    return;
+  }
+  const row = btn.closest(".task-row");
+  if (!row) return;
+  const taskId = row.getAttribute("data-task-id");
+  const itemId = row.getAttribute("data-item-id");
+  const day = typeof activeDayKey === "function" ? activeDayKey() : today();
+  if (action === "toggle") toggleTaskDate(taskId || itemId, day);
+  else if (action === "delete") deleteTask(taskId);
+  else if (action === "template") {
+    if (typeof saveTaskAsTemplate === "function") saveTaskAsTemplate(taskId);
+  } else if (action === "subtask-toggle") toggleSubtask(taskId, btn.getAttribute("data-subtask-id"), day);
+  else if (action === "subtask-delete") deleteSubtask(taskId, btn.getAttribute("data-subtask-id"));
+  else if (action === "subtask-add") {
+    const field = row.querySelector(".subtask-input");
+    if (field && field.value.trim()) {
+      addSubtask(taskId, field.value);
+      field.value = "";
+    }
+  }
+}
+
+(function _wireToday() {
+  if (typeof document === "undefined") return;
+  const list = document.getElementById("task-list");
+  if (list) {
+    list.addEventListener("click", (e) => _tdOnListClick(e, list));
+    list.addEventListener("keydown", (e) => {
+      if (e.key !== "Enter" || e.isComposing || !e.target.classList || !e.target.classList.contains("subtask-input")) return;
+      e.preventDefault();
+      const field = e.target;
+      if (!field.value.trim()) return;
+      addSubtask(field.getAttribute("data-task-id"), field.value);
+      field.value = "";
+    });
+    // The context-menu module takes double-clicks over once it is present.
+    list.addEventListener("dblclick", (e) => {
+      if (typeof openContextMenu === "function") return;
+      const name = e.target.closest(".task-name");
+      const row = name && name.closest(".task-row");
+      if (row && row.getAttribute("data-task-id")) renameTask(row.getAttribute("data-task-id"));
+    });
+    list.addEventListener("pointerdown", (e) => {
+      const row = e.target.closest(".task-row[data-task-id]");
+      if (row && list.contains(row)) onPointerDownTask(e, row.getAttribute("data-task-id"));
+    });
+  }
+  const bar = document.getElementById("today-daybar");
+  if (bar) {
+    bar.addEventListener("click", (e) => {
+      const btn = e.target.closest("[data-action]");
+      if (!btn) return;
+      if (btn.getAttribute("data-action") === "back-today") goToToday();
+      else if (btn.getAttribute("data-action") === "day-notes" && typeof openNotes === "function") {
+        openNotes(typeof activeDayKey === "function" ? activeDayKey() : today());
+      }
+    });
+  }
+  const field = document.getElementById("today-filter");
+  if (field) {
+    field.addEventListener("input", () => filterTasks(field.value));
+    field.addEventListener("keydown", (e) => {
+      if (e.key === "Escape" && field.value) {
+        e.preventDefault();
+        e.stopPropagation();
+        clearTaskFilter();
+      }
+    });
+  }
+  const clear = document.getElementById("today-filter-clear");
+  if (clear) clear.addEventListener("click", clearTaskFilter);
+  const focusBtn = document.getElementById("today-focus-btn");
+  if (focusBtn) {
+    focusBtn.addEventListener("click", () => {
+      if (typeof openFocusPicker === "function") openFocusPicker();
+    });
+  }
+  document.addEventListener("vesk-language-change", () => {
+    if (typeof scheduleRender === "function") scheduleRender(renderToday);
+  });
+})();
