@@ -275,6 +275,20 @@ test('an empty file restores nothing: the working copy stays', async () => {
   assert.deepEqual(page.run('S.tasks'), [{ id: 'kept' }]);
 });
 
+test('a file in the former one-key-per-field layout rebuilds the workspace and its first save keeps it', async () => {
+  const file = { sv_tasks: [{ id: 'old-task' }], sv_goals: [{ id: 'g_1' }] };
+  const host = fileHost(file);
+  // A stale working copy from another run must not win over the file.
+  const page = await started({ host, storage: { sv_state: JSON.stringify({ tasks: [{ id: 'stale' }] }) } });
+  assert.deepEqual(page.run('S.tasks'), [{ id: 'old-task' }]);
+  assert.deepEqual(page.run('S.goals'), [{ id: 'g_1' }]);
+  page.run('save()');
+  page.clock.tick(800);
+  await flush();
+  const sent = host.snapshots().at(-1);
+  assert.deepEqual(sent.sv_state.tasks, [{ id: 'old-task' }]);
+});
+
 test('a storage failure during save keeps the change in memory and shows the lasting error', async () => {
   const page = await started();
   page.run(`S.tasks.push({ id: 'x' });

@@ -391,8 +391,16 @@ function _restoreFromFile() {
       }
       settings = _normalizeSettings(restored, _START_LANGUAGE);
     }
-    const storedState = load('sv_state', null);
-    if (_isPlainObject(storedState)) _restoreStateRecord(storedState);
+    if (!('sv_state' in data) && Object.values(_LEGACY_KEYS).some((key) => key in data)) {
+      // A file in the former one-key-per-field layout is the authority too: rebuild from it, or
+      // the first save would hide its tasks behind an empty "sv_state".
+      for (const [field, key] of Object.entries(_LEGACY_KEYS)) {
+        S[field] = _stateFieldValue(field, load(key, undefined));
+      }
+    } else {
+      const storedState = load('sv_state', null);
+      if (_isPlainObject(storedState)) _restoreStateRecord(storedState);
+    }
   } catch (err) {
     store.readFailed = true;
     _veskToast('error', 'storage_load_error', 'Loading your data', 'storage_load_error_msg',
