@@ -133,6 +133,8 @@ function _initSettingsAndViews() {
 }
 
 function _startTimers() {
+  // The save-on-leave comes first, so a failing timer below can never cost it.
+  _installTeardown();
   if (typeof tickClock === 'function') {
     tickClock();
     setInterval(tickClock, 1000);
@@ -158,7 +160,6 @@ function _startTimers() {
   }
   _installKeyboardInterception();
   _installDragInterception();
-  _installTeardown();
 }
 
 /** Initialises the application once the stored workspace is in place. */
@@ -210,8 +211,9 @@ function _focusFindField() {
 }
 
 function _saveEverythingNow() {
-  if (typeof flushNoteSave === 'function') flushNoteSave();
-  if (typeof saveGeneralNote === 'function') saveGeneralNote();
+  // A failing note flush must not cost the workspace its save.
+  _runGuarded('flushNoteSave', typeof flushNoteSave === 'function' && flushNoteSave);
+  _runGuarded('saveGeneralNote', typeof saveGeneralNote === 'function' && saveGeneralNote);
   save();
 }
 
