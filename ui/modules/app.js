@@ -278,7 +278,7 @@ function _runGuarded(name, fn) {
   try {
     fn();
   } catch (err) {
-    console.warn('[Vesk] ' + name + ' failed during teardown:', err);
+    console.warn('[Vesk] ' + name + ' failed:', err);
   }
 }
 
