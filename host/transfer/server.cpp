@@ -42,14 +42,6 @@ void answer(int fd, int status, std::string_view body, const std::optional<std::
 }
 
 // One read, waiting up to the receive time-out. Zero or less ends the connection.
-ssize_t read_some(int fd, char* into, size_t size) {
-  for (;;) {
-    const ssize_t n = ::recv(fd, into, size, 0);
-    if (n < 0 && errno == EINTR) continue;
-    return n;
-  }
-}
-
 }  // namespace
 
 std::variant<Listener, std::string> open_listener(const std::string& address, int backlog) {
@@ -116,6 +108,26 @@ void TransferServer::run() {
   }
   active_->store(false);
   listener_.reset();
+}
+
+// Waits for bytes in short slices so a stop (or the program ending) drops a slow client at once
+// instead of after its time-outs; gives up after the receive time-out.
+ssize_t TransferServer::read_some(int fd, char* into, size_t size) {
+  const auto deadline = Clock::now() + limits_.receive_timeout;
+  for (;;) {
+    if (!active_->load()) return -1;
+    pollfd p{fd, POLLIN, 0};
+    const int ready = ::poll(&p, 1, static_cast<int>(limits_.accept_pause.count()));
+    if (ready < 0 && errno != EINTR) return -1;
+    if (ready > 0) {
+      ssize_t n;
+      do {
+        n = ::recv(fd, into, size, 0);
+      } while (n < 0 && errno == EINTR);
+      return n;
+    }
+    if (Clock::now() >= deadline) return -1;
+  }
 }
 
 void TransferServer::handle_connection(int fd) {

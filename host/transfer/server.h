@@ -11,6 +11,8 @@
 #include <string>
 #include <variant>
 
+#include <sys/types.h>
+
 #include "transfer/limits.h"
 #include "transfer/unique_fd.h"
 
@@ -44,6 +46,7 @@ class TransferServer {
  private:
   using Clock = std::chrono::steady_clock;
   void handle_connection(int fd);
+  ssize_t read_some(int fd, char* into, size_t size);
   // What the incoming body earns: an answer status, or nothing when the connection just ends.
   std::optional<int> receive_incoming(int fd, uint64_t length, std::string body,
                                       Clock::time_point accepted);

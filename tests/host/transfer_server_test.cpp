@@ -275,6 +275,20 @@ TEST_F(TransferServerTest, ClientLeavingMidBodyLosesNothingAndServerGoesOn) {
   EXPECT_FALSE(taken.payload);
 }
 
+TEST_F(TransferServerTest, EndingTheStateDropsASlowUploadAtOnce) {
+  start();  // real time-outs: 5 s per read, 30 s for a body
+  const int fd = connect_loopback(port_);
+  ASSERT_GE(fd, 0);
+  send_bytes(fd, "POST /incoming HTTP/1.1\r\nX-Vesk-Code: " + kCode +
+                     "\r\nContent-Length: 1000\r\n\r\n{");
+  std::this_thread::sleep_for(milliseconds(100));  // the server now waits for the rest
+  const auto began = std::chrono::steady_clock::now();
+  state_.reset();  // what quitting the program does
+  // Well inside the 5 s read time-out: the wait noticed the stop instead of running it out.
+  EXPECT_LT(std::chrono::steady_clock::now() - began, milliseconds(2000));
+  ::close(fd);
+}
+
 TEST_F(TransferServerTest, LifetimeStopAndRestart) {
   Limits limits;
   limits.lifetime = milliseconds(200);
