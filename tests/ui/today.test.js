@@ -79,12 +79,15 @@ test('display preferences: durations, badges, hover lift and the progress bar', 
 test('a long day draws one page of rows and the rest on demand', async () => {
   const tasks = Array.from({ length: 320 }, (_, i) => ({ id: 't' + i, name: 'Task ' + i, date: DAY }));
   const page = await app({ tasks, selectedDay: DAY });
-  assert.equal(page.names().length, 150);
+  const pageSize = page.run('TODAY_PAGE_SIZE');
+  assert.equal(page.names().length, pageSize);
   const more = page.doc.querySelector('#task-list [data-action="show-more"]');
-  assert.equal(more.textContent, 'Show 170 more');
+  assert.equal(more.textContent, `Show ${320 - pageSize} more`);
   more.click();
-  assert.equal(page.names().length, 300);
-  page.doc.querySelector('#task-list [data-action="show-more"]').click();
+  assert.equal(page.names().length, 2 * pageSize);
+  for (let i = 0; i < 10 && page.doc.querySelector('#task-list [data-action="show-more"]'); i++) {
+    page.doc.querySelector('#task-list [data-action="show-more"]').click();
+  }
   assert.equal(page.names().length, 320);
   assert.equal(page.doc.querySelector('#task-list [data-action="show-more"]'), null);
   assert.equal(page.doc.getElementById('today-count').textContent, '0/320');

@@ -4,7 +4,7 @@
 // drag engine that moves tasks to a day card or to a new place in the stored order.
 
 // Rows drawn at once; a long day shows the rest on demand instead of building thousands of nodes.
-const TODAY_PAGE_SIZE = 150;
+const TODAY_PAGE_SIZE = 50;
 const _TD_FILTER_DEBOUNCE_MS = 50;
 const _TD_DRAG_THRESHOLD_PX = 4;
 const _TD_GHOST_OFFSET_PX = 14;
@@ -277,12 +277,21 @@ function _tdDateOf(key) {
   return m ? new Date(Number(m[1]), Number(m[2]) - 1, Number(m[3]), 12) : new Date();
 }
 
+// Building an Intl formatter costs more than a whole row; one per locale and pattern is kept.
+const _tdFormatters = new Map();
 function _tdFormat(date, options) {
-  try {
-    return new Intl.DateTimeFormat(_tdText("misc_locale", "en-US"), options).format(date);
-  } catch (e) {
-    return fmtDate(date);
+  const locale = _tdText("misc_locale", "en-US");
+  const id = locale + "|" + JSON.stringify(options);
+  let f = _tdFormatters.get(id);
+  if (!f) {
+    try {
+      f = new Intl.DateTimeFormat(locale, options);
+    } catch (e) {
+      f = new Intl.DateTimeFormat("en-US", options);
+    }
+    _tdFormatters.set(id, f);
   }
+  return f.format(date);
 }
 
 // Days from today to the active day, for the line above the title.

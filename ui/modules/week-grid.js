@@ -467,6 +467,8 @@ function renderWeekGrid() {
 
 function _wgRefill(sel, entries, selected) {
   const want = entries.map((e) => e.value + "\u0001" + e.label).join("\u0002");
+  // Unchanged choices keep their themed list as it is: most redraws stay within one week.
+  if (sel.dataset.filled === want && sel.value === selected) return;
   if (sel.dataset.filled !== want) {
     sel.textContent = "";
     for (const e of entries) {
