@@ -25,6 +25,16 @@ constexpr const char* kHostScript = R"JS((() => {
   Object.defineProperty(window, "veskHost", { value: Object.freeze({ invoke }), enumerable: false });
 })();)JS";
 
+// Only the embedded interface may reach the host: pages elsewhere get no channel.
+constexpr const char* kAppPrefix = "vesk://app/";
+
+bool is_app_uri(const char* uri) { return uri && g_str_has_prefix(uri, kAppPrefix); }
+
+struct Channel {
+  commands::CommandQueue* queue;
+  WebKitWebView* view;
+};
+
 struct PendingReply {
   WebKitScriptMessageReply* reply;
   JSCContext* context;
@@ -57,7 +67,12 @@ void reply_on_main_thread(WebKitScriptMessageReply* reply, JSCContext* context, 
 
 gboolean on_script_message(WebKitUserContentManager*, JSCValue* message,
                            WebKitScriptMessageReply* reply, gpointer user_data) {
-  auto* queue = static_cast<commands::CommandQueue*>(user_data);
+  auto* channel = static_cast<Channel*>(user_data);
+  if (!is_app_uri(webkit_web_view_get_uri(channel->view))) {
+    webkit_script_message_reply_return_error_message(reply, "Commands are only for the Vesk interface");
+    return TRUE;
+  }
+  commands::CommandQueue* queue = channel->queue;
   JSCContext* context = jsc_value_get_context(message);
   if (!jsc_value_is_array(message)) {
     webkit_script_message_reply_return_error_message(reply, "Malformed command message");
@@ -76,6 +91,21 @@ gboolean on_script_message(WebKitUserContentManager*, JSCValue* message,
   g_free(args);
   g_object_unref(name_value);
   g_object_unref(args_value);
+  return TRUE;
+}
+
+// The window shows the embedded interface and nothing else: links and drops that would leave it
+// are refused (the interface opens outside links through the desktop's own handler).
+gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision,
+                          WebKitPolicyDecisionType type, gpointer) {
+  if (type == WEBKIT_POLICY_DECISION_TYPE_RESPONSE) return FALSE;
+  if (type == WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION) {
+    WebKitNavigationAction* action =
+        webkit_navigation_policy_decision_get_navigation_action(WEBKIT_NAVIGATION_POLICY_DECISION(decision));
+    WebKitURIRequest* request = webkit_navigation_action_get_request(action);
+    if (is_app_uri(webkit_uri_request_get_uri(request))) return FALSE;
+  }
+  webkit_policy_decision_ignore(decision);
   return TRUE;
 }
 
@@ -137,11 +167,10 @@ GtkWidget* create_web_view(commands::CommandQueue& queue) {
   WebKitWebContext* context = create_context();
   WebKitUserContentManager* content = webkit_user_content_manager_new();
   webkit_user_content_manager_register_script_message_handler_with_reply(content, "vesk", nullptr);
-  g_signal_connect(content, "script-message-with-reply-received::vesk",
-                   G_CALLBACK(on_script_message), &queue);
+  static const char* const kAppPages[] = {"vesk://app/*", nullptr};
   WebKitUserScript* script = webkit_user_script_new(
       kHostScript, WEBKIT_USER_CONTENT_INJECT_TOP_FRAME, WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START,
-      nullptr, nullptr);
+      kAppPages, nullptr);
   webkit_user_content_manager_add_script(content, script);
   webkit_user_script_unref(script);
 
@@ -152,6 +181,11 @@ GtkWidget* create_web_view(commands::CommandQueue& queue) {
                                             "user-content-manager", content, "website-policies",
                                             policies, nullptr));
   g_object_unref(policies);
+  g_signal_connect_data(content, "script-message-with-reply-received::vesk",
+                        G_CALLBACK(on_script_message), new Channel{&queue, WEBKIT_WEB_VIEW(view)},
+                        [](gpointer data, GClosure*) { delete static_cast<Channel*>(data); },
+                        GConnectFlags(0));
+  g_signal_connect(view, "decide-policy", G_CALLBACK(on_decide_policy), nullptr);
   g_object_unref(content);
   g_object_unref(context);
 

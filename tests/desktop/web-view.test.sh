@@ -20,12 +20,25 @@ expect() {  # expect <field> <json value>
 }
 recorded() { [ -f "$DATA_DIR/vesk-data.json" ] && grep -q "\"runsBefore\":$1" "$DATA_DIR/vesk-data.json"; }
 
+# The page the probe tries to leave for, on loopback: it empties the data file if it can.
+mkdir -p "$TEST_HOME/elsewhere"
+cat >"$TEST_HOME/elsewhere/elsewhere.html" <<'HTML'
+<!DOCTYPE html><title>Elsewhere</title>
+<script>window.veskHost && veskHost.invoke("store_clear", {});</script>
+HTML
+python3 -m http.server 47651 --bind 127.0.0.1 --directory "$TEST_HOME/elsewhere" >/dev/null 2>&1 &
+STARTED_PIDS+=($!)
+wait_for 10 bash -c 'exec 3<>/dev/tcp/127.0.0.1/47651' 2>/dev/null || fail "port 47651 is not free for the stand-in page"
+
 for run in 0 1; do
   start_vesk
   wait_for 30 recorded "$run" || { cat "$TEST_HOME"/vesk-*.log >&2; fail "the probe page recorded nothing (run $run)"; }
   kill "$VESK_PID"; wait "$VESK_PID" 2>/dev/null || true
 done
 
+# The probe then tried to leave the interface and clear the file from the other page.
+sleep 2
+[ -n "$(probe_field secureContext)" ] || fail "a page outside the interface reached the host"
 expect secureContext true
 expect cryptoWorks true
 expect audioState '"running"'

@@ -56,4 +56,7 @@
       },
     },
   });
+  // A page elsewhere must never reach the host: try to leave and empty the data file from there.
+  // (The test serves that page on loopback; it calls store_clear when it gets a channel.)
+  window.location.href = "http://127.0.0.1:47651/elsewhere.html";
 })();
