@@ -38,8 +38,8 @@ void CommandQueue::run() {
     {
       std::unique_lock lock(mutex_);
       wake_.wait(lock, [this] { return stopping_ || !jobs_.empty(); });
-      if (jobs_.empty()) return;  // stopping with nothing left
-      if (stopping_) return;      // pending calls are dropped on exit
+      // On exit the calls already made still run (a queued save must reach the disk).
+      if (jobs_.empty()) return;
       job = std::move(jobs_.front());
       jobs_.pop_front();
     }

@@ -22,6 +22,7 @@ class CommandQueue {
   using Reply = std::function<void(CommandResult)>;
 
   CommandQueue(const Registry& registry, MainThreadRunner runner);
+  // Runs the calls still queued, then stops.
   ~CommandQueue();
   CommandQueue(const CommandQueue&) = delete;
   CommandQueue& operator=(const CommandQueue&) = delete;

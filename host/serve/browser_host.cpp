@@ -24,6 +24,7 @@ namespace {
 constexpr size_t kMaxHeadBytes = 64 * 1024;
 constexpr size_t kMaxBodyBytes = 160u * 1024 * 1024;  // a 64 MiB snapshot, escaped, with room
 constexpr int kSocketTimeoutSeconds = 60;
+constexpr int kMaxConnections = 64;
 constexpr const char* kInvokePath = "/__vesk/invoke";
 constexpr const char* kHostScriptPath = "/__vesk/host.js";
 
@@ -80,10 +81,11 @@ void write_response(int fd, const HttpResponse& response) {
   if (send_all(fd, head)) send_all(fd, response.body);
 }
 
-// Reads one request; false when the peer sent something unusable (an answer is then in `error`).
-bool read_request(int fd, HttpRequest& request, HttpResponse& error) {
+// Reads the request line and headers; false when the peer sent something unusable (an answer
+// is then in `error`). Bytes read past the head stay in `rest`.
+bool read_head(int fd, HttpRequest& request, std::string& rest, HttpResponse& error) {
   std::string data;
-  char buffer[65536];
+  char buffer[16384];
   size_t head_end = std::string::npos;
   while (head_end == std::string::npos) {
     const ssize_t n = ::recv(fd, buffer, sizeof buffer, 0);
@@ -122,6 +124,12 @@ bool read_request(int fd, HttpRequest& request, HttpResponse& error) {
     }
     line_end = next;
   }
+  rest = data.substr(head_end + 4);
+  return true;
+}
+
+// Reads the body the head announced; false when it is unusable (an answer is then in `error`).
+bool read_body(int fd, HttpRequest& request, std::string rest, HttpResponse& error) {
   if (request.header("transfer-encoding")) {
     error = {400, "text/plain; charset=utf-8", {}, "Chunked bodies are not accepted"};
     return false;
@@ -136,8 +144,9 @@ bool read_request(int fd, HttpRequest& request, HttpResponse& error) {
     }
     length = static_cast<size_t>(parsed);
   }
-  request.body = data.substr(head_end + 4);
+  request.body = std::move(rest);
   request.body.reserve(length);
+  char buffer[65536];
   while (request.body.size() < length) {
     const ssize_t n = ::recv(fd, buffer, std::min(sizeof buffer, length - request.body.size()), 0);
     if (n < 0 && errno == EINTR) continue;
@@ -245,20 +254,59 @@ void BrowserHost::serve() {
     if (::poll(&pfd, 1, 200) <= 0) continue;
     const int client = ::accept4(listen_fd_, nullptr, nullptr, SOCK_CLOEXEC);
     if (client < 0) continue;
-    std::thread([this, client] {
-      Fd guard{client};
-      timeval timeout{kSocketTimeoutSeconds, 0};
-      ::setsockopt(client, SOL_SOCKET, SO_RCVTIMEO, &timeout, sizeof timeout);
-      ::setsockopt(client, SOL_SOCKET, SO_SNDTIMEO, &timeout, sizeof timeout);
-      HttpRequest request;
-      HttpResponse error;
-      if (read_request(client, request, error)) {
-        write_response(client, handle(request));
-      } else if (error.status != 200) {
-        write_response(client, error);
+    {
+      std::lock_guard lock(connections_mutex_);
+      if (connections_ >= kMaxConnections) {
+        ::close(client);  // a flood of idle sockets must not grow threads without bound
+        continue;
       }
+      ++connections_;
+    }
+    std::thread([this, client] {
+      serve_connection(client);
+      std::lock_guard lock(connections_mutex_);
+      --connections_;
+      connections_done_.notify_all();
     }).detach();
   }
+  // Let answers in flight finish (bounded), so no connection outlives this object.
+  std::unique_lock lock(connections_mutex_);
+  connections_done_.wait_for(lock, std::chrono::seconds(10), [this] { return connections_ == 0; });
+}
+
+void BrowserHost::serve_connection(int client) {
+  Fd guard{client};
+  timeval timeout{kSocketTimeoutSeconds, 0};
+  ::setsockopt(client, SOL_SOCKET, SO_RCVTIMEO, &timeout, sizeof timeout);
+  ::setsockopt(client, SOL_SOCKET, SO_SNDTIMEO, &timeout, sizeof timeout);
+  HttpRequest request;
+  HttpResponse error;
+  std::string rest;
+  if (!read_head(client, request, rest, error)) {
+    if (error.status != 200) write_response(client, error);
+    return;
+  }
+  // Refuse what will be refused anyway before reading a body of up to 160 MiB.
+  if (auto refusal = refuse_early(request)) {
+    write_response(client, *refusal);
+    return;
+  }
+  if (!read_body(client, request, std::move(rest), error)) {
+    if (error.status != 200) write_response(client, error);
+    return;
+  }
+  write_response(client, handle(request));
+}
+
+std::optional<HttpResponse> BrowserHost::refuse_early(const HttpRequest& request) const {
+  if (!same_origin(request)) return text_response(403, "Forbidden");
+  if (request.path == kInvokePath) {
+    const std::string* token = request.header("x-vesk-token");
+    if (!token || !token_equals(*token, token_)) return text_response(403, "Forbidden");
+  } else if (request.header("content-length") || request.header("transfer-encoding")) {
+    return text_response(400, "Only commands carry a body");
+  }
+  return std::nullopt;
 }
 
 bool BrowserHost::has_cookie_token(const HttpRequest& request) const {
@@ -295,6 +343,10 @@ HttpResponse BrowserHost::handle(const HttpRequest& request) {
     return text_response(403, "Open the address vesk-serve printed (it carries the access token)");
   }
   if (request.path == kHostScriptPath) {
+    // The script holds the token: never hand it to a page of another port on this host
+    // (same-site for cookies, but not same-origin).
+    const std::string* site = request.header("sec-fetch-site");
+    if (site && *site != "same-origin") return text_response(403, "Forbidden");
     return {200, "text/javascript; charset=utf-8", {}, host_script()};
   }
   return serve_resource(request, token_in_query);
@@ -305,7 +357,9 @@ HttpResponse BrowserHost::serve_resource(const HttpRequest& request, bool with_t
   if (!resource) return text_response(404, "Not found");
   HttpResponse response{200, resource->content_type, {}, std::move(resource->body)};
   if (resource->is_document) {
-    response.headers.emplace_back("Content-Security-Policy", app::content_policy());
+    // A browser tab could frame the page from another local port; the desktop window cannot.
+    response.headers.emplace_back("Content-Security-Policy",
+                                  app::content_policy() + "; frame-ancestors 'none'");
     // The host object must exist before any page script runs: load it first in the head.
     const size_t head = response.body.find("<head>");
     if (head != std::string::npos) {

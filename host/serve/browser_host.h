@@ -6,7 +6,10 @@
 #include <atomic>
 #include <cstdint>
 #include <fstream>
+#include <condition_variable>
 #include <mutex>
+#include <optional>
+#include <vector>
 #include <string>
 
 #include "commands/command_queue.h"
@@ -40,7 +43,8 @@ class BrowserHost {
   bool listen(uint16_t port, std::string& error);
   uint16_t port() const { return port_; }
   std::string url() const;
-  // Accepts connections until stop() (each on its own short-lived thread).
+  // Accepts connections until stop() (each on its own short-lived thread), then waits briefly
+  // for the answers still in flight.
   void serve();
   void stop() { stopping_ = true; }
 
@@ -48,6 +52,8 @@ class BrowserHost {
   HttpResponse handle(const HttpRequest& request);
 
  private:
+  void serve_connection(int client);
+  std::optional<HttpResponse> refuse_early(const HttpRequest& request) const;
   HttpResponse serve_resource(const HttpRequest& request, bool with_token_query);
   HttpResponse invoke(const HttpRequest& request);
   bool has_cookie_token(const HttpRequest& request) const;
@@ -63,6 +69,9 @@ class BrowserHost {
   int listen_fd_ = -1;
   uint16_t port_ = 0;
   std::atomic<bool> stopping_{false};
+  std::mutex connections_mutex_;
+  std::condition_variable connections_done_;
+  int connections_ = 0;
 };
 
 std::string random_token();

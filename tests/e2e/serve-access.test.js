@@ -48,6 +48,28 @@ test('vesk-serve refuses requests without its token or from another origin', asy
     assert.strictEqual((await request(`${origin}/styles/base.css?v=1.0.1`, { headers: { Cookie: cookie } })).status, 200);
     assert.strictEqual((await request(`${origin}/styles/base.css`)).status, 403);
     assert.strictEqual((await request(`${origin}/missing.js`, { headers: { Cookie: cookie } })).status, 404);
+    assert.match(doc.headers['content-security-policy'], /frame-ancestors 'none'/);
+    // The host script carries the token: only our own page may load it.
+    const hostJs = (site) => request(`${origin}/__vesk/host.js`, { headers: { Cookie: cookie, 'Sec-Fetch-Site': site } });
+    assert.strictEqual((await hostJs('same-origin')).status, 200);
+    assert.strictEqual((await hostJs('same-site')).status, 403);
+  });
+
+  await t.test('a command without the token is refused before its body is read', async () => {
+    const net = require('node:net');
+    const { port } = new URL(origin);
+    const answer = await new Promise((resolve, reject) => {
+      const socket = net.connect(Number(port), '127.0.0.1', () => {
+        socket.write(`POST /__vesk/invoke HTTP/1.1\r\nHost: 127.0.0.1:${port}\r\n` +
+          'Content-Type: application/json\r\nContent-Length: 100000000\r\n\r\n');
+      });
+      let data = '';
+      socket.setTimeout(5000, () => { socket.destroy(); reject(new Error('no answer before the body')); });
+      socket.on('data', (c) => { data += c; });
+      socket.on('end', () => resolve(data));
+      socket.on('error', reject);
+    });
+    assert.match(answer, /^HTTP\/1\.1 403 /);
   });
 
   await t.test('commands need the token header and our own origin', async () => {

@@ -117,3 +117,18 @@ TEST(CommandQueue, RunsCommandsOneAtATimeInCallOrder) {
   for (int i = 0; i < 30; ++i) expected[i] = i;
   EXPECT_EQ(order, expected);
 }
+
+TEST(CommandQueue, CallsAlreadyMadeStillRunWhenTheQueueEnds) {
+  Registry registry;
+  std::atomic<int> saved{0};
+  registry.add("store_set_all", RunsOn::kWorker, [&](const Args&) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    ++saved;
+    return CommandResult::boolean(true);
+  });
+  {
+    CommandQueue queue(registry, nullptr);
+    for (int i = 0; i < 20; ++i) queue.submit("store_set_all", "{}", nullptr);
+  }
+  EXPECT_EQ(saved, 20);
+}
