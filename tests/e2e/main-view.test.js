@@ -91,7 +91,7 @@ test('weeks, a picked day, ticking, filtering and presentations', async (t) => {
   await page.waitForSelector('#today-daybar:not(.hidden)');
   assert.match(await page.textContent('#today-title'), /^\w+day, \w+ \d+$/);
   await page.fill('#task-input', 'Book the train');
-  await page.press('#task-input', 'Enter');
+  await page.click('#task-add-btn');
   await page.waitForSelector(`#dc-${target} .wk-item:has-text("Book the train")`);
   assert.ok((await names(page)).includes('Book the train'));
 

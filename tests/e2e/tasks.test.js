@@ -88,7 +88,7 @@ test('one task of each kind through the form shows on its days', async (t) => {
     await page.fill('#range-recur-end', plus(2));
   });
   await add('Weekday kind', () => pick(page, 'task-recur', wdName[dayFromToday(4).getDay()]));
-  // By keyboard: Enter in the name field adds; the time picker sets a time and the alarm.
+  // The time picker sets a time and the alarm; the Add button is reached by keyboard.
   await pick(page, 'task-recur', 'once');
   await page.click('#task-time-trigger');
   await page.click('.time-picker .tp-opt[data-hh="07"]');
@@ -97,7 +97,8 @@ test('one task of each kind through the form shows on its days', async (t) => {
   await page.click('.time-picker .tp-ok');
   assert.equal(await page.textContent('#task-time-trigger .time-trigger-label'), '07:30');
   await page.fill('#task-input', 'Alarm');
-  await page.press('#task-input', 'Enter');
+  await page.focus('#task-add-btn');
+  await page.keyboard.press('Enter');
   const alarm = await page.evaluate(() => S.tasks.find((x) => x.name === 'Alarm'));
   assert.deepEqual([alarm.scheduledTime, alarm.alertMode], ['07:30', 'alarm']);
 
@@ -140,7 +141,7 @@ test('archiving asks first; a task with history gets the history message', async
   const page = await openReady(vesk);
   for (const name of ['Plain', 'Done before']) {
     await page.fill('#task-input', name);
-    await page.press('#task-input', 'Enter');
+    await page.click('#task-add-btn');
   }
   const row = (name) => page.locator('#task-list .task-row', { hasText: name });
   await row('Done before').locator('.task-check').click();
@@ -209,7 +210,7 @@ test('a custom category survives a restart and labels its tasks', async (t) => {
   const id = await page.evaluate(() => settings.customCategories[0].id);
   await pick(page, 'task-category', id);
   await page.fill('#task-input', 'Plant tulips');
-  await page.press('#task-input', 'Enter');
+  await page.click('#task-add-btn');
   assert.equal(await page.textContent('#task-list .task-row .cat-badge'), 'Garden');
   await page.screenshot({ path: require('node:path').join(require('node:os').tmpdir(), 'vesk-tasks-main.png') });
   assert.deepEqual(page.consoleErrors, []);

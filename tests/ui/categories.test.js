@@ -110,3 +110,15 @@ test('a template keeps the task settings and fills the form; an indefinite one g
   page.run(`deleteTaskTemplate(${JSON.stringify(templates[1].id)})`);
   assert.equal(page.run('document.getElementById("template-picker").classList.contains("hidden")'), true);
 });
+
+test('a template of a custom-rule or date-range task brings its rule back into the form', async () => {
+  const rule = { start: '2025-06-02', end: '2025-06-20', days: [1, 3] };
+  const page = await app({ state: { tasks: [{ id: '7', name: 'Gym', mins: 60, recur: 'custom', customRecur: rule }] } });
+  page.run('saveTaskAsTemplate("7")');
+  assert.deepEqual(page.run('S.templates[0].customRecur'), rule);
+  page.run('resetCustomRecurForm(); document.getElementById("task-recur").value = "once"');
+  page.run('loadTaskTemplate(S.templates[0].id)');
+  assert.equal(page.run('document.getElementById("task-recur").value'), 'custom');
+  assert.deepEqual(page.run('getCustomRecurFromForm()'), rule);
+  assert.equal(page.run('document.getElementById("custom-recur-panel").classList.contains("hidden")'), false);
+});

@@ -290,10 +290,12 @@ test('the form stops with feedback and stores nothing on bad input', async () =>
   assert.equal(page.run('document.getElementById("task-input").classList.contains("input-error")'), false);
 });
 
-test('Enter in the name field adds; the date field follows the recurrence choice', async () => {
+test('only the Add button adds; the date field follows the recurrence choice', async () => {
   const page = await app({ selectedDay: '2025-06-02' });
   fill(page, { 'task-input': 'By key' });
   page.run('document.getElementById("task-input").dispatchEvent(new KeyboardEvent("keydown", { key: "Enter", bubbles: true }))');
+  assert.equal(stored(page).length, 0);
+  page.run('document.getElementById("task-add-btn").click()');
   assert.equal(stored(page)[0].name, 'By key');
   const dateShown = () => page.run('[!document.getElementById("task-date").classList.contains("hidden"), document.getElementById("task-date").value]');
   fill(page, { 'task-recur': 'monthly' });

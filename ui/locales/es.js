@@ -159,7 +159,7 @@ registerLocale("es", {
   task_archive_title: "Archivar tarea",
   task_archive_btn: "Archivar",
   task_archive_msg: "¿Archivar \"{name}\"? La tarea dejará de aparecer en los próximos días.",
-  task_archive_msg_done: "¿Archivar \"{name}\"? Lo que ya completaste seguirá visible en los días pasados.",
+  task_archive_msg_done: "¿Archivar \"{name}\"? Lo que ya has completado seguirá visible en los días pasados.",
   task_archived: "Tarea archivada",
   task_removed: "Tarea eliminada definitivamente",
   task_moved_day: "Tarea movida",

@@ -343,15 +343,7 @@ function toggleTaskSortMenu() {
 
 (function _wireTaskForm() {
   if (typeof document === "undefined") return;
-  const input = _fEl("task-input");
-  if (input) {
-    input.addEventListener("keydown", (e) => {
-      if (e.key === "Enter" && !e.isComposing) {
-        e.preventDefault();
-        addTask();
-      }
-    });
-  }
+  // Only the Add button adds a task (Enter in the name field does not).
   const add = _fEl("task-add-btn");
   if (add) add.addEventListener("click", addTask);
   const notesToggle = _fEl("task-notes-toggle");

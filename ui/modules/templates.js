@@ -44,6 +44,16 @@ function saveTaskAsTemplate(taskId) {
     const v = task[field];
     if (v !== undefined && v !== null && v !== "") tpl[field] = v;
   }
+  // A custom rule (date ranges are stored as one) travels with the template; without it the
+  // loaded form would add an empty rule, due every day.
+  if (task.recur === "custom" && task.customRecur && typeof task.customRecur === "object") {
+    const rule = task.customRecur;
+    tpl.customRecur = {
+      start: typeof rule.start === "string" ? rule.start : "",
+      end: typeof rule.end === "string" ? rule.end : "",
+      days: Array.isArray(rule.days) ? rule.days.filter((d) => Number.isInteger(d)) : [],
+    };
+  }
   tpl.createdAt = Date.now();
   list.push(tpl);
   save();
@@ -65,6 +75,9 @@ function loadTaskTemplate(tplId) {
   for (const [field, id] of Object.entries(choices)) {
     if (tpl[field] !== undefined && tpl[field] !== null && tpl[field] !== "") setSelectValue(document.getElementById(id), tpl[field]);
   }
+  if (tpl.recur === "custom" && tpl.customRecur && typeof tpl.customRecur === "object") {
+    _fillCustomRecurPanel(tpl.customRecur);
+  }
   if (typeof toggleDatePicker === "function") toggleDatePicker();
   if (typeof toggleCustomRecurPanel === "function") toggleCustomRecurPanel();
   if (typeof tpl.notes === "string" && tpl.notes && typeof setTaskNotesOpen === "function") setTaskNotesOpen(true, tpl.notes);
@@ -72,6 +85,17 @@ function loadTaskTemplate(tplId) {
   if (typeof showToast === "function") {
     showToast("info", _tplText("task_template_loaded", "Template loaded"), _tplText("task_template_loaded_msg", "Fill in and add the task."));
   }
+}
+
+function _fillCustomRecurPanel(rule) {
+  const start = document.getElementById("custom-recur-start");
+  const end = document.getElementById("custom-recur-end");
+  if (start) start.value = typeof rule.start === "string" ? rule.start : "";
+  if (end) end.value = typeof rule.end === "string" ? rule.end : "";
+  const days = Array.isArray(rule.days) ? rule.days.map(Number) : [];
+  document.querySelectorAll("#custom-recur-panel .recur-day input[type=checkbox]").forEach((box) => {
+    box.checked = days.includes(Number(box.value));
+  });
 }
 
 function deleteTaskTemplate(tplId) {
