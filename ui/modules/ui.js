@@ -520,7 +520,7 @@ function _drawHeaderClock() {
 
 function _drawMainFrame() {
   const kicker = $("today-kicker");
-  if (kicker) kicker.textContent = _capitalise(_fmtIntl(new Date(), { weekday: "long", day: "numeric", month: "long" }));
+  if (kicker && typeof renderToday !== "function") kicker.textContent = _capitalise(_fmtIntl(new Date(), { weekday: "long", day: "numeric", month: "long" }));
   if (typeof renderWeekGrid === "function") return;
   const list = $("week-days");
   if (!list) return;
