@@ -5,19 +5,12 @@ const test = require('node:test');
 const assert = require('node:assert/strict');
 const { startVesk } = require('./helpers/harness');
 
-async function openReady(vesk) {
-  const page = await vesk.open();
-  await page.waitForFunction(() => typeof _appInitialized !== 'undefined' && _appInitialized, null, { timeout: 10000 });
-  await page.waitForSelector('#splash', { state: 'detached', timeout: 5000 });
-  return page;
-}
-
 const rect = (page, selector) => page.evaluate((s) => JSON.parse(JSON.stringify(document.querySelector(s).getBoundingClientRect())), selector);
 
 test('themed lists', async (t) => {
   const vesk = await startVesk();
   t.after(() => vesk.close());
-  const page = await openReady(vesk);
+  const page = await vesk.openReady();
   await page.click('#nav-settings');
 
   await t.test('a choice made by keyboard fires one change event', async () => {

@@ -5,17 +5,10 @@ const test = require('node:test');
 const assert = require('node:assert/strict');
 const { startVesk } = require('./helpers/harness');
 
-async function openReady(vesk) {
-  const page = await vesk.open();
-  await page.waitForFunction(() => typeof _appInitialized !== 'undefined' && _appInitialized, null, { timeout: 10000 });
-  await page.waitForSelector('#splash', { state: 'detached', timeout: 5000 });
-  return page;
-}
-
 test('dialogs and toasts', async (t) => {
   const vesk = await startVesk();
   t.after(() => vesk.close());
-  const page = await openReady(vesk);
+  const page = await vesk.openReady();
 
   await t.test('Escape closes only the top dialog, without answering', async () => {
     await page.evaluate(() => {

@@ -5,12 +5,6 @@ const test = require('node:test');
 const assert = require('node:assert/strict');
 const { startVesk } = require('./helpers/harness');
 
-async function openReady(vesk) {
-  const page = await vesk.open();
-  await page.waitForFunction(() => typeof _appInitialized !== 'undefined' && _appInitialized, null, { timeout: 10000 });
-  return page;
-}
-
 // Every marked element: its key, the text shown (or the attribute it fills) and its icon count.
 function markedTexts(page) {
   return page.evaluate(() =>
@@ -34,7 +28,7 @@ async function chooseLanguageByPointer(page, name) {
 test('the settings list switches every marked text, and back, and the choice survives a restart', async (t) => {
   const vesk = await startVesk();
   t.after(() => vesk.close());
-  const page = await openReady(vesk);
+  const page = await vesk.openReady();
 
   await page.click('#nav-settings');
   await chooseLanguageByPointer(page, 'Português');
@@ -68,7 +62,7 @@ test('the settings list switches every marked text, and back, and the choice sur
   }
   assert.equal(vesk.readDataFile().sv_settings.language, 'en');
   await vesk.restart();
-  const again = await openReady(vesk);
+  const again = await vesk.openReady();
   assert.equal(await again.evaluate(() => getLocale()), 'en');
   assert.equal(await again.textContent('#nav-tasks'), 'Tasks');
   assert.equal(await again.evaluate(() => document.getElementById('setting-language').value), 'en');

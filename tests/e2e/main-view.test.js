@@ -33,23 +33,6 @@ function realisticWeek() {
   ];
 }
 
-async function openReady(vesk) {
-  const page = await vesk.open({ locale: 'en-US' });
-  await page.waitForFunction(() => typeof _appInitialized !== 'undefined' && _appInitialized, null, { timeout: 10000 });
-  await page.waitForSelector('#splash', { state: 'detached', timeout: 5000 });
-  return page;
-}
-
-async function waitForFile(vesk, check, timeoutMs = 3000) {
-  const started = Date.now();
-  for (;;) {
-    const data = vesk.readDataFile();
-    if (data && check(data)) return data;
-    if (Date.now() - started > timeoutMs) return null;
-    await new Promise((resolve) => setTimeout(resolve, 50));
-  }
-}
-
 const seed = (tasks, settings = {}) => ({
   'vesk-data.json': JSON.stringify({ sv_settings: { language: 'en', ...settings }, sv_state: { tasks } }),
 });
@@ -71,7 +54,7 @@ async function drag(page, from, to, { dy = 0 } = {}) {
 test('weeks, a picked day, ticking, filtering and presentations', async (t) => {
   const vesk = await startVesk({ files: seed(realisticWeek()) });
   t.after(() => vesk.close());
-  const page = await openReady(vesk);
+  const page = await vesk.openReady({ locale: 'en-US' });
   const week = () => page.$$eval('#week-days .day-card', (els) => els.map((e) => e.dataset.date));
   const thisWeek = await week();
   assert.equal(thisWeek.length, 7);
@@ -137,7 +120,7 @@ test('dragging a task to another day and within the list', async (t) => {
   ];
   const vesk = await startVesk({ files: seed(tasks, { taskSort: 'alpha' }) });
   t.after(() => vesk.close());
-  const page = await openReady(vesk);
+  const page = await vesk.openReady({ locale: 'en-US' });
   const row = (n) => page.locator('#task-list .task-row', { hasText: n });
   assert.deepEqual(await names(page), ['Alpha', 'Beta', 'Gamma']);
 
@@ -163,7 +146,7 @@ test('dragging a task to another day and within the list', async (t) => {
   assert.equal(await page.evaluate(() => S.tasks.find((x) => x.id === 'c').recur), 'once');
   assert.equal(await page.evaluate((d) => isCompleted(S.tasks.find((x) => x.id === 'c'), d), other), false, 'the drag did not also tick it');
 
-  const file = await waitForFile(vesk, (d) => d.sv_state.tasks.find((x) => x.id === 'c').recur === 'once' && d.sv_settings.taskSort === 'default');
+  const file = await vesk.waitForDataFile((d) => d.sv_state.tasks.find((x) => x.id === 'c').recur === 'once' && d.sv_settings.taskSort === 'default');
   assert.ok(file, 'the moves and the order reach the data file');
   assert.deepEqual(file.sv_state.tasks.map((x) => x.id), ['c', 'a', 'o', 'b']);
   assert.deepEqual(page.consoleErrors, []);
@@ -172,7 +155,7 @@ test('dragging a task to another day and within the list', async (t) => {
 test('keyboard: into the week, between days, open a day and tick an item', async (t) => {
   const vesk = await startVesk({ files: seed([{ id: 'd', name: 'Stretch', recur: 'daily', createdAt: '2020-01-01', mins: 10, completions: {} }]) });
   t.after(() => vesk.close());
-  const page = await openReady(vesk);
+  const page = await vesk.openReady({ locale: 'en-US' });
   await page.focus(`#dc-${plus(0)}`);
   const days = await page.$$eval('#week-days .day-card', (els) => els.map((e) => e.dataset.date));
   const i = days.indexOf(plus(0));
@@ -195,7 +178,7 @@ test('keyboard: into the week, between days, open a day and tick an item', async
 test('a realistic week in the dark theme', async (t) => {
   const vesk = await startVesk({ files: seed(realisticWeek(), { theme: 'dark' }) });
   t.after(() => vesk.close());
-  const page = await openReady(vesk);
+  const page = await vesk.openReady({ locale: 'en-US' });
   await page.waitForSelector('#week-days .wk-item');
   await page.waitForTimeout(400);
   const file = path.join(os.tmpdir(), 'vesk-main-view.png');

@@ -7,28 +7,13 @@ const fs = require('node:fs');
 const path = require('node:path');
 const { startVesk } = require('./helpers/harness');
 
-async function openReady(vesk) {
-  const page = await vesk.open();
-  await page.waitForFunction(() => typeof _appInitialized !== 'undefined' && _appInitialized, null, { timeout: 10000 });
-  return page;
-}
-
 // Polls the data file until `check` accepts it; returns the file and the time it took.
-async function waitForFile(vesk, check, timeoutMs) {
-  const started = Date.now();
-  for (;;) {
-    const data = vesk.readDataFile();
-    if (data && check(data)) return { data, ms: Date.now() - started };
-    if (Date.now() - started > timeoutMs) return { data, ms: -1 };
-    await new Promise((resolve) => setTimeout(resolve, 50));
-  }
-}
 
 test('a first start shows the main view, and a change reaches the file and survives a restart', async (t) => {
   const vesk = await startVesk();
   t.after(() => vesk.close());
 
-  const page = await openReady(vesk);
+  const page = await vesk.openReady();
   assert.equal(await page.isVisible('#view-main'), true);
   await page.waitForSelector('#splash', { state: 'detached', timeout: 5000 });
   assert.equal(await page.evaluate(() => S.currentView), 'main');
@@ -43,7 +28,9 @@ test('a first start shows the main view, and a change reaches the file and survi
     localStorage.setItem('sv_settings', JSON.stringify(settings));
   });
   // One debounced snapshot 800 ms after the last change, then the host's write.
-  const { data, ms } = await waitForFile(vesk, (d) => d.sv_state && d.sv_state.tasks.length === 1, 2000);
+  const asked = Date.now();
+  const data = await vesk.waitForDataFile((d) => d.sv_state && d.sv_state.tasks.length === 1, 2000);
+  const ms = data ? Date.now() - asked : -1;
   assert.ok(ms >= 0, `the change never reached the file: ${JSON.stringify(data)}`);
   assert.ok(ms < 1500, `took ${ms} ms`);
   assert.equal(data.sv_settings.theme, 'nord');
@@ -52,7 +39,7 @@ test('a first start shows the main view, and a change reaches the file and survi
 
   // A fresh browser profile has no working copy: everything comes from the file.
   await vesk.restart();
-  const again = await openReady(vesk);
+  const again = await vesk.openReady();
   assert.deepEqual(await again.evaluate(() => S.tasks.map((task) => task.text)), ['Water the plants']);
   assert.equal(await again.evaluate(() => settings.theme), 'nord');
   assert.deepEqual(again.consoleErrors.filter((e) => !e.includes('404')), []);
@@ -64,7 +51,7 @@ test('a damaged data file shows the lasting load error and is never written', as
   t.after(() => vesk.close());
   const file = path.join(vesk.dataDir, 'vesk-data.json');
 
-  const page = await openReady(vesk);
+  const page = await vesk.openReady();
   assert.equal(await page.evaluate(() => store.readFailed), true);
   const toast = page.getByText(await page.evaluate(() => t('storage_load_error', 'Loading your data')));
   await toast.first().waitFor({ state: 'visible', timeout: 5000 });
@@ -86,7 +73,7 @@ test('a damaged data file shows the lasting load error and is never written', as
 test('F5 and Ctrl+R do not reload the document inside the host', async (t) => {
   const vesk = await startVesk();
   t.after(() => vesk.close());
-  const page = await openReady(vesk);
+  const page = await vesk.openReady();
   let navigations = 0;
   page.on('framenavigated', () => { navigations++; });
   await page.evaluate(() => {

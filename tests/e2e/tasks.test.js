@@ -6,23 +6,6 @@ const test = require('node:test');
 const assert = require('node:assert/strict');
 const { startVesk } = require('./helpers/harness');
 
-async function openReady(vesk) {
-  const page = await vesk.open({ locale: 'en-US' });
-  await page.waitForFunction(() => typeof _appInitialized !== 'undefined' && _appInitialized, null, { timeout: 10000 });
-  await page.waitForSelector('#splash', { state: 'detached', timeout: 5000 });
-  return page;
-}
-
-async function waitForFile(vesk, check, timeoutMs = 3000) {
-  const started = Date.now();
-  for (;;) {
-    const data = vesk.readDataFile();
-    if (data && check(data)) return data;
-    if (Date.now() - started > timeoutMs) return null;
-    await new Promise((resolve) => setTimeout(resolve, 50));
-  }
-}
-
 // Chooses a value in a themed list the way a user does.
 async function pick(page, selectId, value) {
   await page.click(`.custom-dropdown[data-select-id="${selectId}"] .cd-trigger`);
@@ -51,7 +34,7 @@ async function visibleNames(page, dayKey) {
 test('one task of each kind through the form shows on its days', async (t) => {
   const vesk = await startVesk({ files: { 'vesk-data.json': ENGLISH } });
   t.after(() => vesk.close());
-  const page = await openReady(vesk);
+  const page = await vesk.openReady({ locale: 'en-US' });
 
   const add = async (name, setup) => {
     if (setup) await setup();
@@ -123,7 +106,7 @@ test('one task of each kind through the form shows on its days', async (t) => {
   }
   assert.deepEqual(await visibleNames(page, plus(-1)), [], 'nothing before today: all were created today');
 
-  const file = await waitForFile(vesk, (d) => d.sv_state && d.sv_state.tasks && d.sv_state.tasks.length === 11);
+  const file = await vesk.waitForDataFile((d) => d.sv_state && d.sv_state.tasks && d.sv_state.tasks.length === 11);
   assert.ok(file, 'the tasks reach the data file');
   const kinds = Object.fromEntries(file.sv_state.tasks.map((x) => [x.name, x.recur]));
   assert.deepEqual(kinds, {
@@ -138,7 +121,7 @@ test('one task of each kind through the form shows on its days', async (t) => {
 test('archiving asks first; a task with history gets the history message', async (t) => {
   const vesk = await startVesk({ files: { 'vesk-data.json': ENGLISH } });
   t.after(() => vesk.close());
-  const page = await openReady(vesk);
+  const page = await vesk.openReady({ locale: 'en-US' });
   for (const name of ['Plain', 'Done before']) {
     await page.fill('#task-input', name);
     await page.click('#task-add-btn');
@@ -159,7 +142,7 @@ test('archiving asks first; a task with history gets the history message', async
   await page.click('#confirm-ok-btn');
   await page.waitForFunction(() => !document.querySelector('#task-list').textContent.includes('Done before'));
 
-  const file = await waitForFile(vesk, (d) => d.sv_state && d.sv_state.tasks.some((x) => x.archived));
+  const file = await vesk.waitForDataFile((d) => d.sv_state && d.sv_state.tasks.some((x) => x.archived));
   const archived = file.sv_state.tasks.find((x) => x.name === 'Done before');
   assert.equal(archived.archived, true);
   assert.equal(Object.values(archived.completions).filter(Boolean).length, 1, 'its history stays stored');
@@ -169,7 +152,7 @@ test('archiving asks first; a task with history gets the history message', async
 test('a template saved from a row fills the form again and survives a restart', async (t) => {
   const vesk = await startVesk({ files: { 'vesk-data.json': ENGLISH } });
   t.after(() => vesk.close());
-  let page = await openReady(vesk);
+  let page = await vesk.openReady({ locale: 'en-US' });
   await pick(page, 'task-mins', '45');
   await pick(page, 'task-category', 'study');
   await pick(page, 'task-priority', 'high');
@@ -179,10 +162,10 @@ test('a template saved from a row fills the form again and survives a restart', 
   await page.click('#task-add-btn');
   await page.locator('#task-list .task-row', { hasText: 'Read' }).locator('[data-action="template"]').click();
   await page.waitForSelector('#template-picker .tpl-load');
-  await waitForFile(vesk, (d) => d.sv_state && d.sv_state.templates && d.sv_state.templates.length === 1);
+  await vesk.waitForDataFile((d) => d.sv_state && d.sv_state.templates && d.sv_state.templates.length === 1);
 
   await vesk.restart();
-  page = await openReady(vesk);
+  page = await vesk.openReady({ locale: 'en-US' });
   await page.click('#template-picker .tpl-load');
   assert.equal(await page.inputValue('#task-input'), 'Read');
   assert.equal(await page.inputValue('#task-notes'), 'Chapter 3');
@@ -196,15 +179,15 @@ test('a template saved from a row fills the form again and survives a restart', 
 test('a custom category survives a restart and labels its tasks', async (t) => {
   const vesk = await startVesk({ files: { 'vesk-data.json': ENGLISH } });
   t.after(() => vesk.close());
-  let page = await openReady(vesk);
+  let page = await vesk.openReady({ locale: 'en-US' });
   await page.click('#nav-settings');
   await page.fill('#custom-cat-name', 'Garden');
   await page.press('#custom-cat-name', 'Enter');
   await page.waitForSelector('#custom-cats-list .cat-item');
-  await waitForFile(vesk, (d) => d.sv_settings && (d.sv_settings.customCategories || []).length === 1);
+  await vesk.waitForDataFile((d) => d.sv_settings && (d.sv_settings.customCategories || []).length === 1);
 
   await vesk.restart();
-  page = await openReady(vesk);
+  page = await vesk.openReady({ locale: 'en-US' });
   assert.deepEqual(await page.$$eval('#custom-cats-list .cat-name', (els) => els.map((e) => e.textContent)), ['Garden']);
   await page.click('#nav-tasks');
   const id = await page.evaluate(() => settings.customCategories[0].id);

@@ -5,20 +5,13 @@ const test = require('node:test');
 const assert = require('node:assert/strict');
 const { startVesk } = require('./helpers/harness');
 
-async function openReady(vesk) {
-  const page = await vesk.open({ locale: 'pt-PT' });
-  await page.waitForFunction(() => typeof _appInitialized !== 'undefined' && _appInitialized, null, { timeout: 10000 });
-  await page.waitForSelector('#splash', { state: 'detached', timeout: 5000 });
-  return page;
-}
-
 const shownViews = (page) => page.evaluate(() => [...document.querySelectorAll('.view')].filter((v) => v.offsetParent !== null || getComputedStyle(v).display !== 'none').map((v) => v.id));
 const activeNav = (page) => page.evaluate(() => [...document.querySelectorAll('#app-header .active')].map((b) => b.id));
 
 test('header navigation, coming pages and the remembered view', async (t) => {
   const vesk = await startVesk();
   t.after(() => vesk.close());
-  const page = await openReady(vesk);
+  const page = await vesk.openReady({ locale: 'pt-PT' });
 
   assert.deepEqual(await shownViews(page), ['view-main']);
   assert.deepEqual(await activeNav(page), ['nav-tasks']);
@@ -51,7 +44,7 @@ test('header navigation, coming pages and the remembered view', async (t) => {
   }
   assert.equal(vesk.readDataFile().sv_state.currentView, 'routines');
   await vesk.restart();
-  const again = await openReady(vesk);
+  const again = await vesk.openReady({ locale: 'pt-PT' });
   assert.deepEqual(await shownViews(again), ['view-routines']);
   assert.deepEqual(await activeNav(again), ['nav-routines']);
   assert.deepEqual(page.consoleErrors, []);
@@ -61,7 +54,7 @@ test('header navigation, coming pages and the remembered view', async (t) => {
 test('the sidebar divider drags within its limits and its width survives a restart', async (t) => {
   const vesk = await startVesk();
   t.after(() => vesk.close());
-  const page = await openReady(vesk);
+  const page = await vesk.openReady({ locale: 'pt-PT' });
   const width = () => page.evaluate(() => Math.round(document.getElementById('week-panel').getBoundingClientRect().width));
   const box = await page.locator('#main-splitter').boundingBox();
   const x = box.x + box.width / 2;
@@ -80,7 +73,7 @@ test('the sidebar divider drags within its limits and its width survives a resta
 
   for (let i = 0; i < 60 && !(vesk.readDataFile() || {}).sv_sidebar_w; i++) await page.waitForTimeout(100);
   await vesk.restart();
-  const again = await openReady(vesk);
+  const again = await vesk.openReady({ locale: 'pt-PT' });
   assert.equal(await again.evaluate(() => Math.round(document.getElementById('week-panel').getBoundingClientRect().width)), start + 60);
   await again.dblclick('#main-splitter');
   assert.equal(await again.evaluate(() => Math.round(document.getElementById('week-panel').getBoundingClientRect().width)), 340);

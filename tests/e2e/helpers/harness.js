@@ -3,7 +3,8 @@
 //   const vesk = await startVesk({ files: { 'vesk-data.json': '...' } });
 //   const page = await vesk.open();   // fresh browser profile each time
 //   await vesk.restart();             // same data folder, new server (open a new page after)
-//   vesk.readDataFile(); vesk.commands; await vesk.close();
+//   await vesk.openReady();           // open() and wait for the initialised interface
+//   vesk.readDataFile(); await vesk.waitForDataFile(check); vesk.commands; await vesk.close();
 const fs = require('node:fs');
 const os = require('node:os');
 const path = require('node:path');
@@ -88,6 +89,23 @@ async function startVesk({ files = {}, viewport = { width: 1400, height: 900 } }
       page.on('pageerror', (e) => page.consoleErrors.push(String(e)));
       await page.goto(server.url, { waitUntil: 'domcontentloaded' });
       return page;
+    },
+    /** open(), then wait until the interface has initialised and the splash is gone. */
+    async openReady(options) {
+      const page = await vesk.open(options);
+      await page.waitForFunction(() => typeof _appInitialized !== 'undefined' && _appInitialized, null, { timeout: 10000 });
+      await page.waitForSelector('#splash', { state: 'detached', timeout: 5000 });
+      return page;
+    },
+    /** The parsed data file once `check` accepts it, or null after `timeoutMs`. */
+    async waitForDataFile(check, timeoutMs = 3000) {
+      const started = Date.now();
+      for (;;) {
+        const data = vesk.readDataFile();
+        if (data && check(data)) return data;
+        if (Date.now() - started > timeoutMs) return null;
+        await new Promise((resolve) => setTimeout(resolve, 50));
+      }
     },
     async restart() {
       for (const c of contexts.splice(0)) await c.close().catch(() => {});
