@@ -212,8 +212,8 @@ function _focusFindField() {
 
 function _saveEverythingNow() {
   // A failing note flush must not cost the workspace its save.
-  _runGuarded('flushNoteSave', typeof flushNoteSave === 'function' && flushNoteSave);
-  _runGuarded('saveGeneralNote', typeof saveGeneralNote === 'function' && saveGeneralNote);
+  _callGuarded('flushNoteSave', typeof flushNoteSave === 'function' && flushNoteSave);
+  _callGuarded('saveGeneralNote', typeof saveGeneralNote === 'function' && saveGeneralNote);
   save();
 }
 
@@ -273,25 +273,16 @@ function _installDragInterception() {
   window.addEventListener('drop', _onGlobalDrag);
 }
 
-function _runGuarded(name, fn) {
-  if (typeof fn !== 'function') return;
-  try {
-    fn();
-  } catch (err) {
-    console.warn('[Vesk] ' + name + ' failed:', err);
-  }
-}
-
 function _teardown() {
   if (_tornDown) return;
   _tornDown = true;
-  _runGuarded('stopFocusTimer', typeof stopFocusTimer === 'function' && stopFocusTimer);
-  _runGuarded('stopFocusVisualizer', typeof stopFocusVisualizer === 'function' && stopFocusVisualizer);
-  _runGuarded('clearNudges', typeof clearNudges === 'function' && clearNudges);
-  _runGuarded('stopIdleTimer', typeof stopIdleTimer === 'function' && stopIdleTimer);
-  _runGuarded('flushNoteSave', typeof flushNoteSave === 'function' && flushNoteSave);
-  _runGuarded('saveGeneralNote', typeof saveGeneralNote === 'function' && saveGeneralNote);
-  _runGuarded('save', save);
+  _callGuarded('stopFocusTimer', typeof stopFocusTimer === 'function' && stopFocusTimer);
+  _callGuarded('stopFocusVisualizer', typeof stopFocusVisualizer === 'function' && stopFocusVisualizer);
+  _callGuarded('clearNudges', typeof clearNudges === 'function' && clearNudges);
+  _callGuarded('stopIdleTimer', typeof stopIdleTimer === 'function' && stopIdleTimer);
+  _callGuarded('flushNoteSave', typeof flushNoteSave === 'function' && flushNoteSave);
+  _callGuarded('saveGeneralNote', typeof saveGeneralNote === 'function' && saveGeneralNote);
+  _callGuarded('save', save);
   _syncAllToFile();
 }
 

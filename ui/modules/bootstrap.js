@@ -34,3 +34,14 @@ function _veskToast(type, titleKey, titleEnglish, msgKey, msgEnglish, ms) {
     return -1;
   }
 }
+
+/** Runs `fn` with `args` when it is a function; a failure is logged with `name`, never thrown. */
+function _callGuarded(name, fn, ...args) {
+  if (typeof fn !== 'function') return undefined;
+  try {
+    return fn(...args);
+  } catch (err) {
+    console.warn('[Vesk] ' + name + ' failed:', err);
+    return undefined;
+  }
+}

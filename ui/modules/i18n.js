@@ -133,16 +133,6 @@ function _refreshStaticTexts() {
   if (typeof rebuildAllCustomSelects === "function") rebuildAllCustomSelects();
 }
 
-// Later modules may be missing; each refresh runs only when its module is present.
-function _callIfPresent(name, fn) {
-  if (typeof fn !== "function") return;
-  try {
-    fn();
-  } catch (e) {
-    console.warn("[Vesk] " + name + " failed after the language change:", e);
-  }
-}
-
 /** Switches the interface language for the user and remembers it. */
 function changeLanguage(lang) {
   if (!hasLocale(lang)) return;
@@ -155,24 +145,24 @@ function changeLanguage(lang) {
       console.warn("[Vesk] Could not store the language:", e);
     }
   }
-  _callIfPresent("refreshCategoryLookups", typeof refreshCategoryLookups === "function" && refreshCategoryLookups);
-  _callIfPresent("refreshCategorySelects", typeof refreshCategorySelects === "function" && refreshCategorySelects);
-  _callIfPresent("renderAll", typeof renderAll === "function" && renderAll);
+  _callGuarded("refreshCategoryLookups", typeof refreshCategoryLookups === "function" && refreshCategoryLookups);
+  _callGuarded("refreshCategorySelects", typeof refreshCategorySelects === "function" && refreshCategorySelects);
+  _callGuarded("renderAll", typeof renderAll === "function" && renderAll);
   _refreshStaticTexts();
   document.querySelectorAll("[data-placeholder-key]").forEach((el) => {
     const key = el.getAttribute("data-placeholder-key");
     const text = t(key);
     el.setAttribute("data-placeholder", text && text !== key ? text : "");
   });
-  _callIfPresent("updateGoalsSelect", typeof updateGoalsSelect === "function" && updateGoalsSelect);
-  _callIfPresent("renderAllSettingsGrids", typeof renderAllSettingsGrids === "function" && renderAllSettingsGrids);
-  _callIfPresent("updateNotifBtn", typeof updateNotifBtn === "function" && updateNotifBtn);
-  _callIfPresent("renderCustomCategories", typeof renderCustomCategories === "function" && renderCustomCategories);
-  _callIfPresent("rebuildAllCustomSelects", typeof rebuildAllCustomSelects === "function" && rebuildAllCustomSelects);
-  _callIfPresent("renderRoutines", typeof renderRoutines === "function" && renderRoutines);
-  _callIfPresent("renderGoals", typeof renderGoals === "function" && renderGoals);
+  _callGuarded("updateGoalsSelect", typeof updateGoalsSelect === "function" && updateGoalsSelect);
+  _callGuarded("renderAllSettingsGrids", typeof renderAllSettingsGrids === "function" && renderAllSettingsGrids);
+  _callGuarded("updateNotifBtn", typeof updateNotifBtn === "function" && updateNotifBtn);
+  _callGuarded("renderCustomCategories", typeof renderCustomCategories === "function" && renderCustomCategories);
+  _callGuarded("rebuildAllCustomSelects", typeof rebuildAllCustomSelects === "function" && rebuildAllCustomSelects);
+  _callGuarded("renderRoutines", typeof renderRoutines === "function" && renderRoutines);
+  _callGuarded("renderGoals", typeof renderGoals === "function" && renderGoals);
   const centre = document.getElementById("notif-panel");
-  if (centre && !centre.hidden && !centre.classList.contains("hidden")) _callIfPresent("renderNotifPanel", typeof renderNotifPanel === "function" && renderNotifPanel);
+  if (centre && !centre.hidden && !centre.classList.contains("hidden")) _callGuarded("renderNotifPanel", typeof renderNotifPanel === "function" && renderNotifPanel);
   if (typeof showToast === "function") showToast("info", t("settings_language"), LANGUAGE_NAMES[lang] || lang);
 }
 

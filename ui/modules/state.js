@@ -414,15 +414,6 @@ function cleanupOldData() {}
 
 // --- Clear and reset ----------------------------------------------------------------------------
 
-function _callIfExists(fn, ...args) {
-  if (typeof fn !== 'function') return;
-  try {
-    fn(...args);
-  } catch (err) {
-    console.warn('[Vesk] refresh failed:', err);
-  }
-}
-
 function _resetStateFields() {
   Object.assign(S, {
     tasks: [], goals: [], routines: [], templates: [], focusHistory: [], generalNotes: [], notifications: [],
@@ -463,11 +454,11 @@ function _clearAllDataConfirmed() {
     _showSaveError();
   }
   save();
-  _callIfExists(typeof refreshCategoryLookups === 'function' && refreshCategoryLookups);
-  _callIfExists(typeof refreshCategorySelects === 'function' && refreshCategorySelects);
-  _callIfExists(typeof renderCustomCategories === 'function' && renderCustomCategories);
-  _callIfExists(typeof renderAll === 'function' && renderAll);
-  _callIfExists(typeof renderAllSettingsGrids === 'function' && renderAllSettingsGrids);
+  _callGuarded('refreshCategoryLookups', typeof refreshCategoryLookups === 'function' && refreshCategoryLookups);
+  _callGuarded('refreshCategorySelects', typeof refreshCategorySelects === 'function' && refreshCategorySelects);
+  _callGuarded('renderCustomCategories', typeof renderCustomCategories === 'function' && renderCustomCategories);
+  _callGuarded('renderAll', typeof renderAll === 'function' && renderAll);
+  _callGuarded('renderAllSettingsGrids', typeof renderAllSettingsGrids === 'function' && renderAllSettingsGrids);
   _veskToast('info', 'clear_ok', 'Data cleared', 'clear_ok_msg', 'All data and settings have been reset to default.', 5000);
 }
 
@@ -496,17 +487,17 @@ function _resetSettingsConfirmed() {
     _showSaveError();
   }
   // Fill the settings controls first: the apply functions read some values back from them.
-  _callIfExists(typeof loadSettings === 'function' && loadSettings);
-  _callIfExists(typeof applyTheme === 'function' && applyTheme, settings.theme || 'dark');
-  _callIfExists(typeof setAccentColor === 'function' && setAccentColor, settings.accentColor || '#6366f1');
-  _callIfExists(typeof applyFontSize === 'function' && applyFontSize);
-  _callIfExists(typeof applyResolutionScale === 'function' && applyResolutionScale, true);
-  _callIfExists(typeof applyVisualPreferences === 'function' && applyVisualPreferences);
-  _callIfExists(typeof changeLanguage === 'function' && changeLanguage, settings.language);
-  _callIfExists(typeof loadSettings === 'function' && loadSettings);
-  _callIfExists(typeof initCustomSelects === 'function' && initCustomSelects);
-  _callIfExists(typeof renderAllSettingsGrids === 'function' && renderAllSettingsGrids);
-  _callIfExists(typeof renderAll === 'function' && renderAll);
+  _callGuarded('loadSettings', typeof loadSettings === 'function' && loadSettings);
+  _callGuarded('applyTheme', typeof applyTheme === 'function' && applyTheme, settings.theme || 'dark');
+  _callGuarded('setAccentColor', typeof setAccentColor === 'function' && setAccentColor, settings.accentColor || '#6366f1');
+  _callGuarded('applyFontSize', typeof applyFontSize === 'function' && applyFontSize);
+  _callGuarded('applyResolutionScale', typeof applyResolutionScale === 'function' && applyResolutionScale, true);
+  _callGuarded('applyVisualPreferences', typeof applyVisualPreferences === 'function' && applyVisualPreferences);
+  _callGuarded('changeLanguage', typeof changeLanguage === 'function' && changeLanguage, settings.language);
+  _callGuarded('loadSettings', typeof loadSettings === 'function' && loadSettings);
+  _callGuarded('initCustomSelects', typeof initCustomSelects === 'function' && initCustomSelects);
+  _callGuarded('renderAllSettingsGrids', typeof renderAllSettingsGrids === 'function' && renderAllSettingsGrids);
+  _callGuarded('renderAll', typeof renderAll === 'function' && renderAll);
   if (typeof scheduleRender === 'function') {
     const fns = [];
     if (typeof renderToday === 'function') fns.push(renderToday);
