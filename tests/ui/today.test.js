@@ -148,6 +148,15 @@ test('dragging: under 4 pixels is a click; a drop on a card moves; a drop on a r
   assert.equal(d.querySelector('.vesk-drag-ghost'), null);
   fire(w, 'pointerup', 150, 150);
 
+  // A drag from a week card that ends on that same card is a click: the task keeps its rule.
+  page.run('renderWeekGrid()');
+  const line = d.querySelector(`#dc-${mon} [data-task-id="b"]`);
+  fire(line, 'pointerdown', 100, 100);
+  under = d.querySelector('#dc-' + mon + ' .dc-head');
+  fire(w, 'pointermove', 110, 100);
+  fire(w, 'pointerup', 110, 100);
+  assert.equal(page.run('S.tasks[1].recur'), 'daily');
+
   // A real drag onto Tuesday's card: a one-off there, completions kept, a toast.
   fire(row('b').querySelector('.task-name'), 'pointerdown', 100, 100);
   under = d.querySelector('#dc-' + tue + ' .dc-head');

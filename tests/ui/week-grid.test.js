@@ -188,6 +188,26 @@ test('keyboard: arrows move between days, Enter opens a day, Space ticks an item
   page.frame();
   assert.equal(page.run(`isCompleted(S.tasks[0], ${JSON.stringify(other)})`), true);
   assert.equal(page.doc.activeElement.getAttribute('data-item-id'), 'd');
+  // PageDown changes the week and the focus stays on a day card of the new week.
+  page.card(other).focus();
+  press(page.card(other), 'PageDown');
+  page.frame();
+  assert.equal(page.run('S.weekOffset'), 1);
+  assert.ok(page.doc.activeElement.classList.contains('day-card'), 'focus is not lost to the page');
+});
+
+test('a damaged selected day never becomes a completion key, and weeks stop at the limit', async () => {
+  for (const bad of ['garbage', '2030-02-31', 42]) {
+    const page = await app({ selectedDay: bad, tasks: [{ id: 'o', name: 'One', recur: 'daily', createdAt: '2020-01-01' }] });
+    assert.equal(page.run('activeDayKey()'), page.run('today()'), String(bad));
+    page.run('toggleTaskDate("o", activeDayKey())');
+    assert.deepEqual(page.run('Object.keys(S.tasks[0].completions)'), [page.run('today()')]);
+  }
+  const page = await app({ weekOffset: 2600 });
+  page.run('shiftWeek(1)');
+  assert.equal(page.run('S.weekOffset'), 2600);
+  page.run('shiftWeek(-1)');
+  assert.equal(page.run('S.weekOffset'), 2599);
 });
 
 test('week navigation keeps the active day; the pickers and goToDay find the right week', async () => {

@@ -332,8 +332,15 @@ function findTask(id) {
 }
 
 /** The active day: the selected day, else today. */
+/** The day the list shows: the selected day when it is a real DateKey, else today. A damaged
+ *  value must never become a completion key. */
 function activeDayKey() {
-  return (typeof S === "object" && S && typeof S.selectedDay === "string" && S.selectedDay) || today();
+  const key = typeof S === "object" && S ? S.selectedDay : null;
+  if (typeof key === "string" && /^\d{4}-\d{2}-\d{2}$/.test(key)) {
+    const [y, m, d] = key.split("-").map(Number);
+    if (fmtDate(new Date(y, m - 1, d, 12)) === key) return key;
+  }
+  return today();
 }
 
 /** A fresh id "<prefix><milliseconds>" that no element of `list` carries yet. */

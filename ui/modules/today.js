@@ -552,6 +552,9 @@ function _tdOnDragEnd(e) {
   const target = _tdDropTarget(e.clientX, e.clientY, d.id);
   if (!target) return;
   if (target.kind === "day") {
+    // A short drag that ends on the card it started from is a click, not a move (a move would
+    // turn a repeating task into a one-off).
+    if (d.source && target.el.contains(d.source)) return;
     const key = (target.el.id || "").replace(/^dc-/, "") || target.el.getAttribute("data-date");
     dropTaskOnDay(d.id, key);
   } else {

@@ -385,7 +385,10 @@ function _wgFocusMemo(box) {
 
 function _wgRestoreFocus(box, memo) {
   if (!memo || !memo.key) return;
-  const card = document.getElementById("dc-" + memo.key);
+  // After a week change the focused day is gone: the new week's current card takes the focus.
+  const card =
+    document.getElementById("dc-" + memo.key) ||
+    (memo.onCard && _wgCurrentKey ? document.getElementById("dc-" + _wgCurrentKey) : null);
   if (!card || !box.contains(card)) return;
   let target = card;
   if (!memo.onCard && memo.itemId) {
@@ -602,7 +605,9 @@ function goToDay(dateStr) {
 
 function shiftWeek(dir) {
   const step = Number(dir) < 0 ? -1 : 1;
-  S.weekOffset = _wgWeekOffset() + step;
+  const next = _wgWeekOffset() + step;
+  if (Math.abs(next) > 2600) return;  // beyond it the week shown would fall back to this one
+  S.weekOffset = next;
   _wgRender(renderWeekGrid);
   save();
 }
