@@ -92,7 +92,7 @@ test('fmtDurationFromSecs in English and Portuguese', () => {
   ];
   for (const [secs, text] of cases) assert.equal(en(`fmtDurationFromSecs(${secs})`), text, String(secs));
   const pt = page({ lang: 'pt' });
-  assert.equal(pt('fmtDurationFromSecs(3601)'), '1 hora 1 seg');
+  assert.equal(pt('fmtDurationFromSecs(3601)'), '1 hora 1 s');
   assert.equal(pt('fmtDurationFromSecs(7265)'), '2 horas 1 min');
 });
 

@@ -34,7 +34,7 @@ registerLocale("es", {
   nav_settings: "Ajustes",
   nav_focus: "Concentración",
   nav_notify: "Activar alertas",
-  focus_bg_chip_title: "Sesión de concentración activa — Haz clic para volver",
+  focus_bg_chip_title: "Sesión de concentración activa — haz clic para volver",
   header_clock_title: "Reloj (haz clic para abrir el reloj o iniciar el temporizador)",
   splitter_resize_title: "Arrastra para cambiar el tamaño de la barra lateral",
 
@@ -221,7 +221,7 @@ registerLocale("es", {
   settings_autostart_label: "Abrir Vesk al iniciar el sistema",
   settings_autostart_desc: "Inicia Vesk automáticamente al encender el ordenador para seguir tus rutinas y hábitos diarios sin esfuerzo.",
 
-  // Vista principal: panel de la semana, lista del día y filtro
+  // Main view: week panel, day list and filter
   week_prev: "Anterior",
   week_next: "Siguiente",
   week_today: "Hoy",
@@ -237,7 +237,7 @@ registerLocale("es", {
   week_count_all_done: "Todo completado",
   task_empty_day: "Sin tareas",
   routine_remove: "Quitar paso",
-  tasks_back_today: "volver a hoy",
+  tasks_back_today: "Volver a hoy",
   day_view_notes_btn: "Notas de este día",
   ctx_open_notes_day: "Abrir notas del día",
   today_filter: "Filtrar tareas...",

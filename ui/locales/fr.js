@@ -15,9 +15,9 @@ registerLocale("fr", {
   clear_ok: "Données effacées",
   clear_ok_msg: "Toutes les données et tous les paramètres ont été réinitialisés.",
   settings_reset_title: "Réinitialiser les paramètres",
-  settings_reset_msg: "Voulez-vous vraiment rétablir tous les paramètres d’usine ? (Vos tâches, notes et objectifs seront conservés.)",
+  settings_reset_msg: "Voulez-vous vraiment rétablir tous les paramètres d’usine\u00a0? (Vos tâches, notes et objectifs seront conservés.)",
   settings_reset_btn: "Réinitialiser",
-  settings_reset_ok: "Paramètres réinitialisés avec succès !",
+  settings_reset_ok: "Paramètres réinitialisés avec succès\u00a0!",
 
   // Language
   settings_language: "Langue",
@@ -34,7 +34,7 @@ registerLocale("fr", {
   nav_settings: "Paramètres",
   nav_focus: "Concentration",
   nav_notify: "Activer les alertes",
-  focus_bg_chip_title: "Session de concentration en cours — Cliquez pour y revenir",
+  focus_bg_chip_title: "Session de concentration en cours — cliquez pour y revenir",
   header_clock_title: "Horloge (cliquez pour ouvrir l’horloge ou lancer le minuteur)",
   splitter_resize_title: "Faites glisser pour redimensionner le panneau latéral",
 
@@ -47,7 +47,7 @@ registerLocale("fr", {
   main_week_title: "Cette semaine",
   main_today_title: "Aujourd’hui",
   main_empty_title: "Rien de prévu aujourd’hui",
-  main_empty_msg: "Les tâches que vous ajoutez apparaîtront ici, prêtes à démarrer.",
+  main_empty_msg: "Les tâches que vous ajouterez apparaîtront ici, prêtes à démarrer.",
   main_hint_new: "Nouvelle tâche",
   main_hint_focus: "Session de concentration",
 
@@ -57,7 +57,7 @@ registerLocale("fr", {
   common_cancel: "Annuler",
   common_close: "Fermer",
   task_added: "Tâche ajoutée",
-  import_error_msg: "Fichier invalide : {err}",
+  import_error_msg: "Fichier invalide\u00a0: {err}",
   recur_once: "Une fois",
   ctx_select_all: "Tout sélectionner",
 
@@ -159,7 +159,7 @@ registerLocale("fr", {
   task_archive_title: "Archiver la tâche",
   task_archive_btn: "Archiver",
   task_archive_msg: "Archiver «\u00a0{name}\u00a0»\u00a0? La tâche n’apparaîtra plus les jours suivants.",
-  task_archive_msg_done: "Archiver «\u00a0{name}\u00a0»\u00a0? Les réalisations précédentes resteront visibles sur les jours passés.",
+  task_archive_msg_done: "Archiver «\u00a0{name}\u00a0»\u00a0? Ce qui a déjà été terminé restera visible sur les jours passés.",
   task_archived: "Tâche archivée",
   task_removed: "Tâche supprimée définitivement",
   task_moved_day: "Tâche déplacée",
@@ -221,7 +221,7 @@ registerLocale("fr", {
   settings_autostart_label: "Ouvrir Vesk au démarrage du système",
   settings_autostart_desc: "Lancez Vesk automatiquement au démarrage de votre ordinateur pour suivre sans effort vos routines et habitudes quotidiennes.",
 
-  // Vue principale : panneau de la semaine, liste du jour et filtre
+  // Main view: week panel, day list and filter
   week_prev: "Précédente",
   week_next: "Suivante",
   week_today: "Aujourd’hui",
@@ -237,12 +237,12 @@ registerLocale("fr", {
   week_count_all_done: "Tout est terminé",
   task_empty_day: "Aucune tâche",
   routine_remove: "Retirer l’étape",
-  tasks_back_today: "revenir à aujourd’hui",
+  tasks_back_today: "Revenir à aujourd’hui",
   day_view_notes_btn: "Notes de ce jour",
   ctx_open_notes_day: "Ouvrir les notes du jour",
   today_filter: "Filtrer les tâches...",
   task_search_clear: "Effacer la recherche",
-  today_focus: "Lancer la concentration",
+  today_focus: "Se concentrer",
   week_more: "+{n} de plus",
   today_show_more: "Afficher {n} de plus",
   week_title_next: "Semaine prochaine",

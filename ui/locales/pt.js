@@ -34,7 +34,7 @@ registerLocale("pt", {
   nav_settings: "Definições",
   nav_focus: "Foco",
   nav_notify: "Ativar alertas",
-  focus_bg_chip_title: "Sessão de foco ativa — Clique para voltar",
+  focus_bg_chip_title: "Sessão de foco ativa — clique para voltar",
   header_clock_title: "Relógio (clique para abrir o relógio ou iniciar o temporizador)",
   splitter_resize_title: "Arraste para redimensionar a barra lateral",
 
@@ -69,7 +69,7 @@ registerLocale("pt", {
   day_qui_short: "Qui",
   day_sex_short: "Sex",
   day_sab_short: "Sáb",
-  time_secs: "seg",
+  time_secs: "s",
   time_mins: "min",
   time_hour: "hora",
   time_hours: "horas",
@@ -161,7 +161,7 @@ registerLocale("pt", {
   task_archive_msg: "Arquivar \"{name}\"? A tarefa deixa de aparecer nos próximos dias.",
   task_archive_msg_done: "Arquivar \"{name}\"? As conclusões anteriores continuam visíveis nos dias passados.",
   task_archived: "Tarefa arquivada",
-  task_removed: "Tarefa removida definitivamente",
+  task_removed: "Tarefa eliminada definitivamente",
   task_moved_day: "Tarefa movida",
   task_rename_prompt: "Editar o nome da tarefa:",
   task_renamed: "Tarefa atualizada",
@@ -221,7 +221,7 @@ registerLocale("pt", {
   settings_autostart_label: "Abrir o Vesk ao iniciar o sistema",
   settings_autostart_desc: "Inicie o Vesk automaticamente ao ligar o computador para acompanhar as suas rotinas e hábitos diários sem esforço.",
 
-  // Vista principal: painel da semana, lista do dia e filtro
+  // Main view: week panel, day list and filter
   week_prev: "Anterior",
   week_next: "Seguinte",
   week_today: "Hoje",
@@ -237,7 +237,7 @@ registerLocale("pt", {
   week_count_all_done: "Tudo concluído",
   task_empty_day: "Sem tarefas",
   routine_remove: "Remover passo",
-  tasks_back_today: "voltar a hoje",
+  tasks_back_today: "Voltar a hoje",
   day_view_notes_btn: "Notas deste dia",
   ctx_open_notes_day: "Abrir notas do dia",
   today_filter: "Filtrar tarefas...",
