@@ -359,10 +359,12 @@ function _renderLater(...fns) {
   if (typeof scheduleRender === "function") scheduleRender(...fns.filter((f) => typeof f === "function"));
 }
 
-function _renderTaskViews() {
+/** The day list and the week grid, plus any other views given. */
+function _renderTaskViews(...more) {
   _renderLater(
     typeof renderToday === "function" && renderToday,
     typeof renderWeekGrid === "function" && renderWeekGrid,
+    ...more,
   );
 }
 
@@ -393,9 +395,7 @@ function toggleTaskDate(id, dateStr) {
     for (const st of task.subtasks) if (st && typeof st === "object") st.done = value;
   }
   save();
-  _renderLater(
-    typeof renderToday === "function" && renderToday,
-    typeof renderWeekGrid === "function" && renderWeekGrid,
+  _renderTaskViews(
     typeof renderOverview === "function" && renderOverview,
     typeof renderNotesDayTasks === "function" && renderNotesDayTasks,
   );
@@ -405,11 +405,7 @@ function toggleTaskDate(id, dateStr) {
 function _archiveTask(task) {
   task.archived = true;
   save();
-  _renderLater(
-    typeof renderToday === "function" && renderToday,
-    typeof renderWeekGrid === "function" && renderWeekGrid,
-    typeof renderOverview === "function" && renderOverview,
-  );
+  _renderTaskViews(typeof renderOverview === "function" && renderOverview);
   _toast("info", _tt("task_archived", "Task archived"), _quoted(task.name));
 }
 
@@ -435,11 +431,7 @@ function deleteTask(id) {
   if (task.archived) {
     S.tasks = S.tasks.filter((x) => x !== task);
     save();
-    _renderLater(
-      typeof renderToday === "function" && renderToday,
-      typeof renderWeekGrid === "function" && renderWeekGrid,
-      typeof renderOverview === "function" && renderOverview,
-    );
+    _renderTaskViews(typeof renderOverview === "function" && renderOverview);
     _toast("info", _tt("task_removed", "Task permanently removed"), _quoted(task.name));
     return;
   }
@@ -489,9 +481,7 @@ function toggleSubtask(taskId, subtaskId, dateStr) {
   // Completing the last open sub-task leaves the task to the user; reopening one reopens it.
   if (!st.done && isCompleted(task, day)) setCompleted(task, day, false);
   save();
-  _renderLater(
-    typeof renderToday === "function" && renderToday,
-    typeof renderWeekGrid === "function" && renderWeekGrid,
+  _renderTaskViews(
     typeof renderOverview === "function" && renderOverview,
     typeof renderNotesDayTasks === "function" && renderNotesDayTasks,
     typeof renderMonthGridOnly === "function" && renderMonthGridOnly,
