@@ -332,8 +332,8 @@ bool BrowserHost::same_origin(const HttpRequest& request) const {
   return !origin_header || *origin_header == origin();
 }
 
+// Runs only for requests that passed refuse_early (origin, host and command token).
 HttpResponse BrowserHost::handle(const HttpRequest& request) {
-  if (!same_origin(request)) return text_response(403, "Forbidden");
   if (request.path == kInvokePath) return invoke(request);
   if (request.method != "GET" && request.method != "HEAD") {
     return text_response(405, "Method not allowed");
@@ -407,9 +407,6 @@ void BrowserHost::log_command(const std::string& name) {
 
 HttpResponse BrowserHost::invoke(const HttpRequest& request) {
   if (request.method != "POST") return text_response(405, "Method not allowed");
-  const std::string* token = request.header("x-vesk-token");
-  if (!token || !token_equals(*token, token_)) return text_response(403, "Forbidden");
-
   rapidjson::Document doc;
   std::string parse_error;
   if (!vesk::json::parse(request.body, doc, &parse_error) || !doc.IsObject() ||

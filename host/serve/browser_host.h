@@ -48,10 +48,9 @@ class BrowserHost {
   void serve();
   void stop() { stopping_ = true; }
 
-  // Decides the answer to one request (public for tests).
-  HttpResponse handle(const HttpRequest& request);
 
  private:
+  HttpResponse handle(const HttpRequest& request);
   void serve_connection(int client);
   std::optional<HttpResponse> refuse_early(const HttpRequest& request) const;
   HttpResponse serve_resource(const HttpRequest& request, bool with_token_query);
