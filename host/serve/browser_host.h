@@ -48,7 +48,6 @@ class BrowserHost {
   void serve();
   void stop() { stopping_ = true; }
 
-
  private:
   HttpResponse handle(const HttpRequest& request);
   void serve_connection(int client);
