@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
-# The QR Code encoder (qrcode-generator, MIT) and its licence, from node_modules into ui/modules/qr/.
+# The QR Code encoder (qrcode-generator, MIT) and its licence, from node_modules into ui/modules/phone/qr/.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 src=node_modules/qrcode-generator
-dest=ui/modules/qr
+dest=ui/modules/phone/qr
 if [ ! -f "$src/dist/qrcode.js" ]; then
   echo "prepare-ui: $src is missing; run scripts/setup" >&2
   exit 1

@@ -144,7 +144,7 @@ function loadPage(options = {}) {
     clock,
     host: options.host,
     storage: options.storage,
-    only: (src) => options.withUi || !src.endsWith('modules/ui.js'),
+    only: (src) => options.withUi || !src.endsWith('modules/core/ui.js'),
     beforeScripts(w) {
       w.console.warn = (...args) => warnings.push(args.map(String).join(' '));
       w.showToast = (type, title, msg, ms) => {
@@ -190,7 +190,7 @@ function fixNow(window, nowIso) {
 /** The page's `VeskSecure`, alone, on Node's WebCrypto. */
 function loadVeskSecure() {
   const { window } = loadUi({
-    only: (src) => src.includes('modules/secure-transfer.js'),
+    only: (src) => src.includes('modules/phone/secure-transfer.js'),
     beforeScripts(w) {
       Object.defineProperty(w, 'crypto', { value: globalThis.crypto, configurable: true });
       w.TextEncoder = TextEncoder;

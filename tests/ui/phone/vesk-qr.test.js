@@ -4,10 +4,10 @@
 const test = require('node:test');
 const assert = require('node:assert/strict');
 const jsQR = require('jsqr');
-const { loadUi, evalIn } = require('./helpers/load-ui');
+const { loadUi, evalIn } = require('../helpers/load-ui');
 
 const { window } = loadUi({
-  only: (src) => /modules\/(qr\/qrcode|vesk-qr|secure-transfer)\.js$/.test(src),
+  only: (src) => /modules\/phone\/(qr\/qrcode|vesk-qr|secure-transfer)\.js$/.test(src),
   beforeScripts(w) {
     Object.defineProperty(w, 'crypto', { value: globalThis.crypto, configurable: true });
     w.TextEncoder = TextEncoder;

@@ -2,7 +2,7 @@
 // Views, toasts, the confirmation dialog, the dialog keyboard rules and the sidebar divider.
 const test = require('node:test');
 const assert = require('node:assert/strict');
-const { loadPage, flush } = require('./helpers/load-ui');
+const { loadPage, flush } = require('../helpers/load-ui');
 
 async function ready(options = {}) {
   const page = loadPage({ withUi: true, ...options });

@@ -4,7 +4,7 @@
 // day card, and reordering the whole stored list.
 const test = require('node:test');
 const assert = require('node:assert/strict');
-const { loadPage, fakeHost, flush } = require('./helpers/load-ui');
+const { loadPage, fakeHost, flush } = require('../helpers/load-ui');
 
 async function app(state = {}, settings = {}) {
   const data = { sv_state: { tasks: [], ...state }, sv_settings: { language: 'en', ...settings } };

@@ -3,7 +3,7 @@
 // restore from the data file, and the debounced, queued mirror of every persisted key.
 const test = require('node:test');
 const assert = require('node:assert/strict');
-const { loadPage, fakeHost, flush } = require('./helpers/load-ui');
+const { loadPage, fakeHost, flush } = require('../helpers/load-ui');
 
 // A host that keeps what it is sent, like the data file.
 function fileHost(initial = {}, extra = {}) {

@@ -6,7 +6,7 @@ const assert = require('node:assert/strict');
 const fs = require('node:fs');
 const path = require('node:path');
 const vm = require('node:vm');
-const { UI_DIR } = require('./helpers/load-ui');
+const { UI_DIR } = require('../helpers/load-ui');
 
 const LANGS = ['pt', 'en', 'es', 'fr'];
 

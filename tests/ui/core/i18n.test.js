@@ -2,7 +2,7 @@
 // Text lookup, catalog activation, the document markers and the language switch.
 const test = require('node:test');
 const assert = require('node:assert/strict');
-const { loadUi, loadPage, flush, evalIn } = require('./helpers/load-ui');
+const { loadUi, loadPage, flush, evalIn } = require('../helpers/load-ui');
 
 // i18n and the four catalogs only, as they stand before the state module picks a language.
 function catalogsOnly() {

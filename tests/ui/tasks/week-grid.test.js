@@ -3,7 +3,7 @@
 // day's items, routine items and the filter, clicks and keys on the cards, and week navigation.
 const test = require('node:test');
 const assert = require('node:assert/strict');
-const { loadPage, fakeHost, flush } = require('./helpers/load-ui');
+const { loadPage, fakeHost, flush } = require('../helpers/load-ui');
 
 async function app(state = {}, settings = {}) {
   const data = { sv_state: { tasks: [], ...state }, sv_settings: { language: 'en', ...settings } };

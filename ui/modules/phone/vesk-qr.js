@@ -1,7 +1,7 @@
 "use strict";
 // VeskQR: draws a text (the phone link's pairing code) as a QR Code at error-correction level M,
 // as a self-contained SVG with a four-module quiet zone. The symbol itself comes from the
-// vendored encoder in modules/qr/.
+// vendored encoder in modules/phone/qr/.
 
 const VeskQR = (() => {
   const QUIET = 4;

@@ -4,7 +4,7 @@
 process.env.TZ = 'Europe/Lisbon';
 const test = require('node:test');
 const assert = require('node:assert/strict');
-const { loadUi, evalIn, fixNow } = require('./helpers/load-ui');
+const { loadUi, evalIn, fixNow } = require('../helpers/load-ui');
 
 /** i18n, catalogs and utils, with "now" fixed at `nowIso` (local time) and optional settings. */
 function page({ nowIso = '2025-03-09T10:00:00', lang = 'en', settings } = {}) {

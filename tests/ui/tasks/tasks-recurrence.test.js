@@ -5,13 +5,13 @@
 process.env.TZ = 'Europe/Lisbon';
 const test = require('node:test');
 const assert = require('node:assert/strict');
-const { loadUi, evalIn, fixNow } = require('./helpers/load-ui');
+const { loadUi, evalIn, fixNow } = require('../helpers/load-ui');
 
 const NOW = '2025-03-09T10:00:00'; // a Sunday
 
 function page(nowIso = NOW) {
   const { window } = loadUi({
-    only: (src) => /i18n\.js|locales\/|utils\.js|modules\/tasks\.js/.test(src),
+    only: (src) => /i18n\.js|locales\/|utils\.js|modules\/tasks\/tasks\.js/.test(src),
     beforeScripts(w) {
       fixNow(w, nowIso);
       w.S = { tasks: [] };

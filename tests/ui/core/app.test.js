@@ -3,7 +3,7 @@
 // outside the host, render batching, the window-wide keys and drops, and the teardown.
 const test = require('node:test');
 const assert = require('node:assert/strict');
-const { loadPage, fakeHost, flush } = require('./helpers/load-ui');
+const { loadPage, fakeHost, flush } = require('../helpers/load-ui');
 
 // Records calls of the later modules' operations that `_doInit` looks for.
 function recorder(names, overrides = {}) {

@@ -3,7 +3,7 @@
 // for starting with the system.
 const test = require('node:test');
 const assert = require('node:assert/strict');
-const { loadPage, fakeHost, flush } = require('./helpers/load-ui');
+const { loadPage, fakeHost, flush } = require('../helpers/load-ui');
 
 function deferred() {
   let resolve;

@@ -3,7 +3,7 @@
 // with its three outcomes, the once-only ready event and the lasting load-error toast.
 const test = require('node:test');
 const assert = require('node:assert/strict');
-const { loadPage, fakeHost, flush } = require('./helpers/load-ui');
+const { loadPage, fakeHost, flush } = require('../helpers/load-ui');
 
 function load({ host, clipboard } = {}) {
   return loadPage({

@@ -5,8 +5,8 @@
 const test = require('node:test');
 const assert = require('node:assert/strict');
 const crypto = require('node:crypto');
-const { loadVeskSecure } = require('./helpers/load-ui');
-const companion = require('../tools/companion-client');
+const { loadVeskSecure } = require('../helpers/load-ui');
+const companion = require('../../tools/companion-client');
 
 const VeskSecure = loadVeskSecure();
 const INCOMPATIBLE = { message: 'Transferência incompatível. Atualiza as duas aplicações.' };

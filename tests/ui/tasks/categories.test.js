@@ -3,7 +3,7 @@
 // and the settings list; and templates filling the new-task form.
 const test = require('node:test');
 const assert = require('node:assert/strict');
-const { loadPage, fakeHost, flush } = require('./helpers/load-ui');
+const { loadPage, fakeHost, flush } = require('../helpers/load-ui');
 
 async function app({ customCategories = [], state = {}, language = 'en' } = {}) {
   const data = { sv_state: { tasks: [], templates: [], ...state }, sv_settings: { language, customCategories } };

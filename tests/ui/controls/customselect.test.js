@@ -3,7 +3,7 @@
 // event each time), Escape inside a dialog, and the placement of floating panels.
 const test = require('node:test');
 const assert = require('node:assert/strict');
-const { loadPage, flush } = require('./helpers/load-ui');
+const { loadPage, flush } = require('../helpers/load-ui');
 
 async function ready() {
   const p = loadPage({ withUi: true });

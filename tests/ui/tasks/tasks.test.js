@@ -3,7 +3,7 @@
 // ordering modes of the day list, the recurrence labels, and the new-task form with its feedback.
 const test = require('node:test');
 const assert = require('node:assert/strict');
-const { loadPage, fakeHost, flush } = require('./helpers/load-ui');
+const { loadPage, fakeHost, flush } = require('../helpers/load-ui');
 
 async function app(state = {}, settings) {
   const data = { sv_state: { tasks: [], goals: [], templates: [], ...state } };

@@ -2,7 +2,7 @@
 // Tooltips show only for the note tools; every other hover title is moved out of the web view's way.
 const test = require('node:test');
 const assert = require('node:assert/strict');
-const { loadPage, flush } = require('./helpers/load-ui');
+const { loadPage, flush } = require('../helpers/load-ui');
 
 async function ready() {
   const p = loadPage({ withUi: true });
