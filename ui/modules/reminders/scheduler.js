@@ -141,18 +141,10 @@ function findOverdueTasks(tasks, todayKey, isRange, isDoneOn) {
   return out.map(({ task, due }) => ({ task, due }));
 }
 
-/** Whether a stored value reads as a history entry. */
+/** Whether a stored value reads as a history entry. An unknown kind shows a plain dot and an
+ *  unreadable time shows no time, so only the entry's shape and texts are required. */
 function isNotificationEntry(e) {
-  return (
-    !!e &&
-    typeof e === "object" &&
-    !Array.isArray(e) &&
-    typeof e.type === "string" &&
-    typeof e.title === "string" &&
-    typeof e.msg === "string" &&
-    typeof e.ts === "number" &&
-    isFinite(e.ts)
-  );
+  return !!e && typeof e === "object" && !Array.isArray(e) && typeof e.title === "string" && typeof e.msg === "string";
 }
 
 /** The readable part of a stored history: a list of well-formed entries, at most the newest 50. */
