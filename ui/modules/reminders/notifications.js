@@ -151,19 +151,29 @@ function _fireMinute(state, slot) {
   }
 }
 
-/** One scheduler tick (every 10 s): day announcements, then the reminders of any new minute. */
+// The minute of the last tick, whatever the alerts: the badge needs a refresh once per minute.
+let _reminderTickMinute = null;
+
+/**
+ * One scheduler tick (every 10 s): day announcements, then the reminders of any new minute.
+ * Returns false when nothing can have changed since the last tick (the same minute, nothing
+ * processed), so the timer may skip the badge refresh that follows it.
+ */
 function checkScheduledNotifications() {
   const memory = _reminderMemory;
+  const nowMs = Date.now();
+  const epochMinute = Math.floor(nowMs / 60000);
+  const newMinute = epochMinute !== _reminderTickMinute;
+  _reminderTickMinute = epochMinute;
   if (!_alertsEnabled()) {
     // Alerts off: nothing is said, and switching them back on never replays the silent minutes.
     memory.lastEpochMinute = null;
-    return;
+    return newMinute;
   }
-  const nowMs = Date.now();
   // Five ticks out of six land in a minute already processed; the day cannot have changed then.
-  if (memory.day && Math.floor(nowMs / 60000) === memory.lastEpochMinute) return;
+  if (memory.day && epochMinute === memory.lastEpochMinute) return newMinute;
   const state = _notifState();
-  if (!state) return;
+  if (!state) return newMinute;
   const now = new Date(nowMs);
   const day = reminderDayKey(now);
   if (memory.day && memory.day !== day) {
@@ -179,11 +189,13 @@ function checkScheduledNotifications() {
     memory.lastMinute = slot.minute;
     _fireMinute(state, slot);
   }
+  return true;
 }
 
 /** Starts the scheduler afresh (a new run); used by tests and by nothing else in the page. */
 function resetReminderScheduler() {
   _reminderMemory = createReminderMemory();
+  _reminderTickMinute = null;
 }
 
 // ---------------------------------------------------------------------------------------------

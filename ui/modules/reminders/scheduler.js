@@ -127,14 +127,16 @@ function findOverdueTasks(tasks, todayKey, isRange, isDoneOn) {
   for (let i = 0; i < tasks.length; i++) {
     const task = tasks[i];
     if (!task || typeof task !== "object" || task.archived) continue;
-    if (isRange(task)) {
-      const end = task.customRecur && typeof task.customRecur === "object" ? task.customRecur.end : null;
-      if (_isDayKeyText(end) && end.slice(0, 10) < todayKey && !task.rangeDone) out.push({ task, due: end.slice(0, 10), order: i });
-    } else if (_isOneOffRecur(task.recur)) {
-      if (_isDayKeyText(task.date)) {
-        const due = task.date.slice(0, 10);
+    // One-offs first: most tasks are, and their test is a text comparison.
+    if (_isOneOffRecur(task.recur)) {
+      const date = task.date;
+      if (typeof date === "string" && date.length >= 10 && date < todayKey && _isDayKeyText(date)) {
+        const due = date.slice(0, 10);
         if (due < todayKey && !isDoneOn(task, due)) out.push({ task, due, order: i });
       }
+    } else if (isRange(task)) {
+      const end = task.customRecur && typeof task.customRecur === "object" ? task.customRecur.end : null;
+      if (_isDayKeyText(end) && end.slice(0, 10) < todayKey && !task.rangeDone) out.push({ task, due: end.slice(0, 10), order: i });
     }
   }
   out.sort((a, b) => (a.due === b.due ? a.order - b.order : a.due < b.due ? 1 : -1));
