@@ -30,13 +30,17 @@ function movableNow(w, iso) {
  * A started page on `workspace` at local time `startIso`, English texts; sounds and system
  * notifications are recorded. `storage` replaces the working copy (for restarts).
  */
-async function startAt(startIso, workspace = {}, { settings = {}, storage } = {}) {
+async function startAt(startIso, workspace = {}, { settings = {}, storage, notifyFails } = {}) {
   const native = [];
   const sounds = [];
   const host = fakeHost({
     store_get_all: () => ({}),
     store_set_all: () => true,
-    send_notification: (args) => { native.push([args.title, args.body]); return true; },
+    send_notification: (args) => {
+      native.push([args.title, args.body]);
+      if (notifyFails) throw new Error('no notification service');
+      return true;
+    },
   });
   let clock;
   const page = loadPage({
@@ -181,4 +185,29 @@ test('daylight-saving changes in Lisbon never fire a reminder twice', async () =
   for (let i = 0; i < 6 * 120; i++) { autumn.clock.add(10000); autumn.tick(); }
   assert.equal(new Date(autumn.clock.ms).getHours(), 1, 'the clock went through the repeated hour');
   assert.deepEqual(autumn.reminders(), ['Scheduled task: "Take the pills" at 01:30']);
+});
+
+test('a failing system notification costs neither the entry nor the sound', async () => {
+  const v = await startAt(MON + 'T09:29:50', { tasks: [task()] }, { notifyFails: true });
+  v.tick(MON + 'T09:30:00');
+  await flush();
+  assert.deepEqual(v.reminders(), ['Scheduled task: "Take the pills" at 09:30']);
+  assert.equal(v.sounds.length, 1);
+  assert.ok(v.page.warnings.some((w) => w.includes('send_notification')), v.page.warnings.join('\n'));
+});
+
+test('the tick tells the timer when the badge may have changed: once per minute, alerts on or off', async () => {
+  const v = await startAt(MON + 'T09:29:50', {});
+  const ticks = (settingsOn) => {
+    v.page.run(`settings.notifsEnabled = ${settingsOn}`);
+    const out = [];
+    for (const at of ['T09:40:00', 'T09:40:10', 'T09:40:20', 'T09:41:00']) {
+      v.clock.set(MON + at);
+      out.push(v.page.run('checkScheduledNotifications()'));
+    }
+    return out;
+  };
+  assert.deepEqual(ticks(true), [true, false, false, true]);
+  v.clock.set(TUE + 'T09:39:00');
+  assert.deepEqual(ticks(false), [true, false, false, true]);
 });
