@@ -117,6 +117,13 @@ function stopFocusTimer() {
   _focusClearInterval();
 }
 
+// A hidden window's timers are throttled; coming back shows the true time at once.
+if (typeof document !== "undefined") {
+  document.addEventListener("visibilitychange", () => {
+    if (!document.hidden && focusEngine.timer !== null) focusTick();
+  });
+}
+
 function _focusRefresh() {
   _focusCall("updateFocusTime");
   _focusCall("updatePauseUI");

@@ -75,6 +75,12 @@ function updateFocusTime() {
   const e = _engine();
   const showSeconds = !(typeof settings === "object" && settings && settings.showSeconds === false);
   _setText(_fvEl("focus-time"), formatFocusRemaining(e.remainSecs, showSeconds));
+  // The panes' layout and progress matter only while they are seen; opening the view redraws them.
+  if (_focusViewShown()) _publishFocusLayout(e);
+  updateFocusBanner();
+}
+
+function _publishFocusLayout(e) {
   const hours = e.remainSecs >= 3600;
   for (const id of ["focus-timer-pane", "focus-clock-pane"]) {
     const pane = _fvEl(id);
@@ -86,7 +92,6 @@ function updateFocusTime() {
     const view = _fvEl("view-focus");
     if (view) view.style.setProperty("--focus-progress", pct + "%");
   }
-  updateFocusBanner();
 }
 
 function updatePauseUI() {
