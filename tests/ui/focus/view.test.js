@@ -116,6 +116,14 @@ test('focus view keys: Z toggles hide-all, Escape leaves hide-all first, then th
   const p = await app();
   p.run(`startFocus('', 0, 10, 0)`);
   const view = p.doc.getElementById('view-focus');
+  // Tab goes round the view's own controls only: back, pause, stop, the selected tab, hide-all.
+  const order = [];
+  p.doc.getElementById('focus-zen-btn').focus();
+  for (let i = 0; i < 5; i++) {
+    p.key('Tab', { target: p.doc.activeElement });
+    order.push(p.doc.activeElement.id);
+  }
+  assert.deepEqual(order, ['focus-back', 'pause-btn', 'focus-stop-btn', 'focus-tab-focus', 'focus-zen-btn']);
   p.key('z');
   assert.equal(view.classList.contains('zen-hidden'), true);
   assert.equal(p.doc.getElementById('focus-zen-btn').title, 'Show all');

@@ -429,9 +429,12 @@ function _dialogOpen() {
   return Array.from(document.querySelectorAll(".modal-overlay")).some((d) => !d.classList.contains("hidden"));
 }
 
-function _trapTimesUpTab(e) {
-  const overlay = _fvEl("timesup-overlay");
-  const items = Array.from(overlay.querySelectorAll("button")).filter((b) => !b.classList.contains("hidden") && !b.disabled);
+// Tab stays inside `root`: the focus view covers the whole window, so the header and pages
+// below it must not take the keyboard focus unseen.
+function _trapTab(e, root) {
+  const items = Array.from(root.querySelectorAll("button")).filter(
+    (b) => !b.disabled && b.tabIndex !== -1 && !b.closest(".hidden") && !(root.id === "view-focus" && b.closest("#timesup-overlay"))
+  );
   if (!items.length) return;
   const i = items.indexOf(document.activeElement);
   e.preventDefault();
@@ -442,7 +445,11 @@ function _trapTimesUpTab(e) {
 function _onFocusViewKey(e) {
   if (!_focusViewShown() || _dialogOpen()) return;
   if (_timesUpShown()) {
-    if (e.key === "Tab") _trapTimesUpTab(e);
+    if (e.key === "Tab") _trapTab(e, _fvEl("timesup-overlay"));
+    return;
+  }
+  if (e.key === "Tab") {
+    _trapTab(e, _fvEl("view-focus"));
     return;
   }
   if (e.key === "Escape") {
