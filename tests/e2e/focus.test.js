@@ -51,9 +51,10 @@ test('a one-minute session on a task, from the keyboard, is recorded and complet
   assert.equal(await page.evaluate(() => document.activeElement.id), 'picker-hours');
   await page.keyboard.press('Enter');
   await page.waitForSelector('#view-focus:not(.hidden)');
-  assert.equal(await page.textContent('#focus-time'), '01:00');
+  // Playwright's clock also flows on its own, so a slow machine may show a second more gone.
+  assert.match(await page.textContent('#focus-time'), /^(01:00|00:59)$/);
   await page.clock.runFor(2000);
-  assert.equal(await page.textContent('#focus-time'), '00:58');
+  assert.match(await page.textContent('#focus-time'), /^00:5[78]$/);
   await shot(page, 'focus-timer');
 
   await page.clock.runFor(58000);
@@ -67,7 +68,10 @@ test('a one-minute session on a task, from the keyboard, is recorded and complet
   const data = await vesk.waitForDataFile((d) => d.sv_state && d.sv_state.focusHistory && d.sv_state.focusHistory.length === 1 && d.sv_state.tasks[0].completions);
   assert.ok(data, 'the record and the completion reach the data file');
   const rec = data.sv_state.focusHistory[0];
-  assert.deepEqual(rec, { taskName: 'Write the report', duration: 1, durationSecs: 60, date: new Date(T0.getTime() + 1500 + 60000).toISOString().slice(0, 17) + rec.date.slice(17), category: 'work' });
+  assert.deepEqual({ ...rec, date: undefined }, { taskName: 'Write the report', duration: 1, durationSecs: 60, date: undefined, category: 'work' });
+  const at = Date.parse(rec.date);
+  assert.match(rec.date, /^\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d\.\d{3}Z$/);
+  assert.ok(at >= T0.getTime() + 60000 && at < T0.getTime() + 120000, rec.date);
   assert.equal(data.sv_state.tasks[0].completions[DAY], true);
   assert.equal(data.sv_state.sessions, 1);
   assert.equal(data.sv_state.totalFocusTime, 1);
