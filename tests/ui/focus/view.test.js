@@ -49,6 +49,13 @@ test('timer and chip texts', async () => {
     assert.equal(p.run(`formatFocusRemaining(${secs}, ${showSeconds})`), want);
   }
   assert.equal(p.run('formatFocusChip(5400)'), '90:00');
+  // Styles: the given one, else the stored one, and anything unknown is minimal.
+  p.run(`settings.focusStyle = 'zen'; applyFocusStyleToView()`);
+  assert.equal(p.doc.getElementById('focus-timer-pane').className.match(/style-\w+/g).join(), 'style-zen');
+  p.run(`applyFocusStyleToView('mono'); applyClockStyleToView('neon')`);
+  assert.equal(p.doc.getElementById('focus-timer-pane').className.match(/style-\w+/g).join(), 'style-mono');
+  assert.equal(p.doc.getElementById('focus-clock-pane').dataset.focusStyle, 'mono');
+  assert.equal(p.doc.getElementById('focus-clock-pane').className.match(/style-\w+/g).join(), 'style-minimal');
   assert.equal(p.run('focusElapsedPercent(1500, 1000)'), 33.33);
   // A running 90-minute session seen from the main view: the chip, its tooltip and the paused look.
   p.run(`startFocus('', 1, 30, 0)`);

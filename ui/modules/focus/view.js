@@ -241,14 +241,14 @@ function _replaceStyleClass(el, style) {
 }
 
 function applyFocusStyleToView(style) {
-  const id = _styleId(style === undefined ? typeof settings === "object" && settings && settings.focusStyle : "minimal");
+  const id = _styleId(style === undefined ? typeof settings === "object" && settings && settings.focusStyle : style);
   _replaceStyleClass(_fvEl("focus-timer-pane"), id);
   const clockPane = _fvEl("focus-clock-pane");
   if (clockPane) clockPane.dataset.focusStyle = id;
 }
 
 function applyClockStyleToView(style) {
-  const id = _styleId(style === undefined ? typeof settings === "object" && settings && settings.clockStyle : "minimal");
+  const id = _styleId(style === undefined ? typeof settings === "object" && settings && settings.clockStyle : style);
   _replaceStyleClass(_fvEl("focus-clock-pane"), id);
 }
 
