@@ -28,4 +28,7 @@ grep -q 'audio output at first alarm: running' "$TEST_HOME/vesk-1.log" \
   || { cat "$TEST_HOME"/vesk-1.log >&2; fail "the audio output was not running at the first alarm"; }
 if grep -E 'CONSOLE.*ERROR' "$TEST_HOME/vesk-1.log"; then fail "console errors while playing without a sound device"; fi
 kill "$VESK_PID"; wait "$VESK_PID" 2>/dev/null || true
+# The web content process ends shortly after the window; let it finish writing its caches.
+wait_for 10 bash -c "[ -z \"\$(xdotool search --name '^Vesk$' 2>/dev/null)\" ]" || true
+sleep 2
 echo "desktop focus audio: ok"
