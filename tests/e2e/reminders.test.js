@@ -1,6 +1,6 @@
 'use strict';
-// Reminder journey on Playwright's clock: a timed task fires at its minute and reaches the host,
-// the centre lists it with the overdue task and the badge counts both, and completing the
+// Reminder journey on Playwright's clock: timed tasks fire at their minute and reach the host, an
+// alarm rings until stopped, the centre lists them with the overdue task and the badge counts both, and completing the
 // overdue task from the centre updates the day list.
 const test = require('node:test');
 const assert = require('node:assert/strict');
@@ -12,6 +12,7 @@ const DATA = JSON.stringify({
     tasks: [
       { id: '1772000000000', name: 'Water the plants', recur: 'daily', createdAt: '2026-02-01T10:00:00.000Z', scheduledTime: '09:30' },
       { id: '1772000000001', name: 'Pay the rent', recur: 'once', date: '2026-03-01', createdAt: '2026-02-20T10:00:00.000Z' },
+      { id: '1772000000002', name: 'Call mum', recur: 'daily', createdAt: '2026-02-01T10:00:00.000Z', scheduledTime: '09:30', alertMode: 'alarm' },
     ],
   },
 });
@@ -27,17 +28,22 @@ test('a reminder fires at its minute, the centre and badge show it, completing f
   const before = vesk.commands.filter((c) => c.name === 'send_notification').length;
 
   await page.clock.runFor(40000);
-  await page.waitForFunction(() => document.getElementById('notif-badge').textContent === '3');
+  await page.waitForFunction(() => document.getElementById('notif-badge').textContent === '4');
   assert.equal(await badge.evaluate((el) => el.classList.contains('notif-badge-calm')), false, 'red while a task is overdue');
-  assert.equal(vesk.commands.filter((c) => c.name === 'send_notification').length, before + 1, 'one system notification');
+  assert.equal(vesk.commands.filter((c) => c.name === 'send_notification').length, before + 2, 'one system notification each');
+  const stop = page.locator('#vesk-alarm-stop');
+  assert.equal(await stop.textContent(), 'Stop alarm · Call mum');
+  await stop.click();
+  await stop.waitFor({ state: 'detached' });
 
   await page.click('#nav-notifications');
   const centre = page.locator('#notif-panel');
   await centre.waitFor({ state: 'visible' });
   const entries = await page.$$eval('#notif-body .notif-entry', (els) => els.map((e) => e.textContent));
-  assert.equal(entries.length, 2);
-  assert.match(entries[0], /Scheduled task"Water the plants" at 09:30/);
-  assert.match(entries[1], /Day Started/);
+  assert.equal(entries.length, 3);
+  assert.match(entries[0], /Scheduled task"Call mum" at 09:30/);
+  assert.match(entries[1], /Scheduled task"Water the plants" at 09:30/);
+  assert.match(entries[2], /Day Started/);
 
   // Opening the overdue task's day shows it open in the day list and closes the centre.
   await page.click('#notif-body .notif-overdue .notif-item-title');
@@ -50,11 +56,11 @@ test('a reminder fires at its minute, the centre and badge show it, completing f
   await page.click('#notif-body .notif-overdue .notif-done-btn');
   await page.waitForFunction(() => document.querySelector('#task-list .task-row[data-task-id="1772000000001"].done'));
   assert.match(await page.textContent('#notif-body'), /No overdue tasks\. Great job!/);
-  assert.equal(await badge.textContent(), '2');
+  assert.equal(await badge.textContent(), '3');
   assert.equal(await badge.evaluate((el) => el.classList.contains('notif-badge-calm')), true);
 
   // The history and the completion reach the data file.
-  const data = await vesk.waitForDataFile((d) => d.sv_state.tasks[1].completions && d.sv_state.notifications.length === 2);
+  const data = await vesk.waitForDataFile((d) => d.sv_state.tasks[1].completions && d.sv_state.notifications.length === 3);
   assert.ok(data, 'the data file holds the completion and the history');
   assert.deepEqual(page.consoleErrors, []);
 });
