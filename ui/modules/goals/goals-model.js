@@ -142,13 +142,29 @@ function calcGoalProgress(goal, index) {
   };
 }
 
+/**
+ * Day number and short month name (and the year when asked) in the interface's language. Built
+ * from the long form with its month shortened, because some locales (pt-PT) write the short
+ * form with a month number.
+ */
+function goalDateLabel(date, withYear) {
+  const options = withYear ? { day: "numeric", month: "long", year: "numeric" } : { day: "numeric", month: "long" };
+  const month = _gmFormat(date, { month: "short" });
+  try {
+    const parts = _gmFormatter(options).formatToParts(date);
+    return parts.map((p) => (p.type === "month" ? month : p.value)).join("");
+  } catch (e) {
+    return _gmFormat(date, options);
+  }
+}
+
 function _gmMidnight(y, m, d) {
   return new Date(y, m - 1, d, 0, 0, 0, 0);
 }
 
 // Deadline labels beyond a week are written in the interface's language.
 const _gmFormatters = new Map();
-function _gmFormat(date, options) {
+function _gmFormatter(options) {
   const locale = _gmLocale();
   const id = locale + "|" + JSON.stringify(options);
   let f = _gmFormatters.get(id);
@@ -160,7 +176,11 @@ function _gmFormat(date, options) {
     }
     _gmFormatters.set(id, f);
   }
-  return f.format(date);
+  return f;
+}
+
+function _gmFormat(date, options) {
+  return _gmFormatter(options).format(date);
 }
 
 /**
@@ -183,14 +203,15 @@ function getDeadlineStatus(deadline, now) {
   if (days === 0) return { label: _gmText("goal_deadline_due_today", "Ends today"), cls: "due-today", days };
   if (days === 1) return { label: _gmText("goal_deadline_tomorrow", "Tomorrow"), cls: "due-soon", days };
   if (days <= 7) return { label: _gmText("goal_deadline_days_left", "{n} days left", { n: days }), cls: "due-soon", days };
-  return { label: _gmFormat(due, { day: "numeric", month: "short" }), cls: "", days };
+  return { label: goalDateLabel(due, false), cls: "", days };
 }
 
 // --- Lists -----------------------------------------------------------------------------------
 
 /** Whether a goal passes the filter tab and the (lower-cased) query. */
 function goalMatches(goal, filter, query) {
-  if (!_gmIsObj(goal)) return false;
+  // A record without an id cannot be opened or linked; it stays stored but is not listed.
+  if (!_gmIsObj(goal) || goal.id === undefined || goal.id === null) return false;
   const done = isGoalCompleted(goal);
   if (filter === "active" && done) return false;
   if (filter === "completed" && !done) return false;
@@ -221,7 +242,7 @@ function _gmReadDate(text) {
 }
 
 function _gmDayMonthYear(date) {
-  return _gmFormat(date, { day: "numeric", month: "short", year: "numeric" });
+  return goalDateLabel(date, true);
 }
 
 /**
