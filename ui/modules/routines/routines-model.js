@@ -120,7 +120,8 @@ function routineHasHistory(r, key) {
 
 // Start of a routine or step: its startDate, else the day of its createdAt, else none ("").
 function _rmStart(rec) {
-  if (typeof rec.startDate === "string" && _RM_KEY_RE.test(rec.startDate.slice(0, 10))) return rec.startDate.slice(0, 10);
+  const sd = rec.startDate;
+  if (typeof sd === "string" && sd.length >= 10 && sd.charCodeAt(4) === 45 && sd.charCodeAt(7) === 45) return sd.length === 10 ? sd : sd.slice(0, 10);
   const c = rec.createdAt;
   if (typeof c === "number" && Number.isFinite(c) && Math.abs(c) <= 8.64e15) return _rmKeyOf(new Date(c));
   return "";
@@ -144,26 +145,53 @@ function _rmDay(dateObj, dateStr) {
   return { key, wd };
 }
 
-function _rmItem(r, step, done) {
+// Due on weekday `wd`: the stored list names it, or names no valid weekday at all.
+function _rmDueOn(r, wd) {
+  const days = r.days;
+  if (!Array.isArray(days)) return true;
+  let valid = false;
+  for (let i = 0; i < days.length; i++) {
+    const n = typeof days[i] === "number" ? days[i] : Number(days[i]);
+    if (n >= 0 && n <= 6 && n === Math.floor(n)) {
+      if (n === wd) return true;
+      valid = true;
+    }
+  }
+  return !valid;
+}
+
+// What every item of a routine shares, kept per routine record while its fields stay the same:
+// the day lists ask for every day of a week or a year, the record changes far less often.
+const _rmHeads = new WeakMap();
+function _rmHead(r) {
+  const c = _rmHeads.get(r);
+  if (c && c.rawId === r.id && c.rawName === r.name && c.rawColor === r.color) return c.head;
+  const head = { id: String(r.id), name: routineName(r), color: routineColor(r) };
+  _rmHeads.set(r, { rawId: r.id, rawName: r.name, rawColor: r.color, head });
+  return head;
+}
+
+function _rmItem(r, head, step, done) {
   const self = step === null;
   const stepId = self ? "_self" : stepKey(step);
   const item = {
     _isRoutine: true,
     _done: done,
-    routineId: String(r.id),
+    routineId: head.id,
     routineTaskId: stepId,
-    routineName: routineName(r),
-    routineColor: routineColor(r),
-    id: "r:" + String(r.id) + ":" + stepId,
-    name: self ? routineName(r) : stepName(step),
+    routineName: head.name,
+    routineColor: head.color,
+    id: "r:" + head.id + ":" + stepId,
+    name: self ? head.name : stepName(step),
     notes: self ? "" : _rmStr(step.notes),
     mins: 0,
     priority: "normal",
   };
   if (!self) {
-    const mins = Number(step.duration);
-    item.mins = Number.isFinite(mins) && mins > 0 ? mins : 0;
-    if (typeof step.scheduledTime === "string" && /^\d{2}:\d{2}$/.test(step.scheduledTime)) item.scheduledTime = step.scheduledTime;
+    const mins = typeof step.duration === "number" ? step.duration : Number(step.duration);
+    item.mins = mins > 0 && mins !== Infinity ? mins : 0;
+    const time = step.scheduledTime;
+    if (typeof time === "string" && time.length === 5 && /^\d{2}:\d{2}$/.test(time)) item.scheduledTime = time;
     // A step imported with an alarm rings as one; the reminders read it from the item.
     if (typeof step.alertMode === "string" && step.alertMode) item.alertMode = step.alertMode;
   }
@@ -180,31 +208,37 @@ function getActiveRoutineTasksForDate(dateObj, dateStr) {
   const list = routineList();
   for (let i = 0; i < list.length; i++) {
     const r = list[i];
-    if (!_rmIsObj(r) || r.id === undefined || r.id === null) continue;
-    const dayMap = routineDayMap(r, key);
-    const ticked = _rmAnyTrue(dayMap);
+    if (!r || typeof r !== "object" || r.id === undefined || r.id === null) continue;
     const start = _rmStart(r);
     const beforeStart = start !== "" && key < start;
-    if (r.deleted === true || beforeStart) {
-      if (!ticked) continue;
-    } else if (!isRoutineDueOnWeekday(r, wd)) continue;
-    const steps = routineAllSteps(r);
-    if (steps.length) {
+    const deleted = r.deleted === true;
+    // Most routines are simply not due: decided before their check-offs are looked at.
+    if (!deleted && !beforeStart && !_rmDueOn(r, wd)) continue;
+    const comps = r.completions;
+    const found = comps && typeof comps === "object" ? comps[key] : undefined;
+    const dayMap = found && typeof found === "object" && !Array.isArray(found) ? found : null;
+    if ((deleted || beforeStart) && !_rmAnyTrue(dayMap)) continue;
+    const head = _rmHead(r);
+    const steps = Array.isArray(r.tasks) ? r.tasks : null;
+    let hasSteps = false;
+    if (steps) {
       for (let j = 0; j < steps.length; j++) {
         const step = steps[j];
-        const id = stepKey(step);
-        const done = !!dayMap && Object.prototype.hasOwnProperty.call(dayMap, id) && dayMap[id] === true;
+        if (!step || typeof step !== "object" || Array.isArray(step)) continue;
+        hasSteps = true;
+        const done = dayMap !== null && dayMap[stepKey(step)] === true;
         if (!done) {
           if (step.deleted === true || beforeStart) continue;
           const stepStart = _rmStart(step);
           if (stepStart !== "" && key < stepStart) continue;
         }
-        out.push(_rmItem(r, step, done));
+        out.push(_rmItem(r, head, step, done));
       }
-    } else {
-      const done = !!dayMap && dayMap._self === true;
-      if (!done && (r.deleted === true || beforeStart)) continue;
-      out.push(_rmItem(r, null, done));
+    }
+    if (!hasSteps) {
+      const done = dayMap !== null && dayMap._self === true;
+      if (!done && (deleted || beforeStart)) continue;
+      out.push(_rmItem(r, head, null, done));
     }
   }
   return out;
