@@ -279,6 +279,7 @@ function updateGoalStatsIfOpen(goalId) {
   if (typeof document === "undefined") return;
   const modal = _gsModal();
   if (!modal) return;
+  document.addEventListener("vesk-language-change", () => updateGoalStatsIfOpen());
   modal.addEventListener("click", (e) => {
     if (e.target === modal) {
       closeGoalStatsModal();
