@@ -12,20 +12,17 @@ const TODAY = '2026-03-10';
 async function app(state = {}, settings = {}) {
   const data = { sv_state: { tasks: [], goals: [], ...state }, sv_settings: { language: 'en', ...settings } };
   const confirms = [];
-  const notices = [];
   const page = loadPage({
     host: fakeHost({ store_get_all: () => data, store_set_all: () => true }),
     stubs: (w) => {
       fixNow(w, NOW);
       w.showConfirm = (o) => { confirms.push(o); o.onOk(); };
-      w.notify = (kind, title, text) => notices.push({ kind, title, text });
     },
   });
   await flush();
   page.clock.tick(50);
   page.doc = page.window.document;
   page.confirms = confirms;
-  page.notices = notices;
   page.$ = (sel) => page.doc.querySelector(sel);
   page.$$ = (sel) => [...page.doc.querySelectorAll(sel)];
   page.stored = () => JSON.parse(page.window.localStorage.getItem('sv_state'));
@@ -75,14 +72,14 @@ test('milestones: ticking moves the percentage, the last one announces the goal 
   assert.equal(page.doc.activeElement, checks()[0], 'the keyboard stays on the milestone it ticked');
   checks()[1].click();
   assert.equal(page.$('#goal-workspace .gw-big').textContent, '67%');
-  assert.equal(page.notices.length, 0);
+  // The announcement is a toast and a notice (which shows its own toast).
+  const unlocked = () => page.toasts.filter((x) => x.title === 'Goal unlocked!').map((x) => [x.type, x.msg]);
+  assert.deepEqual(unlocked(), []);
   checks()[2].click();
-  assert.equal(page.notices.length, 1);
-  assert.deepEqual(page.notices[0], { kind: 'goal', title: 'Goal unlocked!', text: 'All sub-goals of "Marathon" have been completed.' });
-  assert.equal(page.toasts.filter((x) => x.title === 'Goal unlocked!').length, 1);
+  assert.deepEqual(unlocked(), [['goal', 'All sub-goals of "Marathon" are completed.'], ['goal', 'All sub-goals of "Marathon" have been completed.']]);
   checks()[2].click();
   checks()[2].click();
-  assert.equal(page.notices.length, 2, 'unticking and ticking the last one announces it again');
+  assert.equal(unlocked().length, 4, 'unticking and ticking the last one announces it again');
   assert.equal(page.stored().goals[0].completed, undefined);
   assert.equal(page.$('#goal-workspace .gw-status').textContent, 'In progress');
 
