@@ -308,8 +308,8 @@ test('only the Add button adds; the date field follows the recurrence choice', a
 
 test('the goal choice lists the stored goals and keeps a choice that still exists', async () => {
   const page = await app({ goals: [{ id: 'g_1', name: 'Run a marathon' }, { id: 'g_2', name: '<b>' }] });
-  assert.deepEqual(page.run('[...document.getElementById("task-goal").options].map((o) => [o.value, o.textContent])'),
+  assert.deepEqual(page.run('[...document.getElementById("inp-goal").options].map((o) => [o.value, o.textContent])'),
     [['', 'No goal'], ['g_1', 'Run a marathon'], ['g_2', '<b>']]);
-  page.run('document.getElementById("task-goal").value = "g_2"; S.goals.pop(); updateGoalsSelect()');
-  assert.equal(page.run('document.getElementById("task-goal").value'), '');
+  page.run('document.getElementById("inp-goal").value = "g_2"; S.goals.pop(); updateGoalsSelect()');
+  assert.equal(page.run('document.getElementById("inp-goal").value'), '');
 });

@@ -11,10 +11,6 @@ async function app(state = {}, settings = {}) {
     host: fakeHost({ store_get_all: () => data, store_set_all: () => true }),
     stubs: (w) => {
       w.showConfirm = () => {};
-      if (state.routineItems) {
-        // Stand-in for the routines module: items per day, as it will hand them over.
-        w.getActiveRoutineTasksForDate = (d, key) => state.routineItems.map((r) => ({ ...r, _done: (r.doneOn || []).includes(key) }));
-      }
     },
   });
   await flush();
@@ -100,11 +96,11 @@ test('a day orders pending before done, timed by time, timed before untimed, els
 });
 
 test('routine items: never "_self" in the week, always in the day list, and none when hidden', async () => {
-  const routineItems = [
-    { _isRoutine: true, id: 'r:r1:s1', routineId: 'r1', routineTaskId: 's1', routineName: 'Morning', routineColor: '#22c55e', name: 'Stretch', mins: 5 },
-    { _isRoutine: true, id: 'r:r2', routineId: 'r2', routineTaskId: '_self', routineName: 'Journal', name: 'Journal', mins: 0 },
+  const routines = [
+    { id: 'r1', name: 'Morning', color: '#22c55e', days: [], tasks: [{ id: 's1', name: 'Stretch', duration: 5 }], completions: {} },
+    { id: 'r2', name: 'Journal', days: [], tasks: [], completions: {} },
   ];
-  const page = await app({ routineItems, tasks: [{ id: 't', name: 'Task', recur: 'daily' }] }, { weekView: 'clean' });
+  const page = await app({ routines, tasks: [{ id: 't', name: 'Task', recur: 'daily' }] }, { weekView: 'clean' });
   const todayKey = page.run('today()');
   assert.deepEqual([...page.card(todayKey).querySelectorAll('.wk-item')].map(line), ['Morning Stretch', 'Task']);
   assert.equal(page.card(todayKey).querySelector('.wk-item').title, '[Morning] Stretch');

@@ -106,7 +106,7 @@ function toggleNotesInput() {
 
 /** Rebuilds the goal choice from the stored goals, keeping the current choice when it still exists. */
 function updateGoalsSelect() {
-  const sel = _fEl("task-goal");
+  const sel = _fEl("inp-goal");
   if (!sel) return;
   const current = sel.value;
   sel.textContent = "";
@@ -163,7 +163,7 @@ function _taskFromForm() {
   const mins = Number.isFinite(minsRaw) && minsRaw > 0 ? minsRaw : 0;
   const priority = TASK_PRIORITIES.includes(_fValue("task-priority")) ? _fValue("task-priority") : "normal";
   const category = _fValue("task-category");
-  const goalId = _fValue("task-goal");
+  const goalId = _fValue("inp-goal");
   const notesEl = _fEl("task-notes");
   const notes = notesEl && !notesEl.classList.contains("hidden") ? notesEl.value.trim() : "";
 

@@ -71,7 +71,7 @@ function loadTaskTemplate(tplId) {
   if (input) input.value = typeof tpl.name === "string" ? tpl.name : "";
   const mins = Number(tpl.mins);
   setSelectValue(document.getElementById("task-mins"), Number.isFinite(mins) && mins > 0 ? String(mins) : "25");
-  const choices = { category: "task-category", priority: "task-priority", recur: "task-recur", goalId: "task-goal" };
+  const choices = { category: "task-category", priority: "task-priority", recur: "task-recur", goalId: "inp-goal" };
   for (const [field, id] of Object.entries(choices)) {
     if (tpl[field] !== undefined && tpl[field] !== null && tpl[field] !== "") setSelectValue(document.getElementById(id), tpl[field]);
   }
