@@ -34,6 +34,10 @@ function loadUi(options = {}) {
   });
   const { window } = dom;
   if (options.clock) options.clock.install(window);
+  // jsdom reports a 0 x 0 screen; the automatic scale profile reads it, so give it a Full HD one.
+  for (const [name, value] of Object.entries({ width: 1920, height: 1080, availWidth: 1920, availHeight: 1040 })) {
+    Object.defineProperty(window.screen, name, { value, configurable: true });
+  }
   if (options.host) window.veskHost = options.host;
   for (const [key, value] of Object.entries(options.storage || {})) {
     window.localStorage.setItem(key, value);
@@ -133,7 +137,7 @@ function flush() {
  * A page for the start-up and persistence tests: fake timers, toasts and warnings recorded, and
  * the real ui.js left out unless `withUi` (its toasts and dialogs are other tests' business).
  * @param {object} [options]  host, storage: as loadUi; `stubs(window)` installs more fakes;
- *   `language` sets navigator.language; `withUi` keeps ui.js.
+ *   `language` sets navigator.language; `withUi` keeps ui.js; `without` lists scripts to leave out.
  */
 function loadPage(options = {}) {
   const clock = options.clock || createFakeClock();
@@ -144,7 +148,7 @@ function loadPage(options = {}) {
     clock,
     host: options.host,
     storage: options.storage,
-    only: (src) => options.withUi || !src.endsWith('modules/core/ui.js'),
+    only: (src) => (options.withUi || !src.endsWith('modules/core/ui.js')) && !(options.without || []).some((name) => src.endsWith(name)),
     beforeScripts(w) {
       w.console.warn = (...args) => warnings.push(args.map(String).join(' '));
       w.showToast = (type, title, msg, ms) => {

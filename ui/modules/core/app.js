@@ -87,6 +87,10 @@ function _hideSplash() {
 // --- Initialisation -------------------------------------------------------------------------------
 
 function _applyStoredAccent(color) {
+  if (typeof _paintAccent === 'function') {
+    _paintAccent(color);
+    return;
+  }
   const root = document.documentElement.style;
   root.setProperty('--accent', color);
   root.setProperty('--ring-color', color);
