@@ -120,6 +120,8 @@ function _initSettingsAndViews() {
   if (typeof applyResolutionScale === 'function') applyResolutionScale(true);
   if (settings.accentColor) _applyStoredAccent(settings.accentColor);
   if (settings.fontSize && typeof applyFontSize === 'function') applyFontSize();
+  // The file's density, radius and switches: the copy applied at evaluation may be stale.
+  if (typeof applyVisualPreferences === 'function') applyVisualPreferences();
   if (typeof applyFocusClockScale === 'function') applyFocusClockScale();
   if (settings.mainLayout && settings.mainLayout !== 'default' && typeof applyMainLayout === 'function') {
     applyMainLayout(settings.mainLayout);

@@ -240,6 +240,11 @@ function applyFontSize() {
 
 function onFontSizeChange(value) {
   if (typeof settings === "object" && settings) settings.fontSize = value;
+  const list = _apEl("setting-fontSize");
+  if (list && list.value !== value) {
+    list.value = value;
+    if (typeof rebuildCustomSelect === "function") rebuildCustomSelect(list);
+  }
   _showRow("setting-custom-font-row", value === "custom");
   applyFontSize();
   if (typeof saveSettings === "function") saveSettings();
@@ -316,6 +321,11 @@ function applyResolutionScale(resizeWindow) {
 
 function onResolutionChange(value) {
   if (typeof settings === "object" && settings) settings.resolution = value;
+  const list = _apEl("setting-resolution");
+  if (list && list.value !== value) {
+    list.value = value;
+    if (typeof rebuildCustomSelect === "function") rebuildCustomSelect(list);
+  }
   _showRow("setting-custom-scale-row", value === "custom");
   applyResolutionScale(true);
   if (typeof saveSettings === "function") saveSettings();

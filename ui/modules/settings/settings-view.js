@@ -248,6 +248,10 @@ function loadSettings() {
 function saveSettings() {
   if (typeof settings !== "object" || !settings) return;
   const s = settings;
+  // Outside the view its controls may hold values changed elsewhere since (the sort menu, the
+  // focus picker): refill them first so reading them back undoes nothing.
+  const view = _svEl("view-settings");
+  if (view && view.classList.contains("hidden")) loadSettings();
   const list = (id) => {
     const el = _svEl(id);
     return el && el.value !== "" ? el.value : undefined;
