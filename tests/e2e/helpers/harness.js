@@ -80,7 +80,8 @@ async function startVesk({ files = {}, viewport = { width: 1400, height: 900 } }
       return fs.existsSync(file) ? JSON.parse(fs.readFileSync(file, 'utf8')) : null;
     },
     async open({ locale } = {}) {
-      const context = await browser.newContext({ viewport, locale });
+      // A Full HD screen, so the automatic scale profile keeps the page at 100 %.
+      const context = await browser.newContext({ viewport, locale, screen: { width: 1920, height: 1080 } });
       contexts.push(context);
       const page = await context.newPage();
       page.consoleErrors = [];
