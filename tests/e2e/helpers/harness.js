@@ -81,7 +81,8 @@ async function startVesk({ files = {}, viewport = { width: 1400, height: 900 } }
     },
     /** `clockTime` installs Playwright's clock at that instant before the page loads. */
     async open({ locale, clockTime } = {}) {
-      const context = await browser.newContext({ viewport, locale });
+      // A Full HD screen, so the automatic scale profile keeps the page at 100 %.
+      const context = await browser.newContext({ viewport, locale, screen: { width: 1920, height: 1080 } });
       contexts.push(context);
       if (clockTime !== undefined) await context.clock.install({ time: clockTime });
       const page = await context.newPage();

@@ -18,6 +18,9 @@ function recorder(names, overrides = {}) {
   };
 }
 
+// The settings modules define the operations these tests record; they are left out here.
+const WITHOUT_SETTINGS = ['modules/settings/appearance.js', 'modules/settings/settings-view.js'];
+
 function hostWith(data = {}) {
   return fakeHost({ store_get_all: () => data, store_set_all: () => true });
 }
@@ -33,7 +36,7 @@ function installRenders(page, rec, names) {
 
 test('a first start on an empty file initialises once on defaults and opens the main view', async () => {
   const rec = recorder(['setView', 'loadSettings', 'tickClock']);
-  const page = loadPage({ host: hostWith({}), stubs: (w) => rec.install(w) });
+  const page = loadPage({ host: hostWith({}), without: WITHOUT_SETTINGS, stubs: (w) => rec.install(w) });
   rec.install(page.window); // the focus module defines tickClock itself
   installRenders(page, rec, ['renderToday', 'renderWeekGrid']);
   assert.equal(page.run('_appInitialized'), false);
@@ -61,7 +64,7 @@ test('the start view follows the stored view, with setView when its opener is mi
   ];
   for (const [fields, openers, expected] of cases) {
     const rec = recorder(['setView', ...openers]);
-    const page = loadPage({ host: hostWith({}), storage: stateWith(fields), stubs: (w) => rec.install(w) });
+    const page = loadPage({ host: hostWith({}), without: WITHOUT_SETTINGS, storage: stateWith(fields), stubs: (w) => rec.install(w) });
     await flush();
     assert.deepEqual(rec.calls, [expected], JSON.stringify(fields));
   }
@@ -73,6 +76,7 @@ test('an error inside the first block skips its remaining steps but never leaves
   });
   const page = loadPage({
     host: hostWith({}),
+    without: WITHOUT_SETTINGS,
     stubs: (w) => {
       rec.install(w);
       w.loadSettings = () => { throw new Error('boom'); };
@@ -111,7 +115,7 @@ test('a confirmation left in the document is hidden at start', async () => {
 
 test('outside the host the safety fallback never initialises twice; inside it waits for the data', async () => {
   let inits = 0;
-  const outside = loadPage({ stubs: (w) => { w.loadSettings = () => { inits++; }; } });
+  const outside = loadPage({ without: WITHOUT_SETTINGS, stubs: (w) => { w.loadSettings = () => { inits++; }; } });
   assert.equal(inits, 1, 'initialised at once with an empty store');
   outside.clock.tick(2500);
   assert.equal(inits, 1);
@@ -140,6 +144,7 @@ test('renderAll schedules the overview only while it is shown and updates the ba
   const rec = recorder(['renderOverview', 'updateNotificationBadge']);
   const page = loadPage({
     host: hostWith({}),
+    without: WITHOUT_SETTINGS,
     stubs: (w) => {
       rec.install(w);
       let ov = w.document.getElementById('view-overview');

@@ -16,6 +16,10 @@ function fileHost(initial = {}, extra = {}) {
   return host;
 }
 
+// The settings modules store the applied theme at start (a write of their own); tests of the
+// working copy itself leave them out.
+const WITHOUT_SETTINGS = ['modules/settings/appearance.js', 'modules/settings/settings-view.js'];
+
 async function started(options) {
   const page = loadPage(options);
   await flush();
@@ -135,7 +139,7 @@ test('ten changes within 800 ms send one snapshot of every persisted key', async
 
 test('keys that are not mirrored never schedule a sync, nor does sessionStorage', async () => {
   const host = fileHost();
-  const page = await started({ host });
+  const page = await started({ host, without: WITHOUT_SETTINGS });
   page.run(`localStorage.setItem('vesk_user_dictionary_en', '["word"]');
             localStorage.removeItem('vesk_user_dictionary');
             sessionStorage.setItem('sv_state', '{}'); sessionStorage.clear()`);
@@ -220,7 +224,7 @@ test('the restore overwrites the working copy and the records under its conditio
     other_key: 'ignored',
   };
   const host = fileHost(file);
-  const page = await started({ host, storage: working, language: 'pt-PT' });
+  const page = await started({ host, storage: working, language: 'pt-PT', without: WITHOUT_SETTINGS });
   const S = page.run('S');
   assert.deepEqual(S.goals, [{ id: 'g_local' }], 'goals that are not a list leave the current goals');
   assert.deepEqual(S.tasks, [{ id: 'file' }]);

@@ -34,6 +34,10 @@ function loadUi(options = {}) {
   });
   const { window } = dom;
   if (options.clock) options.clock.install(window);
+  // jsdom reports a 0 x 0 screen; the automatic scale profile reads it, so give it a Full HD one.
+  for (const [name, value] of Object.entries({ width: 1920, height: 1080, availWidth: 1920, availHeight: 1040 })) {
+    Object.defineProperty(window.screen, name, { value, configurable: true });
+  }
   if (options.host) window.veskHost = options.host;
   for (const [key, value] of Object.entries(options.storage || {})) {
     window.localStorage.setItem(key, value);
@@ -134,7 +138,10 @@ function flush() {
  * the real ui.js left out unless `withUi` (its toasts and dialogs are other tests' business), and
  * the reminder modules left out unless `withReminders` (their start-of-day entry saves at start).
  * @param {object} [options]  host, storage: as loadUi; `stubs(window)` installs more fakes;
- *   `language` sets navigator.language; `withUi` keeps ui.js; `withReminders` keeps reminders.
+    only: (src) =>
+      (options.withUi || !src.endsWith('modules/core/ui.js')) &&
+      (options.withReminders || !src.includes('modules/reminders/')) &&
+      !(options.without || []).some((name) => src.endsWith(name)),
  */
 function loadPage(options = {}) {
   const clock = options.clock || createFakeClock();
@@ -146,7 +153,9 @@ function loadPage(options = {}) {
     host: options.host,
     storage: options.storage,
     only: (src) =>
-      (options.withUi || !src.endsWith('modules/core/ui.js')) && (options.withReminders || !src.includes('modules/reminders/')),
+      (options.withUi || !src.endsWith('modules/core/ui.js')) &&
+      (options.withReminders || !src.includes('modules/reminders/')) &&
+      !(options.without || []).some((name) => src.endsWith(name)),
     beforeScripts(w) {
       w.console.warn = (...args) => warnings.push(args.map(String).join(' '));
       w.showToast = (type, title, msg, ms) => {

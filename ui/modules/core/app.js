@@ -87,6 +87,10 @@ function _hideSplash() {
 // --- Initialisation -------------------------------------------------------------------------------
 
 function _applyStoredAccent(color) {
+  if (typeof _paintAccent === 'function') {
+    _paintAccent(color);
+    return;
+  }
   const root = document.documentElement.style;
   root.setProperty('--accent', color);
   root.setProperty('--ring-color', color);
@@ -116,6 +120,8 @@ function _initSettingsAndViews() {
   if (typeof applyResolutionScale === 'function') applyResolutionScale(true);
   if (settings.accentColor) _applyStoredAccent(settings.accentColor);
   if (settings.fontSize && typeof applyFontSize === 'function') applyFontSize();
+  // The file's density, radius and switches: the copy applied at evaluation may be stale.
+  if (typeof applyVisualPreferences === 'function') applyVisualPreferences();
   if (typeof applyFocusClockScale === 'function') applyFocusClockScale();
   if (settings.mainLayout && settings.mainLayout !== 'default' && typeof applyMainLayout === 'function') {
     applyMainLayout(settings.mainLayout);

@@ -493,6 +493,7 @@ function _resetSettingsConfirmed() {
   _callGuarded('applyFontSize', typeof applyFontSize === 'function' && applyFontSize);
   _callGuarded('applyResolutionScale', typeof applyResolutionScale === 'function' && applyResolutionScale, true);
   _callGuarded('applyVisualPreferences', typeof applyVisualPreferences === 'function' && applyVisualPreferences);
+  _callGuarded('applyMainLayout', typeof applyMainLayout === 'function' && applyMainLayout, settings.mainLayout);
   _callGuarded('changeLanguage', typeof changeLanguage === 'function' && changeLanguage, settings.language);
   _callGuarded('loadSettings', typeof loadSettings === 'function' && loadSettings);
   _callGuarded('initCustomSelects', typeof initCustomSelects === 'function' && initCustomSelects);
