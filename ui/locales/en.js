@@ -252,4 +252,8 @@ registerLocale("en", {
   yesterday: "Yesterday",
   today_in_days: "In {n} days",
   today_days_ago: "{n} days ago",
+
+  // Planner review: where a new task went, rules that match no day, keyboard and layout texts
+  task_added_first_day: "First day: {day}",
+  task_rule_no_day_msg: "No day between these dates falls on the chosen weekdays.",
 });

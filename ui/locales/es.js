@@ -252,4 +252,8 @@ registerLocale("es", {
   yesterday: "Ayer",
   today_in_days: "Dentro de {n} días",
   today_days_ago: "Hace {n} días",
+
+  // Planner review: where a new task went, rules that match no day, keyboard and layout texts
+  task_added_first_day: "Primer día: {day}",
+  task_rule_no_day_msg: "Ningún día entre estas fechas cae en los días de la semana elegidos.",
 });

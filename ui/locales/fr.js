@@ -252,4 +252,8 @@ registerLocale("fr", {
   yesterday: "Hier",
   today_in_days: "Dans {n} jours",
   today_days_ago: "Il y a {n} jours",
+
+  // Planner review: where a new task went, rules that match no day, keyboard and layout texts
+  task_added_first_day: "Premier jour\u00a0: {day}",
+  task_rule_no_day_msg: "Aucun jour entre ces dates ne tombe sur les jours de la semaine choisis.",
 });

@@ -423,8 +423,12 @@ function renderToday() {
     const fill = bar.querySelector(".today-progress-fill");
     if (fill) fill.style.width = model.pct + "%";
   }
+  // The start button and the F hint offer the focus session only once the focus view exists.
+  const hasFocus = typeof openFocusPicker === "function";
   const focusBtn = document.getElementById("today-focus-btn");
-  if (focusBtn) focusBtn.classList.toggle("hidden", typeof openFocusPicker !== "function");
+  if (focusBtn) focusBtn.classList.toggle("hidden", !hasFocus);
+  const focusHint = document.getElementById("today-hint-focus");
+  if (focusHint) focusHint.classList.toggle("hidden", !hasFocus);
   if (typeof updateTaskSortLabel === "function") updateTaskSortLabel();
 }
 
