@@ -241,3 +241,24 @@ test('sidebar divider: stored width, limits, reversed layout, double-click', asy
   assert.equal(p.el('week-panel').style.width, '340px');
   assert.equal(p.run('localStorage.getItem("sv_sidebar_w")'), null);
 });
+
+test('sidebar divider by keyboard: a focusable separator that the arrows move', async () => {
+  const p = await ready();
+  p.run('initSidebarResizer()');
+  const split = p.el('main-splitter');
+  assert.equal(split.getAttribute('tabindex'), '0');
+  assert.equal(split.getAttribute('role'), 'separator');
+  assert.ok(split.getAttribute('aria-label'));
+  p.el('week-panel').style.width = '340px';
+  const key = (k, extra = {}) => split.dispatchEvent(new p.window.KeyboardEvent('keydown', { key: k, bubbles: true, cancelable: true, ...extra }));
+  const cases = [['ArrowRight', {}, '356px'], ['ArrowLeft', {}, '340px'], ['ArrowRight', { shiftKey: true }, '404px'], ['Home', {}, '260px'], ['ArrowLeft', {}, '260px'], ['End', {}, '600px']];
+  for (const [k, extra, width] of cases) {
+    key(k, extra);
+    assert.equal(p.el('week-panel').style.width, width, k);
+    assert.equal(split.getAttribute('aria-valuenow'), width.replace('px', ''));
+  }
+  assert.equal(p.run('localStorage.getItem("sv_sidebar_w")'), '600');
+  p.run('settings.mainLayout = "reversed"');
+  key('ArrowRight');
+  assert.equal(p.el('week-panel').style.width, '584px', 'a panel on the right narrows as the divider moves right');
+});

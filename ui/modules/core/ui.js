@@ -415,6 +415,13 @@ function _panelWidth(panel) {
   return styled > 0 ? styled : SIDEBAR_DEFAULT_W;
 }
 
+const SIDEBAR_KEY_STEP = 16;
+
+function _syncSplitterValue(splitter) {
+  const p = $("week-panel");
+  splitter.setAttribute("aria-valuenow", String(Math.round(p ? _panelWidth(p) : SIDEBAR_DEFAULT_W)));
+}
+
 function _pageZoom() {
   return typeof getDocumentZoom === "function" ? getDocumentZoom() : 1;
 }
@@ -456,6 +463,7 @@ function initSidebarResizer() {
     let delta = (e.clientX - _sidebarDrag.x) / _pageZoom();
     if (typeof settings === "object" && settings && settings.mainLayout === "reversed") delta = -delta;
     p.style.width = _clampSidebar(_sidebarDrag.w + delta) + "px";
+    _syncSplitterValue(splitter);
   });
   const end = (e) => {
     if (!_sidebarDrag) return;
@@ -476,11 +484,38 @@ function initSidebarResizer() {
       console.warn("[Vesk] Could not store the sidebar width:", err);
     }
   };
+  // The keyboard reaches the divider too: a focusable separator whose arrows move it.
+  splitter.setAttribute("tabindex", "0");
+  splitter.setAttribute("aria-valuemin", String(SIDEBAR_MIN_W));
+  splitter.setAttribute("aria-valuemax", String(SIDEBAR_MAX_W));
+  if (!splitter.getAttribute("aria-label") && splitter.getAttribute("title")) splitter.setAttribute("aria-label", splitter.getAttribute("title"));
+  _syncSplitterValue(splitter);
+  splitter.addEventListener("keydown", (e) => {
+    const p = $("week-panel");
+    if (!p || e.altKey || e.ctrlKey || e.metaKey) return;
+    const current = _panelWidth(p);
+    const reversed = typeof settings === "object" && settings && settings.mainLayout === "reversed";
+    const step = e.shiftKey ? SIDEBAR_KEY_STEP * 4 : SIDEBAR_KEY_STEP;
+    let next = null;
+    if (e.key === "ArrowRight" || e.key === "ArrowLeft") next = current + ((e.key === "ArrowRight") !== reversed ? step : -step);
+    else if (e.key === "Home") next = SIDEBAR_MIN_W;
+    else if (e.key === "End") next = SIDEBAR_MAX_W;
+    if (next === null) return;
+    e.preventDefault();
+    p.style.width = _clampSidebar(next) + "px";
+    _syncSplitterValue(splitter);
+    try {
+      localStorage.setItem(SIDEBAR_KEY, String(Math.round(_panelWidth(p))));
+    } catch (err) {
+      console.warn("[Vesk] Could not store the sidebar width:", err);
+    }
+  });
   splitter.addEventListener("pointerup", end);
   splitter.addEventListener("pointercancel", end);
   splitter.addEventListener("dblclick", () => {
     const p = $("week-panel");
     if (p) p.style.width = SIDEBAR_DEFAULT_W + "px";
+    _syncSplitterValue(splitter);
     try {
       localStorage.removeItem(SIDEBAR_KEY);
     } catch (err) {
