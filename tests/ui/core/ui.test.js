@@ -105,6 +105,15 @@ test('toasts: numbering, icons, escaping, line breaks and timings', async () => 
   assert.equal(p.run('showToast("info", "x")'), -1);
 });
 
+test('toasts: at most three on screen, the oldest passing ones go first', async () => {
+  const p = await ready();
+  const lasting = p.run('showToast("error", "Storage", "failed", 0)');
+  for (let i = 1; i <= 4; i++) p.run(`showToast("success", "Added ${i}")`);
+  const shown = () => [...p.doc.querySelectorAll('#toast-container .toast')].map((el) => el.querySelector('.toast-title').textContent);
+  assert.deepEqual(shown(), ['Storage', 'Added 3', 'Added 4']);
+  assert.ok(p.doc.querySelector(`[data-toast-id="${lasting}"]`), 'the lasting storage error stays');
+});
+
 test('confirmation: one pending pair, labels, styles; a replaced question never answers', async () => {
   const p = await ready();
   p.run('globalThis.calls = []');

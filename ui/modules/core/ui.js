@@ -25,6 +25,7 @@ const SIDEBAR_STORED_MIN = 240;
 const SIDEBAR_STORED_MAX = 620;
 
 const TOAST_EXIT_MS = 280;
+const TOAST_MAX = 3;
 
 function _svg(body) {
   return '<svg viewBox="0 0 24 24" aria-hidden="true" focusable="false">' + body + "</svg>";
@@ -193,6 +194,7 @@ function showToast(type, title, msg, ms) {
   const el = document.createElement("div");
   el.className = "toast toast-" + kind.replace(/[^a-z0-9_-]/gi, "");
   el.setAttribute("data-toast-id", String(id));
+  if (!(duration > 0)) el.setAttribute("data-lasting", "");
   const icon = Object.prototype.hasOwnProperty.call(TOAST_ICONS, kind) ? '<span class="toast-icon">' + TOAST_ICONS[kind] + "</span>" : "";
   const titleHtml = title ? '<div class="toast-title">' + _toastText(title) + "</div>" : "";
   const msgHtml = msg ? '<div class="toast-msg">' + _toastText(msg) + "</div>" : "";
@@ -208,8 +210,35 @@ function showToast(type, title, msg, ms) {
   el.addEventListener("click", () => dismissToast(id));
   area.appendChild(el);
   _toasts.set(id, el);
+  _trimToasts(area);
   if (duration > 0) setTimeout(() => dismissToast(id), duration);
   return id;
+}
+
+/** Oldest first: at most TOAST_MAX on screen, and never so many that they reach the new-task form. */
+function _trimToasts(area) {
+  // A lasting toast (a storage failure) is the last to go.
+  const live = () => {
+    const ids = Array.from(_toasts.keys());
+    return ids.filter((id) => !_toasts.get(id).hasAttribute("data-lasting")).concat(ids.filter((id) => _toasts.get(id).hasAttribute("data-lasting")));
+  };
+  while (live().length > TOAST_MAX) _dropToast(live()[0]);
+  const form = $("task-form");
+  if (!form || !form.getClientRects().length) return;
+  const f = form.getBoundingClientRect();
+  while (live().length > 1) {
+    const a = area.getBoundingClientRect();
+    const overlaps = a.height > 0 && a.top < f.bottom && a.bottom > f.top && a.left < f.right && a.right > f.left;
+    if (!overlaps) break;
+    _dropToast(live()[0]);
+  }
+}
+
+// Leaves at once: a toast pushed out must not hold its place during the exit animation.
+function _dropToast(id) {
+  const el = _toasts.get(id);
+  _toasts.delete(id);
+  if (el) el.remove();
 }
 
 function dismissToast(id) {
