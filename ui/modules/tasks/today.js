@@ -103,6 +103,8 @@ function todayListModel(dayKey, query, showRoutines, mode) {
 }
 
 function _tdTextColorOn(bg) {
+  // Black or white by the WCAG ratio: a plain brightness cut put white on emerald (2.5:1).
+  if (typeof readableTextOn === "function" && /^#[0-9a-f]{3}(?:[0-9a-f]{3})?$/i.test(bg || "")) return readableTextOn(bg);
   if (typeof getContrastColor === "function") {
     try {
       return getContrastColor(bg);

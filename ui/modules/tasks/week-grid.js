@@ -169,14 +169,21 @@ function _wgItemColor(item, s) {
   return _wgColor(cat, "var(--accent)");
 }
 
+// The card's surface, read once per render: a category colour used as text is made readable on it.
+let _wgSurface = "#111111";
+
+function _wgTextColor(color) {
+  return typeof readableColorOn === "function" && color.charAt(0) === "#" ? readableColorOn(color, _wgSurface) : color;
+}
+
 function _wgTag(item, color, s) {
   if (item._isRoutine) {
     const label = item.routineTaskId === "_self" ? _wgText("task_routine_badge", "Routine") : item.routineName || "";
-    return '<span class="wk-tag wk-tag-routine" style="color:' + color + '">' + _WG_ICON_LOOP + escHtml(label) + "</span>";
+    return '<span class="wk-tag wk-tag-routine" style="color:' + _wgTextColor(color) + '">' + _WG_ICON_LOOP + escHtml(label) + "</span>";
   }
   if (s.showTaskBadges === false) return "";
   const label = typeof getCategoryLabel === "function" ? getCategoryLabel(item.category) : "";
-  return label ? '<span class="wk-tag" style="color:' + color + '">' + escHtml(label) + "</span>" : "";
+  return label ? '<span class="wk-tag" style="color:' + _wgTextColor(color) + '">' + escHtml(label) + "</span>" : "";
 }
 
 function _wgMeta(item, s) {
@@ -432,6 +439,7 @@ function renderWeekGrid() {
   const s = _wgSettings();
   const mode = weekViewMode();
   const offset = _wgWeekOffset();
+  if (typeof themeColor === "function") _wgSurface = themeColor("--s2", "#111111");
   const days = getWeekDays(offset);
   const keys = days.map((d) => fmtDate(d));
   const activeKey = _wgActiveDay();
