@@ -23,7 +23,13 @@ sleep 2
 win=$(vesk_windows | head -n 1)
 # The whole frame: xwininfo's absolute corner and size, widened by any frame the window has.
 read -r x y w h < <(xwininfo -id "$win" | awk '/Absolute upper-left X/{x=$NF} /Absolute upper-left Y/{y=$NF} /Width:/{w=$NF} /Height:/{h=$NF} END{print x, y, w, h}')
-# With client-side decorations the X window is the whole frame; the caption lies inside it.
+# With client-side decorations and no compositor GTK keeps an invisible resize margin around the
+# visible frame and places the frame, not the margin, on the screen: a window at -5,-5 has 5 px
+# of margin on each side. What must fit is the frame inside it (caption included).
+m=0
+[ "$x" -lt 0 ] && m=$((-x))
+[ "$y" -lt "$((-m))" ] && m=$((-y))
+x=$((x + m)); y=$((y + m)); w=$((w - 2 * m)); h=$((h - 2 * m))
 sw=${screen%x*}; sh=${screen#*x}
 echo "screen $screen: window at $x,$y size ${w}x$h"
 [ "$x" -ge 0 ] && [ "$y" -ge 0 ] || fail "the window starts off-screen at $x,$y on $screen"
