@@ -124,7 +124,16 @@ function buildCustomSelect(select) {
   const labelSpan = document.createElement("span");
   labelSpan.className = "cd-label";
   labelSpan.id = "cd-label-" + n;
-  trigger.appendChild(labelSpan);
+  // Every option's text, invisible, in the same cell as the label: the trigger is as wide as
+  // its longest option in any language, so no choice is cut to "Indefin…".
+  const text = document.createElement("span");
+  text.className = "cd-text";
+  const sizer = document.createElement("span");
+  sizer.className = "cd-sizer";
+  sizer.setAttribute("aria-hidden", "true");
+  text.appendChild(labelSpan);
+  text.appendChild(sizer);
+  trigger.appendChild(text);
   trigger.insertAdjacentHTML("beforeend", _cdChevron());
 
   const menu = document.createElement("div");
@@ -152,7 +161,7 @@ function buildCustomSelect(select) {
   container.appendChild(trigger);
   container.appendChild(menu);
 
-  const state = { select, container, trigger, labelSpan, menu, open: false, active: -1, cleanup: null, typed: "", typedAt: 0 };
+  const state = { select, container, trigger, labelSpan, sizer, menu, open: false, active: -1, cleanup: null, typed: "", typedAt: 0 };
   _cdStates.set(select, state);
   container._closeMenu = () => _cdClose(state, false);
 
@@ -183,8 +192,22 @@ function buildCustomSelect(select) {
   return container;
 }
 
+function _cdFillSizer(state) {
+  const texts = Array.from(state.select.options, (o) => o.textContent);
+  const key = texts.join("\u0001");
+  if (state.sizerKey === key) return;
+  state.sizerKey = key;
+  state.sizer.textContent = "";
+  for (const txt of texts) {
+    const line = document.createElement("span");
+    line.textContent = txt;
+    state.sizer.appendChild(line);
+  }
+}
+
 function _cdRefresh(state) {
   buildMenu(state.select, state.menu);
+  _cdFillSizer(state);
   state.labelSpan.textContent = _cdTriggerText(state.select);
   state.trigger.disabled = !!state.select.disabled;
   state.container.classList.toggle("cd-is-disabled", !!state.select.disabled);
