@@ -224,14 +224,17 @@ function _trimToasts(area) {
   };
   while (live().length > TOAST_MAX) _dropToast(live()[0]);
   const form = $("task-form");
+  area.classList.remove("toast-area-start");
   if (!form || !form.getClientRects().length) return;
   const f = form.getBoundingClientRect();
-  while (live().length > 1) {
+  const overlaps = () => {
     const a = area.getBoundingClientRect();
-    const overlaps = a.height > 0 && a.top < f.bottom && a.bottom > f.top && a.left < f.right && a.right > f.left;
-    if (!overlaps) break;
-    _dropToast(live()[0]);
-  }
+    return a.height > 0 && a.top < f.bottom && a.bottom > f.top && a.left < f.right && a.right > f.left;
+  };
+  // A small window: the form reaches the bottom corner, so the toasts take the other one.
+  if (overlaps()) area.classList.add("toast-area-start");
+  if (overlaps()) area.classList.remove("toast-area-start");
+  while (live().length > 1 && overlaps()) _dropToast(live()[0]);
 }
 
 // Leaves at once: a toast pushed out must not hold its place during the exit animation.
