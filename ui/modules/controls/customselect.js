@@ -198,9 +198,10 @@ function _cdFillSizer(state) {
   if (state.sizerKey === key) return;
   state.sizerKey = key;
   state.sizer.textContent = "";
+  // Drawn from an attribute, so the trigger's text stays the chosen option's alone.
   for (const txt of texts) {
     const line = document.createElement("span");
-    line.textContent = txt;
+    line.setAttribute("data-text", txt);
     state.sizer.appendChild(line);
   }
 }
