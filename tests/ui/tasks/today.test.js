@@ -240,3 +240,15 @@ test('focus stays on a neighbour when its row goes, and never falls to the page'
   page.frame();
   assert.equal(page.doc.activeElement, page.doc.getElementById('task-input'), 'an empty list: the name field');
 });
+
+test('the empty list offers the F hint only when the focus view exists', async () => {
+  const page = await app({ tasks: [] });
+  const hint = page.doc.getElementById('today-hint-focus');
+  const hasFocus = page.run('typeof openFocusPicker === "function"');
+  assert.equal(hint.classList.contains('hidden'), !hasFocus);
+  // Without the focus view (an earlier step of the building order) the key does nothing: no hint.
+  page.run('openFocusPicker = undefined; renderToday()');
+  assert.ok(hint.classList.contains('hidden'));
+  page.run('openFocusPicker = function () {}; renderToday()');
+  assert.ok(!hint.classList.contains('hidden'));
+});
