@@ -117,6 +117,15 @@ test('no themed list cuts its longest option in any language, and Add keeps its 
         return { out, alone };
       });
       assert.deepEqual(cut.out, [], `${lang} ${recur}`);
+      if (recur === 'once') {
+        // The open menus too: no row is cut.
+        for (const id of ['task-recur', 'task-mins', 'task-category', 'task-priority', 'task-goal']) {
+          await page.click(`.custom-dropdown[data-select-id="${id}"] .cd-trigger`);
+          const rows = await page.$$eval('.cd-menu.cd-open .cd-option', (els) => els.filter((e) => e.scrollWidth > e.clientWidth + 1).map((e) => e.textContent));
+          assert.deepEqual(rows, [], `${lang} ${id} menu`);
+          await page.keyboard.press('Escape');
+        }
+      }
       assert.equal(cut.alone, false, `the Add button is alone on its line (${lang}, ${recur})`);
     }
   }

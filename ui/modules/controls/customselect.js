@@ -30,7 +30,10 @@ function positionFloatingDropdown(menu, anchor, matchWidth) {
   const up = below < 220 && above > below;
   let width = null;
   if (matchWidth) {
-    width = Math.min(vw - 16, Math.max(a.width, 160));
+    // At least the trigger's width, and wide enough for its longest row (with the check mark).
+    menu.style.width = "max-content";
+    const natural = menu.offsetWidth || 0;
+    width = Math.min(vw - 16, Math.max(a.width, 160, Math.ceil(natural)));
     menu.style.width = width + "px";
   }
   const maxHeight = Math.min(320, up ? above : below);
