@@ -63,8 +63,7 @@ test('Space on a row keeps the focus on it, in view; archiving moves the focus t
   await page.waitForSelector('#modal-confirm:not(.hidden)');
   await page.focus('#confirm-ok-btn');
   await page.keyboard.press('Enter');
-  await page.waitForFunction(() => S.tasks.find((x) => x.name === 'Task 2').archived === true);
-  await page.waitForTimeout(100);
+  await page.waitForFunction(() => ![...document.querySelectorAll('#task-list .task-name')].some((e) => e.textContent === 'Task 2'));
   assert.equal(await page.evaluate(() => document.activeElement.closest('.task-row') && document.activeElement.closest('.task-row').querySelector('.task-name').textContent), 'Task 3');
 });
 
