@@ -40,6 +40,19 @@ class DataDirLock {
   int fd_ = -1;
 };
 
+// A rectangle of the screen in logical pixels.
+struct ScreenArea {
+  int x = 0;
+  int y = 0;
+  int width = 0;
+  int height = 0;
+};
+
+// Desktop program, main thread. The work area (the monitor without its panels) of the monitor
+// that holds `window`, or of the primary monitor for a window not shown yet; nullopt without
+// a display. `window` is a GtkWindow*, kept opaque so this header stays free of the toolkit.
+std::optional<ScreenArea> work_area(void* window);
+
 // Desktop services reached by commands (window, clipboard, links, autostart, notifications).
 // Only the desktop program has one; vesk-serve passes none.
 // Every operation acts on the window labelled "main", looked up each time.

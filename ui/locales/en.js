@@ -253,6 +253,9 @@ registerLocale("en", {
   today_in_days: "In {n} days",
   today_days_ago: "{n} days ago",
 
+  // Planner review: where a new task went, rules that match no day, keyboard and layout texts
+  task_added_first_day: "First day: {day}",
+  task_rule_no_day_msg: "No day between these dates falls on the chosen weekdays.",
   // Reminders and the notification centre
   notif_day_start_title: "Day Started",
   notif_day_start_msg: "{day} — {count} tasks planned for today",

@@ -253,6 +253,9 @@ registerLocale("es", {
   today_in_days: "Dentro de {n} días",
   today_days_ago: "Hace {n} días",
 
+  // Planner review: where a new task went, rules that match no day, keyboard and layout texts
+  task_added_first_day: "Primer día: {day}",
+  task_rule_no_day_msg: "Ningún día entre estas fechas cae en los días de la semana elegidos.",
   // Recordatorios y centro de notificaciones
   notif_day_start_title: "Día iniciado",
   notif_day_start_msg: "{day} — {count} tareas previstas para hoy",

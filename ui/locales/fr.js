@@ -253,6 +253,9 @@ registerLocale("fr", {
   today_in_days: "Dans {n} jours",
   today_days_ago: "Il y a {n} jours",
 
+  // Planner review: where a new task went, rules that match no day, keyboard and layout texts
+  task_added_first_day: "Premier jour\u00a0: {day}",
+  task_rule_no_day_msg: "Aucun jour entre ces dates ne tombe sur les jours de la semaine choisis.",
   // Rappels et centre de notifications
   notif_day_start_title: "Début de journée",
   notif_day_start_msg: "{day} — {count} tâches prévues aujourd’hui",

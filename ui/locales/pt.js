@@ -253,6 +253,9 @@ registerLocale("pt", {
   today_in_days: "Daqui a {n} dias",
   today_days_ago: "Há {n} dias",
 
+  // Planner review: where a new task went, rules that match no day, keyboard and layout texts
+  task_added_first_day: "Primeiro dia: {day}",
+  task_rule_no_day_msg: "Nenhum dia entre estas datas calha nos dias da semana escolhidos.",
   // Lembretes e centro de notificações
   notif_day_start_title: "Dia iniciado",
   notif_day_start_msg: "{day} — {count} tarefas planeadas para hoje",

@@ -190,6 +190,13 @@ test('keyboard: arrows move between days, Enter opens a day, Space ticks an item
   page.frame();
   assert.equal(page.run('S.weekOffset'), 1);
   assert.ok(page.doc.activeElement.classList.contains('day-card'), 'focus is not lost to the page');
+  // ... on the same weekday, seven days on (a Saturday leads to the next Saturday), and back.
+  const [oy, om, od] = other.split('-').map(Number);
+  const plus7 = page.run(`fmtDate(new Date(${oy}, ${om - 1}, ${od + 7}, 12))`);
+  assert.equal(page.doc.activeElement.getAttribute('data-date'), plus7);
+  press(page.doc.activeElement, 'PageUp');
+  page.frame();
+  assert.equal(page.doc.activeElement.getAttribute('data-date'), other);
 });
 
 test('a damaged selected day never becomes a completion key, and weeks stop at the limit', async () => {
@@ -204,6 +211,29 @@ test('a damaged selected day never becomes a completion key, and weeks stop at t
   assert.equal(page.run('S.weekOffset'), 2600);
   page.run('shiftWeek(-1)');
   assert.equal(page.run('S.weekOffset'), 2599);
+});
+
+test('choosing a month whose 1st ends a week shows that week and keeps the month chosen', async () => {
+  // 1 August 2027 is a Sunday: the week shown runs from 26 July, yet the picker must keep August.
+  const page = await app();
+  const choose = (id, value) => page.run(`(() => {
+    const box = document.querySelector('.custom-dropdown[data-select-id="${id}"]');
+    box.querySelector('.cd-trigger').click();
+    document.querySelector('.cd-menu.cd-open .cd-option[data-value="${value}"]').click();
+  })()`);
+  choose('week-year-select', '2027');
+  page.frame();
+  choose('week-month-select', '7');
+  page.frame();
+  const shown = page.run('getWeekDays(S.weekOffset).map(fmtDate)');
+  assert.deepEqual([shown[0], shown[6]], ['2027-07-26', '2027-08-01']);
+  assert.equal(page.doc.getElementById('week-month-select').value, '7');
+  assert.equal(page.doc.getElementById('week-year-select').value, '2027');
+  assert.equal(text(page.doc.querySelector('.custom-dropdown[data-select-id="week-month-select"] .cd-label')), 'Aug');
+  // Moving on to another week shows that week's own month again.
+  page.run('shiftWeek(-1)');
+  page.frame();
+  assert.equal(page.doc.getElementById('week-month-select').value, '6');
 });
 
 test('week navigation keeps the active day; the pickers and goToDay find the right week', async () => {

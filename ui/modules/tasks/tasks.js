@@ -668,8 +668,25 @@ function getRecurLabel(key) {
   return _tt(_RECUR_LABEL_KEYS[key], key);
 }
 
+// Day and month in the interface's order ("05/09" in English, "09/05" in Portuguese); a fixed
+// month/day order read as the wrong date in every language that writes the day first.
+const _shortDateFormats = new Map();
 function _shortDate(key) {
-  return key.slice(5, 10).replace("-", "/");
+  const y = _num2(key, 0) * 100 + _num2(key, 2);
+  const m = _num2(key, 5);
+  const d = _num2(key, 8);
+  if (isNaN(y) || isNaN(m) || isNaN(d)) return key.slice(5, 10).replace("-", "/");
+  const locale = _tt("misc_locale", "en-US");
+  let f = _shortDateFormats.get(locale);
+  if (!f) {
+    try {
+      f = new Intl.DateTimeFormat(locale, { day: "2-digit", month: "2-digit" });
+    } catch (e) {
+      f = new Intl.DateTimeFormat("en-US", { day: "2-digit", month: "2-digit" });
+    }
+    _shortDateFormats.set(locale, f);
+  }
+  return f.format(new Date(y, m - 1, d, 12));
 }
 
 function getCustomRecurLabel(rule) {
