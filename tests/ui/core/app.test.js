@@ -60,7 +60,7 @@ test('the start view follows the stored view, with setView when its opener is mi
   ];
   for (const [fields, openers, expected] of cases) {
     const rec = recorder(['setView', ...openers]);
-    const page = loadPage({ host: hostWith({}), storage: stateWith(fields), stubs: (w) => rec.install(w) });
+    const page = loadPage({ host: hostWith({ sv_state: fields }), stubs: (w) => rec.install(w) });
     await flush();
     assert.deepEqual(rec.calls, [expected], JSON.stringify(fields));
   }

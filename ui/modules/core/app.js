@@ -215,6 +215,8 @@ function _saveEverythingNow() {
   _callGuarded('flushNoteSave', typeof flushNoteSave === 'function' && flushNoteSave);
   _callGuarded('saveGeneralNote', typeof saveGeneralNote === 'function' && saveGeneralNote);
   save();
+  // save() only marks the change; Ctrl+S writes the file now instead of after the debounce.
+  if (typeof _syncAllToFile === 'function') _syncAllToFile();
 }
 
 function _onGlobalKeyDown(e) {
