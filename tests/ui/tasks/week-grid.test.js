@@ -256,3 +256,22 @@ test('time progress spans local day, month and year', async () => {
   page.run('updateTimeProgress()');
   assert.match(page.doc.getElementById('tprog-year-val').textContent, /^\d{1,3}%$/);
 });
+
+test('the time-progress bars touch the document only when what they show changes', async () => {
+  const page = await app();
+  const { fixNow } = require('../helpers/load-ui');
+  fixNow(page.window, '2024-02-15T12:00:00');
+  page.run('updateTimeProgress()');
+  const mutations = [];
+  new page.window.MutationObserver((list) => mutations.push(...list)).observe(page.doc.getElementById('time-progress'), {
+    attributes: true, childList: true, subtree: true, characterData: true,
+  });
+  for (let i = 0; i < 30; i++) page.run('updateTimeProgress()');
+  await flush();
+  assert.equal(mutations.length, 0, 'the same moment changes nothing');
+  fixNow(page.window, '2024-02-15T12:02:00'); // a tenth of a percent of the day later
+  page.run('updateTimeProgress()');
+  await flush();
+  assert.ok(mutations.length >= 1);
+  assert.equal(page.doc.getElementById('tprog-day-fill').style.width, '50.1%');
+});

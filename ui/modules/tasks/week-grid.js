@@ -648,14 +648,22 @@ function timeProgress(now) {
   };
 }
 
+// What each bar last showed: it runs every second, but the bars move by a tenth of a percent in
+// minutes, so the document (and the bar's width transition) is touched only when that changes.
+const _wgShownProgress = { day: null, month: null, year: null };
+
 function updateTimeProgress() {
   const p = timeProgress(new Date());
   for (const k of ["day", "month", "year"]) {
+    const width = p[k].toFixed(1) + "%";
+    const text = Math.floor(p[k]) + "%";
+    const shown = _wgShownProgress[k];
+    if (shown && shown.width === width && shown.text === text && shown.fill && shown.fill.isConnected) continue;
     const fill = document.getElementById("tprog-" + k + "-fill");
     const val = document.getElementById("tprog-" + k + "-val");
-    const text = Math.floor(p[k]) + "%";
-    if (fill) fill.style.width = p[k].toFixed(2) + "%";
+    if (fill && fill.style.width !== width) fill.style.width = width;
     if (val && val.textContent !== text) val.textContent = text;
+    _wgShownProgress[k] = { width, text, fill };
   }
 }
 
