@@ -84,9 +84,8 @@ test('an error inside the first block skips its remaining steps but never leaves
   assert.ok(!rec.calls.some((c) => c[0] === 'applyTheme' || c[0] === 'setView'), 'the rest of the block is skipped');
   assert.ok(rec.calls.some((c) => c[0] === 'tickClock'), 'the second block still runs');
   const splash = () => page.window.document.getElementById('splash');
-  page.clock.tick(599);
   assert.equal(splash().classList.contains('fade-out'), false);
-  page.clock.tick(1);
+  page.clock.tick(16); // the first frame paints the start view and lets the splash go
   assert.equal(splash().classList.contains('fade-out'), true);
   page.clock.tick(519);
   assert.ok(splash());
