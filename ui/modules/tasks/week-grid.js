@@ -445,12 +445,18 @@ function renderWeekGrid() {
   };
   const query = _wgFilterQuery();
   const showRoutines = s.weekShowRoutines !== false;
-  let html = "";
-  for (const d of days) html += _wgCard(weekDayModel(d, query, showRoutines), mode, ctx);
+  const cards = [];
+  for (const d of days) {
+    const model = weekDayModel(d, query, showRoutines);
+    cards.push({ key: model.key, html: _wgCard(model, mode, ctx) });
+  }
 
   const memo = _wgFocusMemo(box);
-  box.className = "week-days wv-" + mode + (s.weekDense ? " week-dense" : "");
-  box.innerHTML = html;
+  const className = "week-days wv-" + mode + (s.weekDense ? " week-dense" : "");
+  if (box.className !== className) box.className = className;
+  // Cards whose markup is unchanged keep their elements: a tick rebuilds one card, not seven.
+  if (typeof patchKeyedChildren === "function") patchKeyedChildren(box, cards);
+  else box.innerHTML = cards.map((c) => c.html).join("");
   _wgRestoreFocus(box, memo);
   // Bring the active card into view when the week or the active day changed, not on every redraw.
   const view = offset + "|" + ctx.currentKey;
