@@ -275,3 +275,29 @@ test('the time-progress bars touch the document only when what they show changes
   assert.ok(mutations.length >= 1);
   assert.equal(page.doc.getElementById('tprog-day-fill').style.width, '50.1%');
 });
+
+test('a tick redraws only the changed row and card; the others keep their elements', async () => {
+  const probe = await app();
+  const [mon, tue] = probe.run('getWeekDays(0).map(fmtDate)');
+  const page = await app({
+    selectedDay: mon,
+    tasks: [
+      { id: 'a', name: 'Alpha', date: mon },
+      { id: 'b', name: 'Beta', date: mon },
+      { id: 'c', name: 'Gamma', date: tue },
+    ],
+  });
+  page.frame();
+  const row = (id) => page.doc.querySelector(`#task-list .task-row[data-task-id="${id}"]`);
+  const before = { a: row('a'), b: row('b'), tue: page.card(tue), mon: page.card(mon) };
+  page.run(`toggleTaskDate('a', '${mon}')`);
+  page.frame();
+  assert.equal(row('b'), before.b, 'an unchanged row keeps its element');
+  assert.equal(page.card(tue), before.tue, 'an unchanged card keeps its element');
+  assert.notEqual(row('a'), before.a);
+  assert.ok(row('a').classList.contains('done'));
+  assert.notEqual(page.card(mon), before.mon);
+  const order = [...page.doc.querySelectorAll('#task-list .task-row')].map((r) => r.getAttribute('data-task-id'));
+  assert.deepEqual(order, ['b', 'a'], 'the done row moves below the pending one');
+  assert.equal(page.doc.querySelectorAll('.day-card').length, 7);
+});
