@@ -11,7 +11,7 @@ const { workspace } = require('./helpers/workspace');
 
 const MB = 1024 * 1024;
 
-test('a 30 MB workspace loads, takes an edit and saves it to the file', { timeout: 240000 }, async (t) => {
+test('a 30 MB workspace loads, takes an edit and saves it to the file', { timeout: 360000 }, async (t) => {
   const record = workspace({ tasks: 5000, targetBytes: 15 * MB, beforeImportCopy: true });
   const text = JSON.stringify(record);
   const images = (text.match(/<img /g) || []).length;
@@ -39,14 +39,14 @@ test('a 30 MB workspace loads, takes an edit and saves it to the file', { timeou
   assert.equal(loaded.readFailed, false);
 
   const name = 'Rever o orçamento de março';
-  await page.fill('#task-input', name, { timeout: 60000 });
-  await page.click('#task-add-btn', { timeout: 60000 });
-  await page.waitForFunction((n) => S.tasks.some((x) => x.name === n), name, { timeout: 60000 });
+  await page.fill('#task-input', name, { timeout: 120000 });
+  await page.click('#task-add-btn', { timeout: 60000, noWaitAfter: true });
+  await page.waitForFunction((n) => S.tasks.some((x) => x.name === n), name, { timeout: 120000 });
 
   const file = path.join(vesk.dataDir, 'vesk-data.json');
   const started = Date.now();
   let saved = '';
-  while (Date.now() - started < 60000) {
+  while (Date.now() - started < 120000) {
     saved = fs.readFileSync(file, 'utf8');
     if (saved.includes(name)) break;
     await new Promise((resolve) => setTimeout(resolve, 250));

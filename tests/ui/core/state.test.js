@@ -418,4 +418,7 @@ test('the page becoming hidden sends the pending changes at once', async () => {
   page.clock.tick(800);
   await flush();
   assert.equal(host.snapshots().length, 1, 'the pending debounce was cancelled');
+  page.window.document.dispatchEvent(new page.window.Event('visibilitychange'));
+  await flush();
+  assert.equal(host.snapshots().length, 1, 'hiding again with nothing new writes nothing');
 });

@@ -358,6 +358,9 @@ function _showSaveError() {
 // --- File synchronisation -----------------------------------------------------------------------
 
 let _syncTimer = null;
+// Set by every change of a persisted key, cleared when a snapshot is built: hiding the window
+// writes the file only when it has something new.
+let _changedSinceSync = false;
 let _syncQueue = Promise.resolve();
 let _saveErrorShown = false;
 // Set when the stored workspace has arrived from the host; until then localStorage holds the
@@ -365,6 +368,7 @@ let _saveErrorShown = false;
 let _hostDataArrived = false;
 
 function _scheduleSync(ms) {
+  _changedSinceSync = true;
   if (_syncTimer !== null) clearTimeout(_syncTimer);
   _syncTimer = setTimeout(() => {
     _syncTimer = null;
@@ -430,6 +434,7 @@ function _syncAllToFile() {
     _syncTimer = null;
   }
   let snapshot;
+  _changedSinceSync = false;
   try {
     snapshot = _buildSnapshot();
     _mirrorWorkspace();
@@ -446,6 +451,7 @@ function _syncAllToFile() {
         _saveErrorShown = false;
         return true;
       }
+      _changedSinceSync = true; // not written: the next hide tries again
       if (_hasVeskHost() && !_saveErrorShown) {
         _saveErrorShown = true;
         _showSaveError();
@@ -694,5 +700,5 @@ document.addEventListener('visibilitychange', () => {
       console.warn('[Vesk] flushNoteSave failed:', err);
     }
   }
-  _syncAllToFile();
+  if (_changedSinceSync) _syncAllToFile();
 });
