@@ -137,7 +137,6 @@ function _workingValue(key) {
       entry.value = JSON.parse(entry.text);
     } catch (err) {
       entry.value = entry.text;
-      entry.raw = true;
     }
   }
   return entry.value;
@@ -323,14 +322,6 @@ function _buildState() {
 // previous run (possibly of another data folder) is not the workspace.
 var S = _hasVeskHost() ? _fallbackState() : _buildState();
 
-// Bumped on every save and restore, so derived data (the task index) knows when to rebuild.
-let _stateGeneration = 0;
-
-/** How many times the workspace has been saved or restored; changes whenever the workspace may have. */
-function stateGeneration() {
-  return _stateGeneration;
-}
-
 // "sv_state" as stored: every field of `S`, with the view fields' defaults.
 function _stateRecord() {
   return Object.assign({}, S, {
@@ -344,7 +335,6 @@ function _stateRecord() {
 
 /** Marks the workspace changed and schedules the one debounced sync; the sync serialises it. */
 function save() {
-  _stateGeneration++;
   _working.set('sv_state', _LIVE_STATE);
   _scheduleSync(_SYNC_DEBOUNCE_MS);
   return true;
@@ -389,7 +379,6 @@ function _installStoreHook() {
     if (this !== localStorage || !_isPersistedKey(name)) return _rawSetItem.call(this, key, value);
     const text = String(value);
     _working.set(name, { text });
-    if (name === 'sv_state') _stateGeneration++;
     _mirrorSet(name, text);
     _scheduleSync(_SYNC_DEBOUNCE_MS);
     return undefined;
@@ -534,8 +523,7 @@ function _restoreFromFile() {
     const data = _isPlainObject(store.initialData) ? store.initialData : {};
     const fromHost = _hasVeskHost() && !store.readFailed;
     if (fromHost) _replaceWorkingCopyWithFile(data);
-    _stateGeneration++;
-    if (Object.keys(data).length === 0) return;
+      if (Object.keys(data).length === 0) return;
     let written = 0;
     for (const [key, value] of Object.entries(data)) {
       if (!_isPersistedKey(key)) continue;
