@@ -43,7 +43,7 @@ node -e 'const { workspace } = require(process.argv[1] + "/tests/e2e/helpers/wor
   require("fs").writeFileSync(process.argv[2], JSON.stringify(workspace({ tasks: 5000 })));' "$ROOT" "$DATA_DIR/vesk-data.json"
 start_vesk
 wait_for 60 one_window || { echo "no Vesk window"; exit 0; }
-sleep 15
+sleep 40  # the start (load, first render) is over before the idle minute begins
 visible_cpu=$(idle_cpu "$VESK_PID")
 window=$(vesk_windows | head -1)
 /usr/bin/python3 "$FAKE" close "$window" >/dev/null 2>&1 || xdotool windowunmap "$window"
