@@ -64,7 +64,7 @@ test('the start view follows the stored view, with setView when its opener is mi
   ];
   for (const [fields, openers, expected] of cases) {
     const rec = recorder(['setView', ...openers]);
-    const page = loadPage({ host: hostWith({}), without: WITHOUT_SETTINGS, storage: stateWith(fields), stubs: (w) => rec.install(w) });
+    const page = loadPage({ host: hostWith({ sv_state: fields }), without: WITHOUT_SETTINGS, stubs: (w) => rec.install(w) });
     await flush();
     assert.deepEqual(rec.calls, [expected], JSON.stringify(fields));
   }
@@ -90,9 +90,8 @@ test('an error inside the first block skips its remaining steps but never leaves
   assert.ok(!rec.calls.some((c) => c[0] === 'applyTheme' || c[0] === 'setView'), 'the rest of the block is skipped');
   assert.ok(rec.calls.some((c) => c[0] === 'tickClock'), 'the second block still runs');
   const splash = () => page.window.document.getElementById('splash');
-  page.clock.tick(599);
   assert.equal(splash().classList.contains('fade-out'), false);
-  page.clock.tick(1);
+  page.clock.tick(16); // the first frame paints the start view and lets the splash go
   assert.equal(splash().classList.contains('fade-out'), true);
   page.clock.tick(519);
   assert.ok(splash());

@@ -211,6 +211,7 @@ test('a write before the stored workspace arrives never reaches the file', async
 });
 
 test('the restore overwrites the working copy and the records under its conditions', async () => {
+  // The mirror of another data folder, as the browser mode leaves it for the same address.
   const working = {
     sv_state: JSON.stringify({ goals: [{ id: 'g_local' }], currentView: 'goals', weekOffset: 4, tasks: [{ id: 'old' }] }),
     sv_sidebar_w: '400',
@@ -226,9 +227,9 @@ test('the restore overwrites the working copy and the records under its conditio
   const host = fileHost(file);
   const page = await started({ host, storage: working, language: 'pt-PT', without: WITHOUT_SETTINGS });
   const S = page.run('S');
-  assert.deepEqual(S.goals, [{ id: 'g_local' }], 'goals that are not a list leave the current goals');
+  assert.deepEqual(S.goals, [], 'goals that are not a list keep their fallback; the mirror never fills in');
   assert.deepEqual(S.tasks, [{ id: 'file' }]);
-  assert.equal(S.currentView, 'goals', 'an empty view keeps the current one');
+  assert.equal(S.currentView, 'main', 'an empty view keeps the current one');
   assert.equal(S.weekOffset, 0, 'offsets whenever present');
   assert.deepEqual(S.dayRatings, {});
   assert.equal(S.selectedDay, null);
@@ -240,11 +241,15 @@ test('the restore overwrites the working copy and the records under its conditio
   assert.equal(page.window.document.documentElement.lang, 'es');
   const ls = page.window.localStorage;
   assert.deepEqual(JSON.parse(ls.getItem('sv_settings')), file.sv_settings);
-  assert.equal(ls.getItem('sv_sidebar_w'), '400', 'keys the file lacks are left alone');
+  assert.equal(ls.getItem('sv_sidebar_w'), null, 'keys the file lacks are not carried into it');
   assert.equal(ls.getItem('other_key'), null);
   page.clock.tick(5000);
   await flush();
   assert.equal(host.snapshots().length, 0, 'restoring does not schedule a sync');
+  page.run('save()');
+  page.clock.tick(800);
+  await flush();
+  assert.deepEqual(Object.keys(host.snapshots()[0]).sort(), ['sv_settings', 'sv_state']);
 });
 
 test('the restored language becomes the active catalog; a record without one shows English', async () => {
@@ -274,9 +279,33 @@ test('the restore takes no prototype members from the file', async () => {
   assert.equal(page.run('settings.theme'), 'nord');
 });
 
-test('an empty file restores nothing: the working copy stays', async () => {
-  const page = await started({ host: fileHost({}), storage: { sv_state: JSON.stringify({ tasks: [{ id: 'kept' }] }) } });
-  assert.deepEqual(page.run('S.tasks'), [{ id: 'kept' }]);
+test('an empty file starts on defaults inside a host; only the plain page keeps its own copy', async () => {
+  const otherFolder = {
+    sv_state: JSON.stringify({ tasks: [{ id: 'other-folder' }] }),
+    sv_settings: JSON.stringify({ theme: 'nord', language: 'fr' }),
+    sv_sidebar_w: '500',
+  };
+  const host = fileHost({});
+  const page = await started({ host, storage: otherFolder, language: 'en-GB', without: WITHOUT_SETTINGS });
+  assert.deepEqual(page.run('S.tasks'), []);
+  assert.equal(page.run('settings.theme'), 'dark');
+  assert.equal(page.run('settings.language'), 'en');
+  assert.equal(page.run('localStorage.getItem("sv_sidebar_w")'), null);
+  page.run(`S.tasks.push({ id: 'new' }); save()`);
+  page.clock.tick(800);
+  await flush();
+  const sent = host.snapshots();
+  assert.equal(sent.length, 1);
+  assert.deepEqual(sent[0].sv_state.tasks, [{ id: 'new' }]);
+  assert.equal('sv_settings' in sent[0] || 'sv_sidebar_w' in sent[0], false, 'nothing of the other folder reaches the file');
+
+  // Without a host the browser's storage is the only copy there is.
+  const plain = await started({ storage: { sv_state: JSON.stringify({ tasks: [{ id: 'kept' }] }) } });
+  assert.deepEqual(plain.run('S.tasks'), [{ id: 'kept' }]);
+  plain.run(`S.tasks.push({ id: 'added' }); save()`);
+  plain.clock.tick(800);
+  await flush();
+  assert.deepEqual(JSON.parse(plain.window.localStorage.getItem('sv_state')).tasks, [{ id: 'kept' }, { id: 'added' }]);
 });
 
 test('a file in the former one-key-per-field layout rebuilds the workspace and its first save keeps it', async () => {
@@ -293,26 +322,49 @@ test('a file in the former one-key-per-field layout rebuilds the workspace and i
   assert.deepEqual(sent.sv_state.tasks, [{ id: 'old-task' }]);
 });
 
-test('a storage failure during save keeps the change in memory and shows the lasting error', async () => {
-  const page = await started();
-  page.run(`S.tasks.push({ id: 'x' });
-    Storage.prototype.setItem = function () { throw new Error('QuotaExceededError'); }`);
-  assert.equal(page.run('save()'), false);
-  assert.deepEqual(page.run('S.tasks'), [{ id: 'x' }]);
-  assert.deepEqual(page.toasts.map((t) => [t.title, t.ms]), [['Unable to save', 0]]);
+test('a full local storage never stops a load or a save to the file: its copy is dropped, logged once', async () => {
+  const big = 'ã'.repeat(3000);
+  const file = { sv_state: { tasks: [{ id: 't1', notes: big }] }, sv_settings: { theme: 'nord', pad: big } };
+  const host = fileHost(file);
+  const page = await started({
+    host,
+    stubs(w) {
+      const raw = w.Storage.prototype.setItem;
+      // A storage that holds short texts only, like a full one.
+      w.Storage.prototype.setItem = function setItem(key, value) {
+        if (String(value).length > 1000) throw new w.DOMException('full', 'QuotaExceededError');
+        return raw.call(this, key, value);
+      };
+    },
+  });
+  assert.equal(page.run('S.tasks[0].notes.length'), 3000, 'the load is complete');
+  assert.equal(page.run('settings.theme'), 'nord');
+  assert.equal(page.run('store.readFailed'), undefined);
+  page.run(`S.tasks.push({ id: 't2', notes: '${big}' }); settings.volume = 3;
+    localStorage.setItem('sv_settings', JSON.stringify(settings))`);
+  assert.equal(page.run('save()'), true);
+  page.run(`localStorage.setItem('sv_settings', JSON.stringify(settings))`);
+  page.clock.tick(800);
+  await flush();
+  const sent = host.snapshots();
+  assert.equal(sent.length, 1);
+  assert.deepEqual(sent[0].sv_state.tasks.map((t) => t.id), ['t1', 't2']);
+  assert.equal(sent[0].sv_settings.volume, 3, 'the in-memory copy answers even when the mirror is gone');
+  assert.equal(JSON.parse(page.run('localStorage.getItem("sv_settings")')).volume, 3);
+  assert.equal(page.warnings.filter((w) => w.includes('sv_settings')).length, 1, 'logged once');
+  assert.deepEqual(page.toasts, []);
 });
 
 test('clearing all data resets both records and sends a snapshot without the other keys', async () => {
-  const host = fileHost();
+  const host = fileHost({
+    sv_state: { tasks: [{ id: '1' }], currentView: 'goals', _lastDayNotifDate: '2024-01-01' },
+    sv_settings: { theme: 'nord', firstDayOfWeek: 'sun' },
+    sv_sidebar_w: '500',
+    vesk_before_import_v3: {},
+  });
   const page = await started({
     host,
-    storage: {
-      sv_state: JSON.stringify({ tasks: [{ id: '1' }], currentView: 'goals', _lastDayNotifDate: '2024-01-01' }),
-      sv_settings: JSON.stringify({ theme: 'nord', firstDayOfWeek: 'sun' }),
-      sv_sidebar_w: '500',
-      vesk_before_import_v3: '{}',
-      vesk_user_dictionary: '[]',
-    },
+    storage: { vesk_user_dictionary: '[]' },
     stubs(w) {
       w.showConfirm = (opts) => { w.lastConfirm = opts; };
     },
@@ -370,4 +422,7 @@ test('the page becoming hidden sends the pending changes at once', async () => {
   page.clock.tick(800);
   await flush();
   assert.equal(host.snapshots().length, 1, 'the pending debounce was cancelled');
+  page.window.document.dispatchEvent(new page.window.Event('visibilitychange'));
+  await flush();
+  assert.equal(host.snapshots().length, 1, 'hiding again with nothing new writes nothing');
 });

@@ -117,7 +117,8 @@ function fakeHost(handlers = {}) {
       const handler = handlers[name];
       if (!handler) return Promise.reject('Unknown command: ' + name);
       try {
-        return Promise.resolve(handler(args));
+        // A real host answers with text the page parses: each answer is a fresh copy.
+        return Promise.resolve(handler(args)).then((v) => (v === undefined ? v : JSON.parse(JSON.stringify(v))));
       } catch (err) {
         return Promise.reject(String(err && err.message ? err.message : err));
       }

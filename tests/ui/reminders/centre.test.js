@@ -8,15 +8,15 @@ const { loadPage, fakeHost, flush, fixNow } = require('../helpers/load-ui');
 const TODAY = '2026-03-11';
 const YESTERDAY = '2026-03-10';
 
-async function started(workspace, { settings = {}, host } = {}) {
+async function started(workspace, { settings = {}, sent = [] } = {}) {
   const page = loadPage({
-    host: host || fakeHost({ store_get_all: () => ({}), store_set_all: () => true, send_notification: () => true }),
-    withReminders: true,
-    storage: {
+    host: fakeHost({
       // The day was announced already, so the history holds only what a test puts there.
-      sv_state: JSON.stringify({ _lastDayNotifDate: TODAY, ...workspace }),
-      sv_settings: JSON.stringify({ language: 'en', ...settings }),
-    },
+      store_get_all: () => ({ sv_state: { _lastDayNotifDate: TODAY, ...workspace }, sv_settings: { language: 'en', ...settings } }),
+      store_set_all: () => true,
+      send_notification: (a) => { sent.push(a); return true; },
+    }),
+    withReminders: true,
     stubs: (w) => fixNow(w, TODAY + 'T15:00:00'),
   });
   await flush();
@@ -128,8 +128,7 @@ test('the centre lists both sections; complete, open a day and clear act on them
 
 test('the alert controls show the state; switching on inside the host says so', async () => {
   const sent = [];
-  const host = fakeHost({ store_get_all: () => ({}), store_set_all: () => true, send_notification: (a) => { sent.push(a); return true; } });
-  const page = await started({}, { settings: { notifsEnabled: false }, host });
+  const page = await started({}, { settings: { notifsEnabled: false }, sent });
   const doc = page.window.document;
   const box = doc.createElement('div');
   doc.body.appendChild(box);

@@ -28,13 +28,13 @@ function movableNow(w, iso) {
 
 /**
  * A started page on `workspace` at local time `startIso`, English texts; sounds and system
- * notifications are recorded. `storage` replaces the working copy (for restarts).
+ * notifications are recorded. A restart passes the workspace the last run left (`savedState`).
  */
-async function startAt(startIso, workspace = {}, { settings = {}, storage, notifyFails } = {}) {
+async function startAt(startIso, workspace = {}, { settings = {}, notifyFails } = {}) {
   const native = [];
   const sounds = [];
   const host = fakeHost({
-    store_get_all: () => ({}),
+    store_get_all: () => ({ sv_state: workspace, sv_settings: { language: 'en', ...settings } }),
     store_set_all: () => true,
     send_notification: (args) => {
       native.push([args.title, args.body]);
@@ -46,10 +46,6 @@ async function startAt(startIso, workspace = {}, { settings = {}, storage, notif
   const page = loadPage({
     host,
     withReminders: true,
-    storage: storage || {
-      sv_state: JSON.stringify(workspace),
-      sv_settings: JSON.stringify({ language: 'en', ...settings }),
-    },
     stubs: (w) => { clock = movableNow(w, startIso); },
   });
   // Installed after the scripts, so they stand in for the sound module whether it exists or not.
@@ -63,6 +59,9 @@ async function startAt(startIso, workspace = {}, { settings = {}, storage, notif
   };
   return { page, clock, native, sounds, history, tick, reminders: () => history().filter((h) => !h.startsWith('Day ')) };
 }
+
+/** The workspace as the last run left it, for a restart. */
+const savedState = (run) => JSON.parse(run.page.run('JSON.stringify(S)'));
 
 const MON = '2026-03-02';  // a Monday
 const TUE = '2026-03-03';
@@ -128,8 +127,7 @@ test('the start of a day is announced once, also across restarts; a run past mid
   const first = await startAt(MON + 'T08:00:00', { tasks });
   assert.deepEqual(first.history(), ['Day Started: Monday, March 2 — 2 tasks planned for today']);
   assert.deepEqual(first.native, [['Day Started', 'Monday, March 2 — 2 tasks planned for today.']]);
-  const storage = { sv_state: first.page.window.localStorage.getItem('sv_state'), sv_settings: JSON.stringify({ language: 'en' }) };
-  const again = await startAt(MON + 'T12:00:00', {}, { storage });
+  const again = await startAt(MON + 'T12:00:00', savedState(first));
   assert.equal(again.history().filter((h) => h.startsWith('Day Started')).length, 1);
   again.tick(TUE + 'T00:00:05');
   assert.equal(again.history().at(-1), 'Day Transition: Tuesday, March 3 — 1 tasks for today (1/2 completed yesterday)');
@@ -139,8 +137,7 @@ test('the start of a day is announced once, also across restarts; a run past mid
 test('a restart within the minute of a reminder does not fire it again', async () => {
   const first = await startAt(MON + 'T09:30:05', { tasks: [task()] });
   assert.equal(first.reminders().length, 1);
-  const storage = { sv_state: first.page.window.localStorage.getItem('sv_state'), sv_settings: JSON.stringify({ language: 'en' }) };
-  const second = await startAt(MON + 'T09:30:40', {}, { storage });
+  const second = await startAt(MON + 'T09:30:40', savedState(first));
   second.tick(MON + 'T09:30:50');
   assert.equal(second.reminders().length, 1);
   assert.deepEqual(second.sounds, []);

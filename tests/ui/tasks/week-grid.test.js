@@ -282,3 +282,48 @@ test('time progress spans local day, month and year', async () => {
   page.run('updateTimeProgress()');
   assert.match(page.doc.getElementById('tprog-year-val').textContent, /^\d{1,3}%$/);
 });
+
+test('the time-progress bars touch the document only when what they show changes', async () => {
+  const page = await app();
+  const { fixNow } = require('../helpers/load-ui');
+  fixNow(page.window, '2024-02-15T12:00:00');
+  page.run('updateTimeProgress()');
+  const mutations = [];
+  new page.window.MutationObserver((list) => mutations.push(...list)).observe(page.doc.getElementById('time-progress'), {
+    attributes: true, childList: true, subtree: true, characterData: true,
+  });
+  for (let i = 0; i < 30; i++) page.run('updateTimeProgress()');
+  await flush();
+  assert.equal(mutations.length, 0, 'the same moment changes nothing');
+  fixNow(page.window, '2024-02-15T12:02:00'); // a tenth of a percent of the day later
+  page.run('updateTimeProgress()');
+  await flush();
+  assert.ok(mutations.length >= 1);
+  assert.equal(page.doc.getElementById('tprog-day-fill').style.width, '50.1%');
+});
+
+test('a tick redraws only the changed row and card; the others keep their elements', async () => {
+  const probe = await app();
+  const [mon, tue] = probe.run('getWeekDays(0).map(fmtDate)');
+  const page = await app({
+    selectedDay: mon,
+    tasks: [
+      { id: 'a', name: 'Alpha', date: mon },
+      { id: 'b', name: 'Beta', date: mon },
+      { id: 'c', name: 'Gamma', date: tue },
+    ],
+  });
+  page.frame();
+  const row = (id) => page.doc.querySelector(`#task-list .task-row[data-task-id="${id}"]`);
+  const before = { a: row('a'), b: row('b'), tue: page.card(tue), mon: page.card(mon) };
+  page.run(`toggleTaskDate('a', '${mon}')`);
+  page.frame();
+  assert.equal(row('b'), before.b, 'an unchanged row keeps its element');
+  assert.equal(page.card(tue), before.tue, 'an unchanged card keeps its element');
+  assert.notEqual(row('a'), before.a);
+  assert.ok(row('a').classList.contains('done'));
+  assert.notEqual(page.card(mon), before.mon);
+  const order = [...page.doc.querySelectorAll('#task-list .task-row')].map((r) => r.getAttribute('data-task-id'));
+  assert.deepEqual(order, ['b', 'a'], 'the done row moves below the pending one');
+  assert.equal(page.doc.querySelectorAll('.day-card').length, 7);
+});

@@ -79,7 +79,7 @@ function renderAll() {
 
 function _hideSplash() {
   const splash = document.getElementById('splash');
-  if (!splash) return;
+  if (!splash || splash.classList.contains('fade-out')) return;
   splash.classList.add('fade-out');
   setTimeout(() => splash.remove(), _SPLASH_REMOVE_MS);
 }
@@ -183,6 +183,8 @@ function _doInit() {
   } catch (err) {
     console.error('[Vesk] Error during _doInit:', err);
   }
+  // The splash goes in the frame that paints the start view; the timer is the latest it may stay.
+  scheduleRender(_hideSplash);
   setTimeout(_hideSplash, _SPLASH_DELAY_MS);
   setTimeout(() => {
     if (typeof updateNotifBtn === 'function') updateNotifBtn();
@@ -221,6 +223,8 @@ function _saveEverythingNow() {
   _callGuarded('flushNoteSave', typeof flushNoteSave === 'function' && flushNoteSave);
   _callGuarded('saveGeneralNote', typeof saveGeneralNote === 'function' && saveGeneralNote);
   save();
+  // save() only marks the change; Ctrl+S writes the file now instead of after the debounce.
+  if (typeof _syncAllToFile === 'function') _syncAllToFile();
 }
 
 function _onGlobalKeyDown(e) {

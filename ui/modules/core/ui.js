@@ -87,7 +87,8 @@ function setView(name) {
       console.warn("[Vesk] saveGeneralNote failed:", e);
     }
   }
-  if (typeof S === "object" && S) {
+  // Opening the stored view at start changes nothing: no sync of the whole workspace for it.
+  if (typeof S === "object" && S && S.currentView !== name) {
     S.currentView = name;
     if (typeof save === "function") save();
   }

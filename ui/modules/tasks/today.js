@@ -449,18 +449,23 @@ function renderToday() {
 
   const memo = _tdFocusMemo(list);
   const shown = Math.min(model.ordered.length, _tdLimit);
-  let html = "";
+  const rows = [];
   for (let i = 0; i < shown; i++) {
     const item = model.ordered[i];
-    html += item._isRoutine ? _tdRoutineRow(item, s) : _tdTaskRow(item, day, s);
+    rows.push({ key: "i:" + item.id, html: item._isRoutine ? _tdRoutineRow(item, s) : _tdTaskRow(item, day, s) });
   }
   if (model.ordered.length > shown) {
-    html +=
-      '<button type="button" class="today-more" data-action="show-more">' +
-      escHtml(_tdText("today_show_more", "Show {n} more", { n: model.ordered.length - shown })) +
-      "</button>";
+    rows.push({
+      key: "more",
+      html:
+        '<button type="button" class="today-more" data-action="show-more">' +
+        escHtml(_tdText("today_show_more", "Show {n} more", { n: model.ordered.length - shown })) +
+        "</button>",
+    });
   }
-  list.innerHTML = html;
+  // Only the rows whose markup changed are rebuilt: a tick redraws one row, not the day.
+  if (typeof patchKeyedChildren === "function") patchKeyedChildren(list, rows);
+  else list.innerHTML = rows.map((r) => r.html).join("");
   list.classList.toggle("hidden", total === 0);
   list.classList.toggle("no-hover-glow", s.taskHoverGlow === false);
   _tdRestoreFocus(list, memo);

@@ -453,12 +453,18 @@ function renderWeekGrid() {
   };
   const query = _wgFilterQuery();
   const showRoutines = s.weekShowRoutines !== false;
-  let html = "";
-  for (const d of days) html += _wgCard(weekDayModel(d, query, showRoutines), mode, ctx);
+  const cards = [];
+  for (const d of days) {
+    const model = weekDayModel(d, query, showRoutines);
+    cards.push({ key: model.key, html: _wgCard(model, mode, ctx) });
+  }
 
   const memo = _wgFocusMemo(box);
-  box.className = "week-days wv-" + mode + (s.weekDense ? " week-dense" : "");
-  box.innerHTML = html;
+  const className = "week-days wv-" + mode + (s.weekDense ? " week-dense" : "");
+  if (box.className !== className) box.className = className;
+  // Cards whose markup is unchanged keep their elements: a tick rebuilds one card, not seven.
+  if (typeof patchKeyedChildren === "function") patchKeyedChildren(box, cards);
+  else box.innerHTML = cards.map((c) => c.html).join("");
   _wgRestoreFocus(box, memo);
   // Bring the active card into view when the week or the active day changed, not on every redraw.
   const view = offset + "|" + ctx.currentKey;
@@ -665,14 +671,22 @@ function timeProgress(now) {
   };
 }
 
+// What each bar last showed: it runs every second, but the bars move by a tenth of a percent in
+// minutes, so the document (and the bar's width transition) is touched only when that changes.
+const _wgShownProgress = { day: null, month: null, year: null };
+
 function updateTimeProgress() {
   const p = timeProgress(new Date());
   for (const k of ["day", "month", "year"]) {
+    const width = p[k].toFixed(1) + "%";
+    const text = Math.floor(p[k]) + "%";
+    const shown = _wgShownProgress[k];
+    if (shown && shown.width === width && shown.text === text && shown.fill && shown.fill.isConnected) continue;
     const fill = document.getElementById("tprog-" + k + "-fill");
     const val = document.getElementById("tprog-" + k + "-val");
-    const text = Math.floor(p[k]) + "%";
-    if (fill) fill.style.width = p[k].toFixed(2) + "%";
+    if (fill && fill.style.width !== width) fill.style.width = width;
     if (val && val.textContent !== text) val.textContent = text;
+    _wgShownProgress[k] = { width, text, fill };
   }
 }
 
