@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <memory>
 #include <mutex>
+#include <set>
 #include <optional>
 #include <string>
 #include <variant>
@@ -22,6 +23,8 @@ namespace vesk::transfer {
 struct IncomingSlot {
   std::mutex mutex;
   std::optional<std::string> envelope;
+  // The "iv" of every envelope received in this transfer: a captured one sent again is refused.
+  std::set<std::string> seen_ivs;
 };
 
 struct Listener {
@@ -47,6 +50,7 @@ class TransferServer {
   using Clock = std::chrono::steady_clock;
   void handle_connection(int fd);
   ssize_t read_some(int fd, char* into, size_t size);
+  void drain(int fd);
   // What the incoming body earns: an answer status, or nothing when the connection just ends.
   std::optional<int> receive_incoming(int fd, uint64_t length, std::string body,
                                       Clock::time_point accepted);
