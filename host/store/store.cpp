@@ -48,27 +48,31 @@ void Store::load() {
   if (!read_only_) remove_leftovers(data_dir_, kTempFileName);
   bool failed = false;
   bool data_file_unusable = false;
+  Text damaged;  // what the unusable data file held, when it could be read at all
   for (const char* name : kLoadCandidates) {
     Text text;
     ReadStatus status;
     bool valid = false;
     try {
       status = read_whole_file(data_dir_ / name, text);
-      if (status == ReadStatus::kOk) strip_bom(text);
-      valid = status == ReadStatus::kOk && is_valid_store_text(view(text));
+      valid = status == ReadStatus::kOk && is_valid_store_text(without_bom(view(text)));
+      if (valid) strip_bom(text);
     } catch (const std::bad_alloc&) {
       status = ReadStatus::kFailed;  // too big to hold: a failure like any unreadable file
     }
     if (status == ReadStatus::kMissing) continue;
     if (valid) {
       // Set aside now, before any write can replace it, and so the user can be told its name.
-      if (data_file_unusable && !read_only_) damaged_copy_ = keep_damaged_file();
+      if (data_file_unusable && !read_only_) damaged_copy_ = keep_damaged_file(view(damaged));
       map_json_ = std::move(text);
       map_size_ = map_json_.size();
       return;
     }
     failed = true;
-    if (name == kLoadCandidates[0]) data_file_unusable = true;
+    if (name == kLoadCandidates[0]) {
+      data_file_unusable = true;
+      damaged = std::move(text);
+    }
   }
   if (failed) load_error_ = kLoadErrorText;
 }
@@ -127,7 +131,16 @@ bool Store::replace_map(Text text) {
   return false;
 }
 
-std::optional<std::string> Store::keep_damaged_file() {
+std::optional<std::string> Store::keep_damaged_file(std::string_view content) {
+  std::error_code ec;
+  for (std::filesystem::directory_iterator it(data_dir_, ec), end; !ec && it != end; it.increment(ec)) {
+    const std::string name = it->path().filename().string();
+    bool same = false;
+    if (name.rfind(kDamagedPrefix, 0) == 0 &&
+        file_equals(it->path(), content, same) == ReadStatus::kOk && same) {
+      return name;
+    }
+  }
   char stamp[32];
   const std::time_t now = std::time(nullptr);
   std::tm local{};
@@ -138,7 +151,6 @@ std::optional<std::string> Store::keep_damaged_file() {
     std::string name = std::string(kDamagedPrefix) + stamp;
     if (n > 1) name += "-" + std::to_string(n);
     if (keep_copy(source, data_dir_ / name)) return name;
-    std::error_code ec;
     if (!std::filesystem::exists(std::filesystem::symlink_status(data_dir_ / name, ec))) break;
   }
   return std::nullopt;
@@ -183,15 +195,8 @@ Store::WriteOutcome Store::write_text(const Text& text) {
         if (read_whole_file(backup_path, old_backup) != ReadStatus::kOk) return WriteOutcome::kFailed;
         strip_bom(old_backup);
         if (!is_valid_store_text(view(old_backup))) return WriteOutcome::kFailed;
-        bool kept = false;
-        if (damaged_copy_ &&
-            file_equals(data_dir_ / *damaged_copy_, view(current), kept) != ReadStatus::kOk) {
-          kept = false;
-        }
-        if (!kept) {
-          damaged_copy_ = keep_damaged_file();
-          if (!damaged_copy_) return WriteOutcome::kFailed;
-        }
+        damaged_copy_ = keep_damaged_file(view(current));
+        if (!damaged_copy_) return WriteOutcome::kFailed;
       }
       break;
     }

@@ -57,7 +57,8 @@ class Store {
   // lock. On kReplacedNotDurable the file was replaced but the folder could not be flushed.
   WriteOutcome write_text(const Text& text);
   // Keeps the data file under a new "damaged" name; the name, or nothing when it failed.
-  std::optional<std::string> keep_damaged_file();
+  // `content` is what the data file holds; a copy kept earlier with the same content is reused.
+  std::optional<std::string> keep_damaged_file(std::string_view content);
   bool replace_map(Text text);
 
   std::filesystem::path data_dir_;

@@ -90,6 +90,14 @@ TEST(StoreCrash, KilledWriterLeavesOneWholeSnapshot) {
     ASSERT_TRUE(fresh.get_all(shown, error));
     EXPECT_EQ(shown, text);
     seen.insert(written);
+    // The backup is never torn either: it is whole or it is the one before.
+    const fs::path backup = dir / vesk::store::kBackupFileName;
+    if (fs::exists(backup)) {
+      const std::string kept = read_file(backup);
+      rapidjson::Document backup_doc;
+      ASSERT_TRUE(vesk::json::parse(kept, backup_doc)) << "torn backup, " << kept.size() << " bytes";
+      ASSERT_EQ(kept, expected_snapshot(backup_doc["sv_settings"]["round"].GetInt64()));
+    }
   }
   EXPECT_GE(seen.size(), 2u) << "too few snapshots were written to show anything";
   std::error_code ec;
