@@ -486,7 +486,8 @@ std::string BrowserHost::host_script() const {
   let last = opened.catch(() => {});
   function invoke(command, args) {
     const body = JSON.stringify({ command: String(command), args: args === undefined ? {} : args });
-    const call = opened.then(() => last).then(() => {
+    const previous = last;
+    const call = previous.then(() => opened).then(() => {
       if (superseded) throw "Vesk is open in another tab";
       return fetch("/__vesk/invoke", { method: "POST", headers: headers(command), body });
     }).then(answerOf, (err) => { throw String(err && err.message || err); });
