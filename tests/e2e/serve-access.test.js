@@ -136,3 +136,42 @@ test('vesk-serve refuses requests without its token or from another origin', asy
     assert.deepStrictEqual(unknown, { ok: false, error: 'Unknown command: format_disk' });
   });
 });
+
+test('a data folder nobody may write opens read-only instead of ending vesk-serve', async (t) => {
+  const { spawn } = require('node:child_process');
+  const { SERVE_BIN } = require('./helpers/harness');
+  const dataDir = fs.mkdtempSync(path.join(os.tmpdir(), 'vesk-serve-ro-'));
+  const content = JSON.stringify({ sv_state: { tasks: [{ id: '1', name: 'Kept' }] } });
+  fs.writeFileSync(path.join(dataDir, 'vesk-data.json'), content, { mode: 0o644 });
+  fs.chmodSync(dataDir, 0o555);
+  // Root may write anywhere: run it as an ordinary user then.
+  const asRoot = process.getuid && process.getuid() === 0;
+  const command = asRoot ? 'setpriv' : SERVE_BIN;
+  const args = [...(asRoot ? ['--reuid=65534', '--regid=65534', '--clear-groups', SERVE_BIN] : []), '--data-dir', dataDir, '--port', '0'];
+  const child = spawn(command, args, { stdio: ['ignore', 'pipe', 'pipe'] });
+  t.after(async () => {
+    await stopServe(child);
+    fs.chmodSync(dataDir, 0o755);
+    fs.rmSync(dataDir, { recursive: true, force: true });
+  });
+  const url = await new Promise((resolve, reject) => {
+    let out = '';
+    let err = '';
+    child.stdout.on('data', (c) => { out += c; if (out.includes('\n')) resolve(out.split('\n')[0].trim()); });
+    child.stderr.on('data', (c) => { err += c; });
+    child.on('exit', (code) => reject(new Error(`vesk-serve exited (${code}): ${err}`)));
+    setTimeout(() => reject(new Error('no address')), 10000);
+  });
+  const { origin, searchParams } = new URL(url);
+  const token = searchParams.get('token');
+  const session = JSON.parse((await request(`${origin}/__vesk/session`, { method: 'POST', headers: { 'X-Vesk-Token': token } })).body).session;
+  const call = async (command, args = {}) => JSON.parse((await request(`${origin}/__vesk/invoke`, {
+    method: 'POST',
+    headers: { 'Content-Type': 'application/json', 'X-Vesk-Token': token, 'X-Vesk-Session': session, 'X-Vesk-Seq': '1' },
+    body: JSON.stringify({ command, args }),
+  })).body);
+  assert.deepStrictEqual(await call('store_get_status'), { ok: true, value: { readOnly: true } });
+  assert.deepStrictEqual(await call('store_get_all'), { ok: true, value: JSON.parse(content) });
+  assert.deepStrictEqual(await call('store_set_all', { data: { sv_state: { tasks: [] } } }), { ok: true, value: false });
+  assert.strictEqual(fs.readFileSync(path.join(dataDir, 'vesk-data.json'), 'utf8'), content);
+});
