@@ -252,9 +252,23 @@ TEST_F(TransferServerTest, ExtraBytesAfterTheRequestDoNotCutTheAnswer) {
   sender.join();
   ::close(fd);
   EXPECT_EQ(status_of(answer), 401) << answer.substr(0, 80);
-  // And a GET followed by stray bytes still gets its whole envelope.
-  const std::string got = roundtrip(port_, get_backup(kCode) + std::string(200000, 'y'));
-  EXPECT_EQ(body_of(got), kDesktopEnvelope);
+}
+
+TEST_F(TransferServerTest, StrayBytesAfterAGetDoNotCutALargeEnvelope) {
+  const std::string big = R"({"protocol":"VESK_SECURE_2","direction":"pc-to-phone","iv":"AAAAAAAAAAAAAAAA","data":")" +
+                          std::string(8 * 1024 * 1024, 'Q') + "\"}";
+  state_ = std::make_unique<TransferState>(loopback(Limits{}));
+  auto started = state_->start(big, kCode);
+  ASSERT_EQ(started.index(), 0u);
+  port_ = std::get<StartedTransfer>(started).port;
+  const int fd = vesk::testing::connect_loopback(port_);
+  ASSERT_GE(fd, 0);
+  send_bytes(fd, get_backup(kCode) + std::string(100000, 'y'));
+  // A slow reader: the answer is still on its way when the server is done writing it.
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  const std::string answer = read_to_end(fd);
+  ::close(fd);
+  EXPECT_EQ(body_of(answer).size(), big.size());
 }
 
 TEST_F(TransferServerTest, EighthRefusedCodeStopsTheServer) {
