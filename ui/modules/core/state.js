@@ -263,7 +263,7 @@ let _syncTimer = null;
 let _syncQueue = Promise.resolve();
 let _saveErrorShown = false;
 let _writesInFlight = 0;
-let _leaveSaveSent = false;  // the last snapshot already went out in a request outliving the page
+let _leaveSaveText = '';  // the snapshot last sent in a request outliving the page
 // Set when the stored workspace has arrived from the host; until then localStorage holds the
 // previous run's copy, which must never be sent over the file.
 let _hostDataArrived = false;
@@ -273,7 +273,6 @@ const _rawRemoveItem = Storage.prototype.removeItem;
 const _rawClear = Storage.prototype.clear;
 
 function _scheduleSync(ms) {
-  _leaveSaveSent = false;
   if (_syncTimer !== null) clearTimeout(_syncTimer);
   _syncTimer = setTimeout(() => {
     _syncTimer = null;
@@ -563,27 +562,29 @@ document.addEventListener('visibilitychange', () => {
 // browser completes anyway. One too big for such a request cannot be sent after the page is gone:
 // then the browser is asked to hold the page (its "leave site?" question) while it is written.
 
-function _unsavedChanges() {
-  return !_leaveSaveSent && (_syncTimer !== null || _writesInFlight > 0);
-}
-
 /** Sends the last snapshot in a request that outlives the page; false when that was not possible. */
 function _syncOnLeave() {
   _flushNotesNow();
-  if (!_unsavedChanges() || store.readFailed || !_hostDataArrived) return true;
+  if (store.readFailed || !_hostDataArrived) return true;
+  if (_syncTimer === null && _writesInFlight === 0) return true;  // everything is on its way or saved
   if (typeof store.setAllOnLeave !== 'function') return false;
-  let sent = false;
+  let snapshot;
+  let text;
   try {
-    sent = store.setAllOnLeave(_buildSnapshot()) === true;
+    snapshot = _buildSnapshot();
+    text = JSON.stringify(snapshot);
   } catch (err) {
     console.warn('[Vesk] sync failed:', err);
+    return false;
   }
-  if (sent && _syncTimer !== null) {
+  if (text === _leaveSaveText) return true;  // beforeunload already sent this, pagehide follows
+  if (store.setAllOnLeave(snapshot) !== true) return false;
+  _leaveSaveText = text;
+  if (_syncTimer !== null) {
     clearTimeout(_syncTimer);
     _syncTimer = null;
   }
-  _leaveSaveSent = sent;
-  return sent;
+  return true;
 }
 
 window.addEventListener('beforeunload', (event) => {
