@@ -36,7 +36,8 @@ void register_store_commands(Registry& registry, AppContext& context) {
   // the name under which an unusable data file was kept.
   registry.add("store_get_status", RunsOn::kWorker, [&context](const Args&) {
     if (!context.store) return CommandResult::error(kUnavailable);
-    std::string json = std::string("{\"readOnly\":") + (context.store->read_only() ? "true" : "false");
+    std::string json =
+        std::string("{\"readOnly\":") + (context.store->read_only() ? "true" : "false");
     if (const auto& name = context.store->damaged_copy()) {
       json += ",\"damagedCopy\":\"" + vesk::store::replace_invalid_utf8(*name) + "\"";
     }

@@ -56,15 +56,24 @@ std::string trim(std::string_view text) {
 
 std::string reason(int status) {
   switch (status) {
-    case 200: return "OK";
-    case 400: return "Bad Request";
-    case 403: return "Forbidden";
-    case 404: return "Not Found";
-    case 405: return "Method Not Allowed";
-    case 409: return "Conflict";
-    case 413: return "Payload Too Large";
-    case 503: return "Service Unavailable";
-    default: return "Error";
+    case 200:
+      return "OK";
+    case 400:
+      return "Bad Request";
+    case 403:
+      return "Forbidden";
+    case 404:
+      return "Not Found";
+    case 405:
+      return "Method Not Allowed";
+    case 409:
+      return "Conflict";
+    case 413:
+      return "Payload Too Large";
+    case 503:
+      return "Service Unavailable";
+    default:
+      return "Error";
   }
 }
 
@@ -131,9 +140,9 @@ bool read_head(int fd, HttpRequest& request, std::string& rest, HttpResponse& er
   request.query = q == std::string::npos ? "" : request.target.substr(q + 1);
   while (line_end != std::string_view::npos && line_end < head.size()) {
     const size_t next = head.find("\r\n", line_end + 2);
-    const std::string_view line = head.substr(line_end + 2, next == std::string_view::npos
-                                                                ? std::string_view::npos
-                                                                : next - line_end - 2);
+    const std::string_view line =
+        head.substr(line_end + 2,
+                    next == std::string_view::npos ? std::string_view::npos : next - line_end - 2);
     const size_t colon = line.find(':');
     if (colon != std::string_view::npos) {
       request.headers.emplace_back(lower(std::string(line.substr(0, colon))),
@@ -406,8 +415,8 @@ HttpResponse BrowserHost::serve_resource(const HttpRequest& request) {
     // The host object must exist before any page script runs: load it first in the head.
     const size_t head = response.body.find("<head>");
     if (head != std::string::npos) {
-      response.body.insert(head + 6, std::string("\n  <script src=\"") + kHostScriptPath +
-                                         "\"></script>");
+      response.body.insert(head + 6,
+                           std::string("\n  <script src=\"") + kHostScriptPath + "\"></script>");
     }
   }
   return response;
@@ -535,7 +544,8 @@ HttpResponse BrowserHost::invoke(const HttpRequest& request) {
   }
   const std::string name = doc["command"].GetString();
   std::string args_json = "{}";
-  if (auto it = doc.FindMember("args"); it != doc.MemberEnd()) args_json = json::to_compact(it->value);
+  if (auto it = doc.FindMember("args"); it != doc.MemberEnd())
+    args_json = json::to_compact(it->value);
   doc.SetNull();
   doc.GetAllocator().Clear();
 
@@ -546,8 +556,11 @@ HttpResponse BrowserHost::invoke(const HttpRequest& request) {
     std::lock_guard lock(session_mutex_);
     const std::string* session = request.header("x-vesk-session");
     if (!session || session_.empty() || !token_equals(*session, session_)) {
-      return {409, "application/json; charset=utf-8", {},
-              std::string("{\"ok\":false,\"superseded\":true,\"error\":\"") + kSupersededText + "\"}"};
+      return {
+          409,
+          "application/json; charset=utf-8",
+          {},
+          std::string("{\"ok\":false,\"superseded\":true,\"error\":\"") + kSupersededText + "\"}"};
     }
     if (name == "store_set_all" || name == "store_clear") {
       // A page's last save travels outside its chain and may overtake a write sent before it:
@@ -560,8 +573,9 @@ HttpResponse BrowserHost::invoke(const HttpRequest& request) {
       last_write_seq_ = seq;
     }
     log_command(name);
-    queue_.submit(name, std::move(args_json),
-                  [&answer](commands::CommandResult result) { answer.set_value(std::move(result)); });
+    queue_.submit(name, std::move(args_json), [&answer](commands::CommandResult result) {
+      answer.set_value(std::move(result));
+    });
   }
   const commands::CommandResult result = done.get();
 

@@ -6,14 +6,14 @@
 // takes over, and commands of an older session are refused, so a stale snapshot never lands.
 #pragma once
 #include <atomic>
-#include <cstdint>
-#include <fstream>
 #include <condition_variable>
+#include <cstdint>
 #include <deque>
+#include <fstream>
 #include <mutex>
 #include <optional>
-#include <vector>
 #include <string>
+#include <vector>
 
 #include "commands/command_queue.h"
 

@@ -152,8 +152,10 @@ bool TempFile::start(const std::filesystem::path& dir, std::string_view prefix,
   for (int attempt = 0; attempt < 8 && !fd_.valid(); ++attempt) {
     const std::filesystem::path candidate = dir / (std::string(prefix) + "." + random_suffix());
     fd_ = Fd(::open(candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
-    if (fd_.valid()) path_ = candidate;
-    else if (errno != EEXIST) return false;
+    if (fd_.valid())
+      path_ = candidate;
+    else if (errno != EEXIST)
+      return false;
   }
   if (!fd_.valid()) return false;
   if (!write_all(fd_.get(), data)) return false;
@@ -193,7 +195,8 @@ void remove_leftovers(const std::filesystem::path& dir, std::string_view prefix)
 
 bool keep_copy(const std::filesystem::path& source, const std::filesystem::path& keep) {
   // Following a link: what is kept is the damaged content, not a second link to it.
-  if (::linkat(AT_FDCWD, source.c_str(), AT_FDCWD, keep.c_str(), AT_SYMLINK_FOLLOW) == 0) return true;
+  if (::linkat(AT_FDCWD, source.c_str(), AT_FDCWD, keep.c_str(), AT_SYMLINK_FOLLOW) == 0)
+    return true;
   Text content;
   if (read_whole_file(source, content) != ReadStatus::kOk) return false;
   TempFile temp;

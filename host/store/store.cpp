@@ -25,12 +25,14 @@ constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 
 // Editors may save the file with a byte-order mark; it is not part of the JSON text.
 std::string_view without_bom(std::string_view text) {
-  if (text.substr(0, kByteOrderMark.size()) == kByteOrderMark) text.remove_prefix(kByteOrderMark.size());
+  if (text.substr(0, kByteOrderMark.size()) == kByteOrderMark)
+    text.remove_prefix(kByteOrderMark.size());
   return text;
 }
 
 void strip_bom(Text& text) {
-  if (view(text).substr(0, kByteOrderMark.size()) == kByteOrderMark) text.erase(0, kByteOrderMark.size());
+  if (view(text).substr(0, kByteOrderMark.size()) == kByteOrderMark)
+    text.erase(0, kByteOrderMark.size());
 }
 
 }  // namespace
@@ -133,7 +135,8 @@ bool Store::replace_map(Text text) {
 
 std::optional<std::string> Store::keep_damaged_file(std::string_view content) {
   std::error_code ec;
-  for (std::filesystem::directory_iterator it(data_dir_, ec), end; !ec && it != end; it.increment(ec)) {
+  for (std::filesystem::directory_iterator it(data_dir_, ec), end; !ec && it != end;
+       it.increment(ec)) {
     const std::string name = it->path().filename().string();
     bool same = false;
     if (name.rfind(kDamagedPrefix, 0) == 0 &&
@@ -184,7 +187,8 @@ Store::WriteOutcome Store::write_text(const Text& text) {
     case ReadStatus::kFailed:
       return WriteOutcome::kFailed;
     case ReadStatus::kOk: {
-      const std::string_view current_text = unchanged ? view(map_json_) : without_bom(view(current));
+      const std::string_view current_text =
+          unchanged ? view(map_json_) : without_bom(view(current));
       if (unchanged || is_valid_store_text(current_text)) {
         if (!backup.start(data_dir_, kTempFileName, current_text)) return WriteOutcome::kFailed;
         backup_started = true;
@@ -192,7 +196,8 @@ Store::WriteOutcome Store::write_text(const Text& text) {
         // A damaged data file is replaced only while a valid backup holds the user's data,
         // and only once its content is kept under a name of its own.
         Text old_backup;
-        if (read_whole_file(backup_path, old_backup) != ReadStatus::kOk) return WriteOutcome::kFailed;
+        if (read_whole_file(backup_path, old_backup) != ReadStatus::kOk)
+          return WriteOutcome::kFailed;
         strip_bom(old_backup);
         if (!is_valid_store_text(view(old_backup))) return WriteOutcome::kFailed;
         damaged_copy_ = keep_damaged_file(view(current));

@@ -2,17 +2,17 @@
 // connection. It hands out the desktop's envelope and keeps at most one envelope from the phone;
 // it never sees the connection key and never decrypts.
 #pragma once
+#include <sys/types.h>
+
 #include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <memory>
 #include <mutex>
-#include <set>
 #include <optional>
+#include <set>
 #include <string>
 #include <variant>
-
-#include <sys/types.h>
 
 #include "transfer/limits.h"
 #include "transfer/unique_fd.h"

@@ -14,12 +14,15 @@ std::optional<DataDirLock> DataDirLock::acquire(const std::filesystem::path& dir
   const std::filesystem::path lock_path = dir / ".vesk.lock";
   // Never through a link: the lock file is created with our mode and written by nobody else.
   const bool writable = ::access(dir.c_str(), W_OK) == 0;
-  int fd = writable ? ::open(lock_path.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600) : -1;
-  const bool read_only = !writable || (fd < 0 && (errno == EACCES || errno == EROFS || errno == EPERM));
+  int fd =
+      writable ? ::open(lock_path.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600) : -1;
+  const bool read_only =
+      !writable || (fd < 0 && (errno == EACCES || errno == EROFS || errno == EPERM));
   if (read_only) {
     // A shared lock on what is there, if anything: writers are kept out, readers are not.
     fd = ::open(lock_path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
-    if (fd < 0) return errno == ENOENT ? std::optional<DataDirLock>(DataDirLock(-1, true)) : std::nullopt;
+    if (fd < 0)
+      return errno == ENOENT ? std::optional<DataDirLock>(DataDirLock(-1, true)) : std::nullopt;
     if (::flock(fd, LOCK_SH | LOCK_NB) != 0) {
       ::close(fd);
       error = "Vesk is already running with the data folder " + dir.string();
@@ -34,9 +37,8 @@ std::optional<DataDirLock> DataDirLock::acquire(const std::filesystem::path& dir
   if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
     const int err = errno;
     ::close(fd);
-    error = err == EWOULDBLOCK
-                ? "Vesk is already running with the data folder " + dir.string()
-                : "cannot lock " + lock_path.string() + ": " + std::strerror(err);
+    error = err == EWOULDBLOCK ? "Vesk is already running with the data folder " + dir.string()
+                               : "cannot lock " + lock_path.string() + ": " + std::strerror(err);
     return std::nullopt;
   }
   return DataDirLock(fd, false);
