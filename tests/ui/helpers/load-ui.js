@@ -131,9 +131,10 @@ function flush() {
 
 /**
  * A page for the start-up and persistence tests: fake timers, toasts and warnings recorded, and
- * the real ui.js left out unless `withUi` (its toasts and dialogs are other tests' business).
+ * the real ui.js left out unless `withUi` (its toasts and dialogs are other tests' business), and
+ * the reminder modules left out unless `withReminders` (their start-of-day entry saves at start).
  * @param {object} [options]  host, storage: as loadUi; `stubs(window)` installs more fakes;
- *   `language` sets navigator.language; `withUi` keeps ui.js.
+ *   `language` sets navigator.language; `withUi` keeps ui.js; `withReminders` keeps reminders.
  */
 function loadPage(options = {}) {
   const clock = options.clock || createFakeClock();
@@ -144,7 +145,8 @@ function loadPage(options = {}) {
     clock,
     host: options.host,
     storage: options.storage,
-    only: (src) => options.withUi || !src.endsWith('modules/core/ui.js'),
+    only: (src) =>
+      (options.withUi || !src.endsWith('modules/core/ui.js')) && (options.withReminders || !src.includes('modules/reminders/')),
     beforeScripts(w) {
       w.console.warn = (...args) => warnings.push(args.map(String).join(' '));
       w.showToast = (type, title, msg, ms) => {
