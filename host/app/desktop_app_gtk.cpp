@@ -185,6 +185,7 @@ bool DesktopApp::lock_data_dir(const std::filesystem::path& dir, std::string& er
 
 void DesktopApp::load_store(const std::filesystem::path& dir) {
   store_ = std::make_unique<store::Store>(dir);
+  store_->set_read_only(lock_ && lock_->read_only());
   store_->load();
   context_.store = store_.get();
 }

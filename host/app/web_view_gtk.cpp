@@ -147,6 +147,10 @@ void serve_resource(WebKitURISchemeRequest* request, gpointer) {
 WebKitWebContext* create_context() {
   auto profile = platform::web_profile_dir();
   auto cache = platform::web_cache_dir();
+  // Made here, before the web view would make them open to every user.
+  std::string error;
+  if (profile && !platform::create_directories(*profile, error)) profile.reset();
+  if (cache && !platform::create_directories(*cache, error)) cache.reset();
   WebKitWebsiteDataManager* data_manager =
       profile && cache
           ? webkit_website_data_manager_new("base-data-directory", profile->c_str(),

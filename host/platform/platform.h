@@ -20,15 +20,20 @@ std::optional<std::filesystem::path> data_dir();
 std::optional<std::filesystem::path> web_profile_dir();
 std::optional<std::filesystem::path> web_cache_dir();
 
-// Creates `dir` and missing parents; false with the system's error text otherwise.
+// Creates `dir` and missing parents, each readable by the user alone (the folders hold the
+// user's data); an existing `dir` that others may enter is narrowed the same way. False with
+// the system's error text otherwise.
 bool create_directories(const std::filesystem::path& dir, std::string& error);
 
 // An exclusive lock on a data folder, held for the life of the object, so two copies of the
 // program never write the same data file (the guard that holds without a session bus).
 class DataDirLock {
  public:
-  // nullopt when another process holds it (error says so) or the lock file cannot be made.
+  // nullopt when another process holds it (error says so) or the lock file cannot be opened.
+  // A folder that cannot be written gives a read-only lock: nothing can be written there, so
+  // a second reader is harmless, and the program shows the data without saving.
   static std::optional<DataDirLock> acquire(const std::filesystem::path& dir, std::string& error);
+  bool read_only() const { return read_only_; }
   DataDirLock(DataDirLock&& other) noexcept;
   DataDirLock& operator=(DataDirLock&& other) noexcept;
   DataDirLock(const DataDirLock&) = delete;
@@ -36,8 +41,9 @@ class DataDirLock {
   ~DataDirLock();
 
  private:
-  explicit DataDirLock(int fd) : fd_(fd) {}
+  DataDirLock(int fd, bool read_only) : fd_(fd), read_only_(read_only) {}
   int fd_ = -1;
+  bool read_only_ = false;
 };
 
 // A rectangle of the screen in logical pixels.

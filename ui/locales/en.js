@@ -252,6 +252,13 @@ registerLocale("en", {
   yesterday: "Yesterday",
   today_in_days: "In {n} days",
   today_days_ago: "{n} days ago",
+  // --- Data folder and browser tabs ---
+  session_superseded: "Vesk is open in another tab",
+  session_superseded_msg: "Changes made here are no longer saved. Continue in the newer tab, or reload this one to work here.",
+  storage_read_only: "Changes cannot be saved",
+  storage_read_only_msg: "The data folder is read-only: your data is shown, but changes made now will not be saved.",
+  storage_damaged_kept: "Data file damaged",
+  storage_damaged_kept_msg: "The data file could not be read, so the previous copy was loaded. The unreadable file was kept as {name}.",
 
   // Planner review: where a new task went, rules that match no day, keyboard and layout texts
   task_added_first_day: "First day: {day}",

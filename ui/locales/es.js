@@ -252,6 +252,13 @@ registerLocale("es", {
   yesterday: "Ayer",
   today_in_days: "Dentro de {n} días",
   today_days_ago: "Hace {n} días",
+  // --- Data folder and browser tabs ---
+  session_superseded: "Vesk está abierto en otra pestaña",
+  session_superseded_msg: "Los cambios que hagas aquí ya no se guardan. Continúa en la pestaña más reciente o recarga esta para trabajar aquí.",
+  storage_read_only: "No se pueden guardar los cambios",
+  storage_read_only_msg: "La carpeta de datos es de solo lectura: se muestran tus datos, pero los cambios que hagas ahora no se guardarán.",
+  storage_damaged_kept: "Archivo de datos dañado",
+  storage_damaged_kept_msg: "No se pudo leer el archivo de datos, así que se cargó la copia anterior. El archivo ilegible se ha conservado como {name}.",
 
   // Planner review: where a new task went, rules that match no day, keyboard and layout texts
   task_added_first_day: "Primer día: {day}",

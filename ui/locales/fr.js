@@ -252,6 +252,13 @@ registerLocale("fr", {
   yesterday: "Hier",
   today_in_days: "Dans {n} jours",
   today_days_ago: "Il y a {n} jours",
+  // --- Data folder and browser tabs ---
+  session_superseded: "Vesk est ouvert dans un autre onglet",
+  session_superseded_msg: "Les modifications faites ici ne sont plus enregistrées. Continuez dans l’onglet le plus récent, ou rechargez celui-ci pour y travailler.",
+  storage_read_only: "Impossible d’enregistrer les modifications",
+  storage_read_only_msg: "Le dossier de données est en lecture seule : vos données sont affichées, mais les modifications faites maintenant ne seront pas enregistrées.",
+  storage_damaged_kept: "Fichier de données endommagé",
+  storage_damaged_kept_msg: "Le fichier de données n’a pas pu être lu ; la copie précédente a donc été chargée. Le fichier illisible a été conservé sous le nom {name}.",
 
   // Planner review: where a new task went, rules that match no day, keyboard and layout texts
   task_added_first_day: "Premier jour\u00a0: {day}",

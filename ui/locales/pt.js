@@ -252,6 +252,13 @@ registerLocale("pt", {
   yesterday: "Ontem",
   today_in_days: "Daqui a {n} dias",
   today_days_ago: "Há {n} dias",
+  // --- Data folder and browser tabs ---
+  session_superseded: "O Vesk está aberto noutro separador",
+  session_superseded_msg: "As alterações feitas aqui já não são guardadas. Continue no separador mais recente ou recarregue este para trabalhar aqui.",
+  storage_read_only: "Não é possível guardar alterações",
+  storage_read_only_msg: "A pasta de dados é só de leitura: os seus dados são apresentados, mas as alterações feitas agora não serão guardadas.",
+  storage_damaged_kept: "Ficheiro de dados danificado",
+  storage_damaged_kept_msg: "Não foi possível ler o ficheiro de dados, pelo que foi carregada a cópia anterior. O ficheiro ilegível foi guardado como {name}.",
 
   // Planner review: where a new task went, rules that match no day, keyboard and layout texts
   task_added_first_day: "Primeiro dia: {day}",

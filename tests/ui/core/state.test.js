@@ -426,3 +426,51 @@ test('the page becoming hidden sends the pending changes at once', async () => {
   await flush();
   assert.equal(host.snapshots().length, 1, 'hiding again with nothing new writes nothing');
 });
+
+test('an accent colour that is not a hex colour never reaches the style sheets', async () => {
+  for (const [stored, expected] of [
+    ['url(https://host/x)', '#6366f1'],
+    ['red;background:url(/x)', '#6366f1'],
+    [42, '#6366f1'],
+    ['#0af', '#0af'],
+    ['#12ABef', '#12ABef'],
+  ]) {
+    const host = fileHost({ sv_state: { tasks: [] }, sv_settings: { language: 'en', accentColor: stored } });
+    const page = await started({ host, storage: { sv_settings: JSON.stringify({ accentColor: stored }) } });
+    assert.equal(page.run('settings.accentColor'), expected, String(stored));
+  }
+});
+
+test('leaving the page sends the last change at once, or holds the page when it is too big', async () => {
+  // A browser-mode host: the last save goes out in a request that outlives the page, unless
+  // its body is over the browser's limit for such requests.
+  const leaving = [];
+  let fits = true;
+  const host = fileHost({ sv_state: { tasks: [] } });
+  host.invokeOnLeave = (name, args) => {
+    if (!fits) return false;
+    leaving.push({ name, args: JSON.parse(JSON.stringify(args)) });
+    return true;
+  };
+  const page = await started({ host });
+  page.run('S.tasks.push({ id: "1", name: "Last one" }); save()');
+  const leave = (type) => {
+    const event = new page.window.Event(type, { cancelable: true });
+    page.window.dispatchEvent(event);
+    return event.defaultPrevented;
+  };
+  assert.equal(leave('beforeunload'), false);
+  assert.equal(leaving.length, 1);
+  assert.deepEqual(leaving[0].args.data.sv_state.tasks.map((t) => t.name), ['Last one']);
+  leave('pagehide');
+  assert.equal(leaving.length, 1, 'nothing new to send');
+
+  fits = false;
+  await flush();
+  page.run('S.tasks.push({ id: "2", name: "Too big" }); save()');
+  const before = host.snapshots().length;
+  assert.equal(leave('beforeunload'), true, 'the browser should ask before leaving');
+  await flush();
+  assert.equal(host.snapshots().length, before + 1);
+  assert.deepEqual(host.snapshots().at(-1).sv_state.tasks.map((t) => t.name), ['Last one', 'Too big']);
+});

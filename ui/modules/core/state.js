@@ -8,6 +8,9 @@ const _STATE_LANGS = ['pt', 'en', 'es', 'fr'];
 const _CLOCK_STYLES = ['minimal', 'ring', 'zen', 'mono'];
 const _VIZ_ANIMATIONS = ['off', 'static', 'wave', 'breathe'];
 const _WEEK_VIEWS = ['count', 'clean', 'compact', 'full'];
+// The accent reaches style sheets as a custom property, where anything else (a url(), say)
+// would be fetched or applied as written.
+const _HEX_COLOUR = /^#(?:[0-9a-f]{3}|[0-9a-f]{6})$/i;
 const _SYNC_DEBOUNCE_MS = 800;
 const _BEFORE_IMPORT_KEY = 'vesk_before_import_v3';
 // Member names that would reach an object's prototype if copied from stored data.
@@ -247,6 +250,7 @@ function _normalizeSettings(s, fallbackLanguage) {
   if (!_CLOCK_STYLES.includes(s.clockStyle)) s.clockStyle = SETTINGS_DEFAULTS.clockStyle;
   if (!_VIZ_ANIMATIONS.includes(s.vizAnimation)) s.vizAnimation = SETTINGS_DEFAULTS.vizAnimation;
   if (!_WEEK_VIEWS.includes(s.weekView)) s.weekView = 'compact';
+  if (typeof s.accentColor !== 'string' || !_HEX_COLOUR.test(s.accentColor)) s.accentColor = SETTINGS_DEFAULTS.accentColor;
   if (!Array.isArray(s.customCategories)) s.customCategories = [];
   return s;
 }
@@ -353,6 +357,8 @@ let _syncTimer = null;
 let _changedSinceSync = false;
 let _syncQueue = Promise.resolve();
 let _saveErrorShown = false;
+let _writesInFlight = 0;
+let _leaveSaveText = '';  // the snapshot last sent in a request outliving the page
 // Set when the stored workspace has arrived from the host; until then localStorage holds the
 // previous run's copy, which must never be sent over the file.
 let _hostDataArrived = false;
@@ -433,8 +439,10 @@ function _syncAllToFile() {
     return Promise.resolve(false);
   }
   if (store.readFailed || !_hostDataArrived) return Promise.resolve(false);
+  _writesInFlight++;
   const run = _syncQueue
     .then(() => store.setAll(snapshot))
+    .finally(() => { _writesInFlight--; })
     .then((ok) => {
       if (ok === true) {
         _saveErrorShown = false;
@@ -679,15 +687,60 @@ document.addEventListener('host-bridge-ready', () => {
   cleanupOldData();
 }, { once: true });
 
+function _flushNotesNow() {
+  if (typeof flushNoteSave !== 'function') return;
+  try {
+    flushNoteSave();
+  } catch (err) {
+    console.warn('[Vesk] flushNoteSave failed:', err);
+  }
+}
+
 // Hidden to the tray or minimised: write what is pending now, the window may not come back.
 document.addEventListener('visibilitychange', () => {
   if (document.visibilityState !== 'hidden') return;
-  if (typeof flushNoteSave === 'function') {
-    try {
-      flushNoteSave();
-    } catch (err) {
-      console.warn('[Vesk] flushNoteSave failed:', err);
-    }
-  }
+  _flushNotesNow();
   if (_changedSinceSync) _syncAllToFile();
+});
+
+// --- Leaving the page (browser mode) -------------------------------------------------------------
+// A reload or a closed tab ends the page before the debounce fires, and the browser cancels the
+// requests of a page that is gone. The last snapshot therefore goes out at once, in a request the
+// browser completes anyway. One too big for such a request cannot be sent after the page is gone:
+// then the browser is asked to hold the page (its "leave site?" question) while it is written.
+
+/** Sends the last snapshot in a request that outlives the page; false when that was not possible. */
+function _syncOnLeave() {
+  _flushNotesNow();
+  if (store.readFailed || !_hostDataArrived) return true;
+  if (_syncTimer === null && _writesInFlight === 0) return true;  // everything is on its way or saved
+  if (typeof store.setAllOnLeave !== 'function') return false;
+  let snapshot;
+  let text;
+  try {
+    snapshot = _buildSnapshot();
+    text = JSON.stringify(snapshot);
+  } catch (err) {
+    console.warn('[Vesk] sync failed:', err);
+    return false;
+  }
+  if (text === _leaveSaveText) return true;  // beforeunload already sent this, pagehide follows
+  if (store.setAllOnLeave(snapshot) !== true) return false;
+  _leaveSaveText = text;
+  if (_syncTimer !== null) {
+    clearTimeout(_syncTimer);
+    _syncTimer = null;
+  }
+  return true;
+}
+
+window.addEventListener('beforeunload', (event) => {
+  if (!store.savesOnLeave || _syncOnLeave()) return;
+  _syncAllToFile();
+  event.preventDefault();
+  event.returnValue = '';
+});
+window.addEventListener('pagehide', () => {
+  if (!store.savesOnLeave || _syncOnLeave()) return;
+  _syncAllToFile();
 });
