@@ -425,13 +425,16 @@ function installNoteEditorSurface(root) {
   if (!document._noteSelectionHook) {
     document._noteSelectionHook = true;
     document.addEventListener('selectionchange', _onSelectionChange);
-    document.addEventListener('vesk-language-change', () => {
-      refreshNoteTranslations();
-      for (const editor of document.querySelectorAll('.month-note-editor')) {
-        editor.setAttribute('aria-label', _nText('editor_placeholder', 'Write your notes here...'));
-        editor.setAttribute('data-placeholder', _nText('editor_placeholder', 'Write your notes here...'));
-      }
-      if (typeof refreshNoteToolbars === 'function') refreshNoteToolbars();
-    });
   }
 }
+
+function _onNoteLanguageChange() {
+  refreshNoteTranslations();
+  for (const editor of document.querySelectorAll('.month-note-editor')) {
+    editor.setAttribute('aria-label', _nText('editor_placeholder', 'Write your notes here...'));
+    editor.setAttribute('data-placeholder', _nText('editor_placeholder', 'Write your notes here...'));
+  }
+  if (typeof refreshNoteToolbars === 'function') refreshNoteToolbars();
+}
+
+if (typeof document !== 'undefined') document.addEventListener('vesk-language-change', _onNoteLanguageChange);
