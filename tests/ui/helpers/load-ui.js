@@ -133,7 +133,8 @@ function flush() {
  * A page for the start-up and persistence tests: fake timers, toasts and warnings recorded, and
  * the real ui.js left out unless `withUi` (its toasts and dialogs are other tests' business).
  * @param {object} [options]  host, storage: as loadUi; `stubs(window)` installs more fakes;
- *   `language` sets navigator.language; `withUi` keeps ui.js.
+ *   `language` sets navigator.language; `withUi` keeps ui.js; `without` lists module folders to
+ *   leave out (a stub of a function that a loaded module declares would be replaced by it).
  */
 function loadPage(options = {}) {
   const clock = options.clock || createFakeClock();
@@ -144,7 +145,8 @@ function loadPage(options = {}) {
     clock,
     host: options.host,
     storage: options.storage,
-    only: (src) => options.withUi || !src.endsWith('modules/core/ui.js'),
+    only: (src) => (options.withUi || !src.endsWith('modules/core/ui.js'))
+      && !(options.without || []).some((folder) => src.startsWith(folder)),
     beforeScripts(w) {
       w.console.warn = (...args) => warnings.push(args.map(String).join(' '));
       w.showToast = (type, title, msg, ms) => {

@@ -646,15 +646,6 @@ function _wireNotesView() {
     editor.addEventListener('input', saveSelectedNote);
     editor.addEventListener('blur', flushNoteSave);
   }
-  document.addEventListener('visibilitychange', () => {
-    if (document.visibilityState !== 'hidden') return;
-    try {
-      flushNoteSave();
-    } catch (err) {
-      console.warn('[Vesk] note flush failed:', err);
-    }
-    if (typeof _syncAllToFile === 'function') _syncAllToFile();
-  });
   const toolbar = document.getElementById('month-note-tools');
   if (toolbar && typeof buildNoteToolbar === 'function') buildNoteToolbar(toolbar, { day: true });
 }
