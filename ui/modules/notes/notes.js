@@ -77,9 +77,20 @@ function _parseNoteFragment(html) {
   return tpl.content;
 }
 
+// The calendar asks about every day of the month on each redraw; notes rarely change between.
+const _contentCache = new Map();
+
 /** True when the note has visible text, an image, a table or a rule. */
 function noteHasContent(html) {
   if (typeof html !== 'string' || !html) return false;
+  if (_contentCache.has(html)) return _contentCache.get(html);
+  const result = _noteHasContentNow(html);
+  if (_contentCache.size > 200) _contentCache.clear();
+  _contentCache.set(html, result);
+  return result;
+}
+
+function _noteHasContentNow(html) {
   const frag = _parseNoteFragment(html);
   if (frag.querySelector('img, table, hr')) return true;
   return (frag.textContent || '').replace(_ZERO_WIDTH, '').trim() !== '';
