@@ -37,6 +37,7 @@ function installRenders(page, rec, names) {
 test('a first start on an empty file initialises once on defaults and opens the main view', async () => {
   const rec = recorder(['setView', 'loadSettings', 'tickClock']);
   const page = loadPage({ host: hostWith({}), stubs: (w) => rec.install(w) });
+  rec.install(page.window); // the focus module defines tickClock itself
   installRenders(page, rec, ['renderToday', 'renderWeekGrid']);
   assert.equal(page.run('_appInitialized'), false);
   await flush();
@@ -80,6 +81,7 @@ test('an error inside the first block skips its remaining steps but never leaves
       w.loadSettings = () => { throw new Error('boom'); };
     },
   });
+  rec.install(page.window);
   const errors = [];
   page.window.console.error = (...args) => errors.push(args.map(String).join(' '));
   await flush();
@@ -246,6 +248,7 @@ test('the teardown saves everything and sends the snapshot when the page goes aw
   const host = hostWith({});
   const rec = recorder(['flushNoteSave', 'saveGeneralNote', 'stopFocusTimer']);
   const page = loadPage({ host, stubs: (w) => rec.install(w), without: NOTE_MODULES });
+  rec.install(page.window);
   await flush();
   page.run(`S.tasks.push({ id: 'last' })`);
   page.window.dispatchEvent(new page.window.Event('pagehide'));

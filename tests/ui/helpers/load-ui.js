@@ -131,10 +131,12 @@ function flush() {
 
 /**
  * A page for the start-up and persistence tests: fake timers, toasts and warnings recorded, and
- * the real ui.js left out unless `withUi` (its toasts and dialogs are other tests' business).
+ * the real ui.js left out unless `withUi` (its toasts and dialogs are other tests' business), and
+ * the reminder modules left out unless `withReminders` (their start-of-day entry saves at start).
  * @param {object} [options]  host, storage: as loadUi; `stubs(window)` installs more fakes;
- *   `language` sets navigator.language; `withUi` keeps ui.js; `without` lists module folders to
- *   leave out (a stub of a function that a loaded module declares would be replaced by it).
+ *   `language` sets navigator.language; `withUi` keeps ui.js; `withReminders` keeps reminders;
+ *   `without` lists module folders to leave out (a stub of a function that a loaded module
+ *   declares would be replaced by it).
  */
 function loadPage(options = {}) {
   const clock = options.clock || createFakeClock();
@@ -145,7 +147,8 @@ function loadPage(options = {}) {
     clock,
     host: options.host,
     storage: options.storage,
-    only: (src) => (options.withUi || !src.endsWith('modules/core/ui.js'))
+    only: (src) =>
+      (options.withUi || !src.endsWith('modules/core/ui.js')) && (options.withReminders || !src.includes('modules/reminders/'))
       && !(options.without || []).some((folder) => src.startsWith(folder)),
     beforeScripts(w) {
       w.console.warn = (...args) => warnings.push(args.map(String).join(' '));

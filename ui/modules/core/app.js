@@ -146,8 +146,8 @@ function _startTimers() {
   if (typeof checkScheduledNotifications === 'function') {
     checkScheduledNotifications();
     setInterval(() => {
-      checkScheduledNotifications();
-      if (typeof updateNotificationBadge === 'function') updateNotificationBadge();
+      // A tick within an already processed minute changed nothing the badge shows.
+      if (checkScheduledNotifications() !== false && typeof updateNotificationBadge === 'function') updateNotificationBadge();
     }, 10000);
   }
   window.addEventListener('resize', () => {

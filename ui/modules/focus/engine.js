@@ -1,0 +1,437 @@
+"use strict";
+// The focus engine: one countdown or endless pomodoro at a time, charged by the wall clock, the
+// focus history it appends to, the times-up step and the session settings with their ranges.
+// It drives the focus view and the sounds only through their named operations.
+
+const FOCUS_MAX_SECS = 86400;
+const FOCUS_TICK_MS = 1000;
+const _FOCUS_GOAL_NOTICE_MS = 1500;
+const _FOCUS_INTERRUPT_MIN_SECS = 30;
+
+// Range of each numeric session setting, and the default used when a stored value is unusable.
+const FOCUS_SETTING_RANGES = Object.freeze({
+  defaultFocusMins: [1, 1439, 25],
+  focusWorkMins: [1, 180, 25],
+  focusBreakMins: [1, 60, 5],
+  focusLongBreakMins: [1, 120, 15],
+  focusCycles: [1, 12, 4],
+});
+
+// Session state: in memory only, never persisted, so a restart never resumes a session.
+const focusEngine = {
+  timer: null,
+  totalSecs: 0,
+  remainMs: 0,
+  remainSecs: 0,
+  isPaused: false,
+  lastTickTime: 0,
+  _currentFocusTask: null,
+  _pomodoroMode: false,
+  _pomodoroCycle: 0,
+  _pomodoroPhase: "work",
+};
+
+function _focusNow() {
+  return Date.now();
+}
+
+function _focusT(key, fallback, vars) {
+  return typeof t === "function" ? t(key, fallback, vars) : fallback;
+}
+
+function _focusCall(name, ...args) {
+  const fn = globalThis[name];
+  if (typeof fn !== "function") return undefined;
+  try {
+    return fn(...args);
+  } catch (err) {
+    console.error("[Vesk] " + name + " failed:", err);
+    return undefined;
+  }
+}
+
+function _focusDefault(key) {
+  const d = typeof SETTINGS_DEFAULTS === "object" && SETTINGS_DEFAULTS ? SETTINGS_DEFAULTS[key] : undefined;
+  return Number.isInteger(d) && d > 0 ? d : FOCUS_SETTING_RANGES[key][2];
+}
+
+function _focusParseInt(value) {
+  if (typeof value === "number") return Number.isFinite(value) ? Math.trunc(value) : NaN;
+  if (typeof value !== "string") return NaN;
+  return parseInt(value, 10);
+}
+
+/** A minute or cycle setting as used by the engine: its integer, or the default when it is
+ *  missing, 0, negative or not a number. */
+function focusSetting(key) {
+  const s = typeof settings === "object" && settings ? settings : {};
+  const n = _focusParseInt(s[key]);
+  return Number.isFinite(n) && n > 0 ? n : _focusDefault(key);
+}
+
+/** Recorded minutes for a length in seconds: rounded half up, at least 1. */
+function focusRecordMinutes(secs) {
+  return Math.max(1, Math.floor(Number(secs) / 60 + 0.5));
+}
+
+// ---------------------------------------------------------------------------------------------
+// Queries
+
+function isFocusTimerActive() {
+  return focusEngine.timer !== null || focusEngine.remainSecs > 0;
+}
+
+function isFocusPaused() {
+  return focusEngine.isPaused;
+}
+
+function getFocusCurrentTask() {
+  const id = focusEngine._currentFocusTask;
+  if (id === null || id === undefined || id === "") return null;
+  if (typeof findTask === "function") return findTask(id);
+  const list = typeof S === "object" && S && Array.isArray(S.tasks) ? S.tasks : [];
+  return list.find((task) => task && String(task.id) === String(id)) || null;
+}
+
+/** The linked task's name, or the free-focus text when there is none (or it was deleted). */
+function focusTaskLabel() {
+  const task = getFocusCurrentTask();
+  return task && task.name ? String(task.name) : _focusT("focus_free_task", "Free focus");
+}
+
+// ---------------------------------------------------------------------------------------------
+// Timer handling
+
+function _focusStartInterval() {
+  _focusClearInterval();
+  focusEngine.timer = setInterval(focusTick, FOCUS_TICK_MS);
+}
+
+function _focusClearInterval() {
+  if (focusEngine.timer !== null) clearInterval(focusEngine.timer);
+  focusEngine.timer = null;
+}
+
+/** Cancels the repeating timer; the page's teardown calls it, and the session goes with the page. */
+function stopFocusTimer() {
+  _focusClearInterval();
+}
+
+// A hidden window's timers are throttled; coming back shows the true time at once.
+if (typeof document !== "undefined") {
+  document.addEventListener("visibilitychange", () => {
+    if (!document.hidden && focusEngine.timer !== null) focusTick();
+  });
+}
+
+function _focusRefresh() {
+  _focusCall("updateFocusTime");
+  _focusCall("updatePauseUI");
+}
+
+function _focusSetLength(secs) {
+  focusEngine.totalSecs = secs;
+  focusEngine.remainSecs = secs;
+  focusEngine.remainMs = secs * 1000;
+  focusEngine.lastTickTime = _focusNow();
+}
+
+function _focusNum(v) {
+  if (v === undefined || v === null || v === "") return 0;
+  return typeof v === "number" ? v : Number(v);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Session control
+
+function startFocus(taskId, hours, mins, secs) {
+  const length = focusEngine._pomodoroMode
+    ? focusSetting("focusWorkMins") * 60
+    : _focusNum(hours) * 3600 + _focusNum(mins) * 60 + _focusNum(secs);
+  const whole = Math.round(length);
+  if (!Number.isFinite(length) || whole <= 0 || length > FOCUS_MAX_SECS) {
+    _focusCall("showToast", "warn", _focusT("focus_invalid_dur", "Invalid duration"), _focusT("focus_invalid_dur_msg", "Set at least 1 second."));
+    return false;
+  }
+  const hasId = taskId !== undefined && taskId !== null && taskId !== "";
+  const task = hasId && typeof findTask === "function" ? findTask(taskId) : null;
+  _focusCall("closeModal");
+  _focusCall("hideTimesUp");
+  focusEngine._currentFocusTask = task ? String(task.id) : null;
+  _focusSetLength(whole);
+  focusEngine.isPaused = false;
+  _focusCall("updateFocusTime");
+  _focusCall("setView", "focus");
+  _focusCall("switchFocusTab", "focus");
+  _focusCall("applyFocusStyleToView");
+  _focusCall("applyClockStyleToView");
+  // Any running session is replaced here, unrecorded and without a message.
+  _focusStartInterval();
+  _focusCall("updatePauseUI");
+  return true;
+}
+
+function startPomodoro(taskId) {
+  focusEngine._pomodoroMode = true;
+  focusEngine._pomodoroCycle = 1;
+  focusEngine._pomodoroPhase = "work";
+  const ok = startFocus(taskId, 0, focusSetting("focusWorkMins"), 0);
+  if (!ok) _focusLeavePomodoro();
+  return ok;
+}
+
+function _focusLeavePomodoro() {
+  focusEngine._pomodoroMode = false;
+  focusEngine._pomodoroCycle = 0;
+  focusEngine._pomodoroPhase = "work";
+}
+
+/** One tick: charge the wall-clock time since the last one; act only when the shown second changes. */
+function focusTick() {
+  const e = focusEngine;
+  if (e.isPaused) return;
+  const now = _focusNow();
+  // A clock set backwards charges nothing rather than giving time back.
+  e.remainMs -= Math.max(0, now - e.lastTickTime);
+  e.lastTickTime = now;
+  if (e.remainMs <= 0) {
+    e.remainMs = 0;
+    e.remainSecs = 0;
+    _focusClearInterval();
+    _focusCall("updateFocusTime");
+    if (e._pomodoroMode) {
+      _nextPomodoroPhase();
+      _focusStartInterval();
+      _focusCall("updatePauseUI");
+    } else {
+      sessionDone();
+    }
+    return;
+  }
+  const shown = Math.ceil(e.remainMs / 1000);
+  if (shown === e.remainSecs) return;
+  e.remainSecs = shown;
+  const kind = typeof settings === "object" && settings ? settings.tickingSound : "off";
+  if (kind && kind !== "off") _focusCall("playTick", kind);
+  _focusCall("updateFocusTime");
+}
+
+function togglePause() {
+  const e = focusEngine;
+  if (e.timer === null) {
+    if (e.remainSecs > 0) {
+      e.isPaused = false;
+      e.lastTickTime = _focusNow();
+      _focusStartInterval();
+    } else {
+      startPomodoro("");
+      return;
+    }
+  } else {
+    // Charge the time up to the pause, so a pause never loses counted time either.
+    if (!e.isPaused) focusTick();
+    if (e.timer === null) return; // that tick ended the phase
+    e.isPaused = !e.isPaused;
+    if (!e.isPaused) e.lastTickTime = _focusNow();
+  }
+  _focusCall("updatePauseUI");
+  _focusCall("updateFocusBanner");
+}
+
+function addFocusMinutes(mins) {
+  if (!isFocusTimerActive()) return;
+  const m = mins === undefined ? 5 : Number(mins);
+  if (!Number.isFinite(m) || m <= 0) return;
+  const e = focusEngine;
+  e.remainSecs += m * 60;
+  e.totalSecs += m * 60;
+  e.remainMs += m * 60000;
+  _focusCall("updateFocusTime");
+  const left = typeof fmtMins === "function" ? fmtMins(Math.ceil(e.remainSecs / 60)) : Math.ceil(e.remainSecs / 60) + "m";
+  _focusCall("showToast", "info", "+" + m + " min", _focusT("focus_resumed_msg", "{mins} remaining. Focus!", { mins: left }), 2000);
+}
+
+function endFocus() {
+  const e = focusEngine;
+  _focusLeavePomodoro();
+  _focusClearInterval();
+  const elapsed = e.totalSecs - e.remainSecs;
+  if (elapsed > _FOCUS_INTERRUPT_MIN_SECS) {
+    const spent = typeof fmtDurationFromSecs === "function" ? fmtDurationFromSecs(elapsed) : elapsed + " s";
+    _focusCall(
+      "showToast",
+      "focus",
+      _focusT("focus_interrupted", "Session interrupted"),
+      focusTaskLabel() + " — " + _focusT("focus_interrupted_msg", "{mins} of focus logged.", { mins: spent })
+    );
+  }
+  if (typeof isFocusZenHidden === "function" && isFocusZenHidden()) _focusCall("toggleFocusZenHideAll");
+  e.isPaused = false;
+  e.remainSecs = 0;
+  e.remainMs = 0;
+  e.totalSecs = 0;
+  _focusCall("updatePauseUI");
+  _focusCall("hideTimesUp");
+  _focusCall("setView", "main");
+}
+
+// ---------------------------------------------------------------------------------------------
+// History
+
+function _focusCountRecord(minutes) {
+  S.sessionCount = (Number(S.sessionCount) || 0) + 1;
+  S.sessions = (Number(S.sessions) || 0) + 1;
+  S.totalFocusTime = (Number(S.totalFocusTime) || 0) + minutes;
+}
+
+function _focusAppend(record) {
+  if (!Array.isArray(S.focusHistory)) S.focusHistory = [];
+  S.focusHistory.push(record);
+  if (typeof save === "function") save();
+}
+
+/** Builds a history entry: the task is looked up by the caller at recording time. */
+function buildFocusRecord(task, minutes, secs, freeName, when) {
+  return {
+    taskName: task && task.name ? String(task.name) : freeName,
+    duration: minutes,
+    durationSecs: secs,
+    date: new Date(when).toISOString(),
+    category: task && typeof task.category === "string" ? task.category : "",
+  };
+}
+
+function sessionDone() {
+  const e = focusEngine;
+  const minutes = focusRecordMinutes(e.totalSecs);
+  _focusCountRecord(minutes);
+  const task = getFocusCurrentTask();
+  _focusAppend(buildFocusRecord(task, minutes, e.totalSecs, _focusT("focus_free_task", "Free focus"), _focusNow()));
+  const title = _focusT("focus_completed", "Session completed!");
+  const length = typeof fmtDurationFromSecs === "function" ? fmtDurationFromSecs(e.totalSecs) : e.totalSecs + " s";
+  _focusCall("notify", "success", title, focusTaskLabel() + " — " + length);
+  _focusCall("deliverVeskSound", title);
+  _focusCall("updatePauseUI");
+  _focusCall("renderTimesUpSummary", task);
+}
+
+function _logPomodoroWorkSession() {
+  const minutes = focusSetting("focusWorkMins");
+  _focusCountRecord(minutes);
+  const task = getFocusCurrentTask();
+  _focusAppend(buildFocusRecord(task, minutes, minutes * 60, "Pomodoro", _focusNow()));
+  if (task && typeof setCompleted === "function") {
+    setCompleted(task, typeof today === "function" ? today() : _todayKey(), true);
+    if (typeof save === "function") save();
+    _focusCall("scheduleRender", typeof renderToday === "function" && renderToday, typeof renderWeekGrid === "function" && renderWeekGrid);
+  }
+}
+
+function focusCycleLabel(cycle) {
+  const total = focusSetting("focusCycles");
+  return _focusT("focus_pomodoro_cycle", "POMODORO {n}/4", { n: cycle }).replace(/\/4\b/, "/" + total);
+}
+
+function _nextPomodoroPhase() {
+  const e = focusEngine;
+  const sound = _focusT("focus_completed", "Session completed!");
+  if (e._pomodoroPhase === "work") {
+    _logPomodoroWorkSession();
+    e._pomodoroCycle += 1;
+    const long = e._pomodoroCycle > focusSetting("focusCycles");
+    if (long) e._pomodoroCycle = 1;
+    e._pomodoroPhase = "break";
+    _focusSetLength((long ? focusSetting("focusLongBreakMins") : focusSetting("focusBreakMins")) * 60);
+    if (long) _focusCall("notify", "pause", _focusT("focus_pause_long_notif", "Long break"), _focusT("focus_pause_long_rest", "15 min of rest."));
+    else _focusCall("notify", "pause", _focusT("focus_pause_short_notif", "Time for a break"), _focusT("focus_pause_short_rest", "5 min of rest."));
+    _focusCall("deliverVeskSound", sound);
+    e.isPaused = !(settings && settings.focusAutoBreaks === true);
+  } else {
+    e._pomodoroPhase = "work";
+    _focusSetLength(focusSetting("focusWorkMins") * 60);
+    _focusCall("notify", "focus", _focusT("focus_pomodoro_notif", "Back to focus"), focusCycleLabel(e._pomodoroCycle) + ".");
+    _focusCall("deliverVeskSound", sound);
+    e.isPaused = !(settings && settings.focusAutoStart === true);
+  }
+  _focusCall("updatePauseUI");
+  _focusCall("updateFocusTime");
+}
+
+// ---------------------------------------------------------------------------------------------
+// Times up
+
+/** The estimate comparison of the summary: "" without an estimate. */
+function focusEstimateNote(task, secs) {
+  const mins = task ? Number(task.mins) : 0;
+  if (!(mins > 0)) return "";
+  const est = mins * 60;
+  const diff = secs - est;
+  const f = typeof fmtDurationFromSecs === "function" ? fmtDurationFromSecs : (n) => n + " s";
+  return " (" + _focusT("focus_estimated", "estimated") + ": " + f(est) + ", " + (diff >= 0 ? "+" : "-") + f(Math.abs(diff)) + ")";
+}
+
+function _focusGoalNotice(goal) {
+  const prog = typeof calcGoalProgress === "function" ? Number(calcGoalProgress(goal)) : NaN;
+  if (!Number.isFinite(prog) || prog < 75) return;
+  const name = '"' + String(goal.name || "") + '"';
+  setTimeout(() => {
+    if (prog >= 100) {
+      _focusCall("notify", "goal", _focusT("focus_goal_done", "Goal completed!"), name + " — " + _focusT("focus_goal_done_msg", "100% complete."));
+    } else {
+      _focusCall("showToast", "goal", _focusT("focus_goal_almost", "Goal almost done!"), name + " — " + _focusT("focus_goal_almost_msg", "{pct}% complete.", { pct: Math.round(prog) }));
+    }
+  }, _FOCUS_GOAL_NOTICE_MS);
+}
+
+function confirmTaskComplete(markDone) {
+  const task = getFocusCurrentTask();
+  const renders = [typeof renderToday === "function" && renderToday, typeof renderWeekGrid === "function" && renderWeekGrid];
+  if (task && markDone) {
+    if (typeof setCompleted === "function") setCompleted(task, typeof today === "function" ? today() : _todayKey(), true);
+    _focusCall("scheduleRender", ...renders);
+    const goals = typeof S === "object" && S && Array.isArray(S.goals) ? S.goals : [];
+    const goal = task.goalId ? goals.find((g) => g && String(g.id) === String(task.goalId)) : null;
+    if (goal) _focusGoalNotice(goal);
+  } else if (task) {
+    _focusCall("scheduleRender", ...renders);
+  }
+  dismissTimesUp();
+}
+
+function dismissTimesUp() {
+  const e = focusEngine;
+  _focusCall("hideTimesUp");
+  e.remainSecs = 0;
+  e.remainMs = 0;
+  e.totalSecs = 0;
+  e.isPaused = false;
+  e._currentFocusTask = null;
+  _focusCall("updatePauseUI");
+  _focusCall("setView", "main");
+}
+
+// ---------------------------------------------------------------------------------------------
+// Session settings
+
+/** The value a session setting is stored as; undefined for keys that are not session settings. */
+function clampSessionPreference(key, value) {
+  if (Object.prototype.hasOwnProperty.call(FOCUS_SETTING_RANGES, key)) {
+    const [min, max] = FOCUS_SETTING_RANGES[key];
+    let n = _focusParseInt(value);
+    if (!Number.isFinite(n) || n === 0) n = _focusDefault(key);
+    return Math.min(max, Math.max(min, n));
+  }
+  if (key === "defaultFocusMode") return value === "pomodoro" ? "pomodoro" : "timer";
+  if (key === "focusAutoBreaks" || key === "focusAutoStart") return value === true;
+  return undefined;
+}
+
+function setSessionPreference(key, value) {
+  const stored = clampSessionPreference(key, value);
+  if (stored === undefined) return;
+  settings[key] = stored;
+  const field = typeof document !== "undefined" ? document.getElementById("setting-" + key) : null;
+  if (field && !(field.tagName === "INPUT" && field.type === "checkbox")) field.value = String(stored);
+  if (typeof saveSettings === "function") saveSettings();
+  else if (typeof _persistSettings === "function") _persistSettings();
+}

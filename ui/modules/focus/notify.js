@@ -1,0 +1,24 @@
+"use strict";
+// One notice to three places at once: a toast, the notification centre and, unless the user
+// turned notifications off, the operating system's notification.
+
+const NOTIFY_TOAST_MS = 6000;
+
+function notify(kind, title, text) {
+  if (typeof showToast === "function") showToast(kind, title, text, NOTIFY_TOAST_MS);
+  if (typeof pushNotification === "function") {
+    try {
+      pushNotification(kind, title, text);
+    } catch (err) {
+      console.error("[Vesk] pushNotification failed:", err);
+    }
+  }
+  const enabled = !(typeof settings === "object" && settings && settings.notifsEnabled === false);
+  if (enabled && typeof nativeNotify === "function") {
+    try {
+      nativeNotify(title, text);
+    } catch (err) {
+      console.error("[Vesk] nativeNotify failed:", err);
+    }
+  }
+}
