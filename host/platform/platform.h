@@ -20,6 +20,16 @@ std::optional<std::filesystem::path> data_dir();
 std::optional<std::filesystem::path> web_profile_dir();
 std::optional<std::filesystem::path> web_cache_dir();
 
+// The user's Downloads folder: XDG_DOWNLOAD_DIR from user-dirs.dirs (as `xdg-user-dir DOWNLOAD`
+// reads it), else ~/Downloads. nullopt when no home can be found.
+std::optional<std::filesystem::path> downloads_dir();
+
+// Creates a new empty file for `name` in `dir` and returns its path: `name` itself, else
+// "stem (1).ext", "stem (2).ext", ... An existing file is never opened or replaced. Any folder
+// part of `name` is dropped. nullopt with the system's error text when no file can be made.
+std::optional<std::filesystem::path> create_unique_file(const std::filesystem::path& dir,
+                                                        const std::string& name, std::string& error);
+
 // Creates `dir` and missing parents, each readable by the user alone (the folders hold the
 // user's data); an existing `dir` that others may enter is narrowed the same way. False with
 // the system's error text otherwise.

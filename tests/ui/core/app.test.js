@@ -20,6 +20,8 @@ function recorder(names, overrides = {}) {
 
 // The settings modules define the operations these tests record; they are left out here.
 const WITHOUT_SETTINGS = ['modules/settings/appearance.js', 'modules/settings/settings-view.js'];
+// The note modules declare the note operations these tests stand in for.
+const NOTE_MODULES = ['modules/notes/'];
 
 function hostWith(data = {}) {
   return fakeHost({ store_get_all: () => data, store_set_all: () => true });
@@ -64,7 +66,7 @@ test('the start view follows the stored view, with setView when its opener is mi
   ];
   for (const [fields, openers, expected] of cases) {
     const rec = recorder(['setView', ...openers]);
-    const page = loadPage({ host: hostWith({ sv_state: fields }), without: WITHOUT_SETTINGS, stubs: (w) => rec.install(w) });
+    const page = loadPage({ host: hostWith({ sv_state: fields }), without: [...WITHOUT_SETTINGS, ...NOTE_MODULES], stubs: (w) => rec.install(w) });
     await flush();
     assert.deepEqual(rec.calls, [expected], JSON.stringify(fields));
   }
@@ -178,7 +180,7 @@ function key(page, init, target) {
 
 test('application shortcuts: suppressed keys, saving with Ctrl+S, no reload inside the host', async () => {
   let noteFlushes = 0;
-  const inside = loadPage({ host: hostWith({}), stubs: (w) => { w.flushNoteSave = () => { noteFlushes++; }; } });
+  const inside = loadPage({ host: hostWith({}), stubs: (w) => { w.flushNoteSave = () => { noteFlushes++; }; }, without: NOTE_MODULES });
   await flush();
   const outside = loadPage();
   const input = inside.window.document.body.appendChild(inside.window.document.createElement('input'));
@@ -248,7 +250,7 @@ test('drags and drops are cancelled everywhere but inside a note editor', async 
 test('the teardown saves everything and sends the snapshot when the page goes away', async () => {
   const host = hostWith({});
   const rec = recorder(['flushNoteSave', 'saveGeneralNote', 'stopFocusTimer']);
-  const page = loadPage({ host, stubs: (w) => rec.install(w) });
+  const page = loadPage({ host, stubs: (w) => rec.install(w), without: NOTE_MODULES });
   rec.install(page.window);
   await flush();
   page.run(`S.tasks.push({ id: 'last' })`);

@@ -412,7 +412,7 @@ test('resetting settings twice leaves no custom category and keeps the workspace
 test('the page becoming hidden sends the pending changes at once', async () => {
   const host = fileHost();
   let flushed = 0;
-  const page = await started({ host, stubs(w) { w.flushNoteSave = () => { flushed++; }; } });
+  const page = await started({ host, stubs(w) { w.flushNoteSave = () => { flushed++; }; }, without: ['modules/notes/'] });
   page.run(`S.tasks.push({ id: 'n' }); save()`);
   Object.defineProperty(page.window.document, 'visibilityState', { get: () => 'hidden', configurable: true });
   page.window.document.dispatchEvent(new page.window.Event('visibilitychange'));

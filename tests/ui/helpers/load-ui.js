@@ -139,10 +139,9 @@ function flush() {
  * the real ui.js left out unless `withUi` (its toasts and dialogs are other tests' business), and
  * the reminder modules left out unless `withReminders` (their start-of-day entry saves at start).
  * @param {object} [options]  host, storage: as loadUi; `stubs(window)` installs more fakes;
-    only: (src) =>
-      (options.withUi || !src.endsWith('modules/core/ui.js')) &&
-      (options.withReminders || !src.includes('modules/reminders/')) &&
-      !(options.without || []).some((name) => src.endsWith(name)),
+ *   `language` sets navigator.language; `withUi` keeps ui.js; `withReminders` keeps reminders;
+ *   `without` lists module folders to leave out (a stub of a function that a loaded module
+ *   declares would be replaced by it).
  */
 function loadPage(options = {}) {
   const clock = options.clock || createFakeClock();
@@ -156,7 +155,7 @@ function loadPage(options = {}) {
     only: (src) =>
       (options.withUi || !src.endsWith('modules/core/ui.js')) &&
       (options.withReminders || !src.includes('modules/reminders/')) &&
-      !(options.without || []).some((name) => src.endsWith(name)),
+      !(options.without || []).some((prefix) => src.startsWith(prefix)),
     beforeScripts(w) {
       w.console.warn = (...args) => warnings.push(args.map(String).join(' '));
       w.showToast = (type, title, msg, ms) => {
