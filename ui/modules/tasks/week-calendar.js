@@ -217,9 +217,10 @@ const VeskWeekCalendar = (function () {
       scroller.scrollLeft = prevLeft;
       scroller.scrollTop = prevTop;
     } else {
-      const headRow = grid.querySelector(".wc-head-row");
-      const untimedRow = grid.querySelector(".wc-untimed-row");
-      const above = (headRow ? headRow.offsetHeight : 0) + (untimedRow ? untimedRow.offsetHeight : 0);
+      // The heading row stays pinned while scrolling, so only the untimed row lies above 00:00;
+      // this leaves 07:00 just below the pinned headings.
+      const untimedRow = grid.querySelector(".wc-untimed-caption");
+      const above = untimedRow ? untimedRow.offsetHeight : 0;
       scroller.scrollLeft = 0;
       scroller.scrollTop = Math.max(0, above + 7 * 60 * PX_PER_MIN - 20);
     }
