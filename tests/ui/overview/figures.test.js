@@ -234,3 +234,31 @@ test('damaged records are skipped, every tab renders, and nothing stored changes
   delete was.ovTab;
   assert.deepEqual(after, was);
 });
+
+test('the scheduled months of the annual charts agree with asking every day of the year', () => {
+  const tasks = [
+    { id: '1', name: 'once', recur: 'once', date: '2026-07-04', createdAt: '2026-01-01' },
+    { id: '2', name: 'no date', createdAt: new Date(2026, 8, 30, 23, 30).getTime() },
+    { id: '3', name: 'specific', recur: 'specific', date: '2026-02-30' },
+    { id: '4', name: 'weekly', recur: 'fri', createdAt: '2026-03-10' },
+    { id: '5', name: 'monthly', recur: 'monthly', monthlyDay: 31, createdAt: '2026-01-15' },
+    { id: '6', name: 'yearly', recur: 'yearly', yearlyMonth: 2, yearlyDay: 29, createdAt: '2024-01-01' },
+    { id: '7', name: 'range', recur: 'range', customRecur: { start: '2026-05-30', end: '2026-06-02' } },
+    { id: '8', name: 'custom', recur: 'custom', customRecur: { days: [0], start: '2026-11-01' } },
+    { id: '9', name: 'archived', recur: 'daily', archived: true, createdAt: '2026-01-01' },
+    { id: '10', name: 'other year', date: '2025-07-04' },
+  ];
+  const { run } = page({ tasks });
+  const fast = run('Object.fromEntries([...ovScheduledMonths(S.tasks, 2026)].map(([t, m]) => [t.name, m]))');
+  const slow = run(`(() => {
+    const out = {};
+    for (const t of S.tasks) {
+      let mask = 0;
+      for (let i = 0; i < 365; i++) { const d = new Date(2026, 0, 1 + i, 12); if (taskActiveOnDate(t, d)) mask |= 1 << d.getMonth(); }
+      if (mask) out[t.name] = mask;
+    }
+    return out;
+  })()`);
+  assert.deepEqual(fast, slow);
+  assert.deepEqual(Object.keys(fast).sort(), ['custom', 'monthly', 'no date', 'once', 'range', 'weekly']);
+});

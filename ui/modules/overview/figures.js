@@ -452,26 +452,7 @@ function ovYearModel(year, focus, now) {
     focusMins += r.mins;
   }
 
-  // Scheduled months: one pass over the days of the year, each asking for its due tasks once.
-  const schedMonths = new Map();
-  if (typeof activeTasksForDate === "function") {
-    for (let m = 0; m < 12; m++) {
-      const dim = new Date(year, m + 1, 0).getDate();
-      const bit = 1 << m;
-      for (let d = 1; d <= dim; d++) {
-        let due;
-        try {
-          due = activeTasksForDate(new Date(year, m, d, 12), false);
-        } catch (e) {
-          due = [];
-        }
-        for (const task of due) {
-          const cur = schedMonths.get(task) || 0;
-          if (!(cur & bit)) schedMonths.set(task, cur | bit);
-        }
-      }
-    }
-  }
+  const schedMonths = ovScheduledMonths(tasks, year);
   const monthScheduled = new Array(12).fill(0);
   const monthDone = new Array(12).fill(0);
   const catTasks = new Map();
@@ -509,6 +490,57 @@ function ovYearModel(year, focus, now) {
     yearTasks,
     categories,
   };
+}
+
+function _ovIsOneOff(task) {
+  const r = task.recur;
+  return r === undefined || r === null || r === "" || r === "once" || r === "specific";
+}
+
+/**
+ * For each task, the months of `year` (bit mask) in which it is due on at least one day. A
+ * one-off task is due on one day only, so its month is read from that day; a repeating task is
+ * asked day by day, stopping at its first due day in each month (a daily task costs 12 tests).
+ */
+function ovScheduledMonths(tasks, year) {
+  const out = new Map();
+  const canTest = typeof taskActiveOnDate === "function";
+  const yp = String(year) + "-";
+  const days = [];
+  for (let m = 0; m < 12; m++) {
+    const dim = new Date(year, m + 1, 0).getDate();
+    const list = [];
+    for (let d = 1; d <= dim; d++) list.push(new Date(year, m, d, 12));
+    days.push(list);
+  }
+  for (const task of tasks) {
+    if (!task || typeof task !== "object" || task.archived) continue;
+    if (_ovIsOneOff(task)) {
+      let due = null;
+      if (typeof task.date === "string" && task.date.length > 0) due = task.date.length >= 10 ? task.date.slice(0, 10) : null;
+      else if (typeof getTaskCreatedDateStr === "function") due = getTaskCreatedDateStr(task);
+      if (due && due.startsWith(yp) && ovIsDateKey(due)) out.set(task, 1 << (Number(due.slice(5, 7)) - 1));
+      continue;
+    }
+    if (!canTest) continue;
+    let mask = 0;
+    for (let m = 0; m < 12; m++) {
+      for (const date of days[m]) {
+        let due = false;
+        try {
+          due = taskActiveOnDate(task, date);
+        } catch (e) {
+          due = false;
+        }
+        if (due) {
+          mask |= 1 << m;
+          break;
+        }
+      }
+    }
+    if (mask) out.set(task, mask);
+  }
+  return out;
 }
 
 /** Heatmap level of a day's completion count. */
