@@ -1,5 +1,6 @@
 #include "app/desktop_app_gtk.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 
@@ -99,10 +100,48 @@ void DesktopApp::create_main_window() {
   // The minimum is the web view's: 800 x 520 logical pixels inside the caption.
   gtk_widget_set_size_request(view, platform::kMinInnerWidth, platform::kMinInnerHeight);
   gtk_container_add(GTK_CONTAINER(window), view);
-  // With a client-side caption GTK sizes what lies below it: the inner size.
-  gtk_window_set_default_size(GTK_WINDOW(window), kWindowWidth, kWindowHeight);
+  // With a client-side caption GTK sizes what lies below it: the inner size. On a screen
+  // smaller than the default the window opens within the work area (nothing is remembered).
+  int caption_min = 0, caption_natural = 0;
+  gtk_widget_get_preferred_height(caption, &caption_min, &caption_natural);
+  const platform::Size inner = initial_inner_size({0, caption_natural});
+  gtk_window_set_default_size(GTK_WINDOW(window), inner.width, inner.height);
+  // The borders are known only once the window is on screen: correct the fit then, once.
+  g_signal_connect(window, "map-event", G_CALLBACK(on_first_map), nullptr);
   // Closing hides to the tray; only the tray's quit item ends the program.
   g_signal_connect(window, "delete-event", G_CALLBACK(on_delete), this);
+}
+
+platform::Size DesktopApp::initial_inner_size(platform::Size frame, GtkWindow* window) {
+  const auto area = platform::work_area(window);
+  const platform::Size screen = area ? platform::Size{area->width, area->height} : platform::Size{};
+  return platform::fit_inner_size({kWindowWidth, kWindowHeight},
+                                   {platform::kMinInnerWidth, platform::kMinInnerHeight}, screen,
+                                   frame);
+}
+
+gboolean DesktopApp::on_first_map(GtkWidget* widget, GdkEvent*, gpointer) {
+  g_signal_handlers_disconnect_by_func(widget, reinterpret_cast<gpointer>(on_first_map), nullptr);
+  GtkWindow* window = GTK_WINDOW(widget);
+  GdkWindow* native = gtk_widget_get_window(widget);
+  const auto area = platform::work_area(window);
+  if (!native || !area) return FALSE;
+  GdkRectangle outer;
+  gdk_window_get_frame_extents(native, &outer);
+  int inner_w = 0, inner_h = 0;
+  gtk_window_get_size(window, &inner_w, &inner_h);
+  if (outer.width <= area->width && outer.height <= area->height && outer.x >= area->x &&
+      outer.y >= area->y && outer.x + outer.width <= area->x + area->width &&
+      outer.y + outer.height <= area->y + area->height)
+    return FALSE;
+  const platform::Size frame{outer.width - inner_w, outer.height - inner_h};
+  const platform::Size inner = initial_inner_size(frame, window);
+  gtk_window_resize(window, inner.width, inner.height);
+  const int outer_w = inner.width + frame.width;
+  const int outer_h = inner.height + frame.height;
+  gtk_window_move(window, area->x + std::max(0, (area->width - outer_w) / 2),
+                  area->y + std::max(0, (area->height - outer_h) / 2));
+  return FALSE;
 }
 
 gboolean DesktopApp::on_delete(GtkWidget* window, GdkEvent*, gpointer) {
@@ -146,6 +185,7 @@ bool DesktopApp::lock_data_dir(const std::filesystem::path& dir, std::string& er
 
 void DesktopApp::load_store(const std::filesystem::path& dir) {
   store_ = std::make_unique<store::Store>(dir);
+  store_->set_read_only(lock_ && lock_->read_only());
   store_->load();
   context_.store = store_.get();
 }

@@ -15,6 +15,7 @@
 #include "platform/linux/desktop_gtk.h"
 #include "platform/linux/tray_gtk.h"
 #include "platform/platform.h"
+#include "platform/window_fit.h"
 #include "store/store.h"
 #include "transfer/transfer_state.h"
 
@@ -55,6 +56,9 @@ class DesktopApp {
   void bring_forward();
   void ask_page_to_quit();
   static gboolean on_delete(GtkWidget* window, GdkEvent*, gpointer);
+  static gboolean on_first_map(GtkWidget* window, GdkEvent*, gpointer);
+  // The default inside size, fitted to the work area with `frame` around it.
+  static platform::Size initial_inner_size(platform::Size frame, GtkWindow* window = nullptr);
 
   StartUpSteps steps_;
   GtkApplication* application_ = nullptr;

@@ -79,7 +79,7 @@ std::string content_policy(std::string_view channel_origin) {
   }
   return "default-src 'self'; "
          "script-src 'self'; "
-         "script-src-attr 'unsafe-inline'; "
+         "script-src-attr 'none'; "
          "style-src 'self' 'unsafe-inline'; "
          "style-src-attr 'unsafe-inline'; "
          "font-src 'self' data:; "

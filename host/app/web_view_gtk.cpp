@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "app/downloads_gtk.h"
 #include "app/resources.h"
 #include "platform/platform.h"
 
@@ -29,6 +30,9 @@ constexpr const char* kHostScript = R"JS((() => {
 constexpr const char* kAppPrefix = "vesk://app/";
 
 bool is_app_uri(const char* uri) { return uri && g_str_has_prefix(uri, kAppPrefix); }
+
+// A file the interface itself made (an export) arrives as an object address of its own origin.
+bool is_app_blob(const char* uri) { return uri && g_str_has_prefix(uri, "blob:vesk://app/"); }
 
 struct Channel {
   commands::CommandQueue* queue;
@@ -103,7 +107,12 @@ gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision,
     WebKitNavigationAction* action =
         webkit_navigation_policy_decision_get_navigation_action(WEBKIT_NAVIGATION_POLICY_DECISION(decision));
     WebKitURIRequest* request = webkit_navigation_action_get_request(action);
-    if (is_app_uri(webkit_uri_request_get_uri(request))) return FALSE;
+    const char* uri = webkit_uri_request_get_uri(request);
+    if (is_app_uri(uri)) return FALSE;
+    if (is_app_blob(uri)) {
+      webkit_policy_decision_download(decision);
+      return TRUE;
+    }
   }
   webkit_policy_decision_ignore(decision);
   return TRUE;
@@ -147,6 +156,10 @@ void serve_resource(WebKitURISchemeRequest* request, gpointer) {
 WebKitWebContext* create_context() {
   auto profile = platform::web_profile_dir();
   auto cache = platform::web_cache_dir();
+  // Made here, before the web view would make them open to every user.
+  std::string error;
+  if (profile && !platform::create_directories(*profile, error)) profile.reset();
+  if (cache && !platform::create_directories(*cache, error)) cache.reset();
   WebKitWebsiteDataManager* data_manager =
       profile && cache
           ? webkit_website_data_manager_new("base-data-directory", profile->c_str(),
@@ -158,6 +171,7 @@ WebKitWebContext* create_context() {
   WebKitSecurityManager* security = webkit_web_context_get_security_manager(context);
   webkit_security_manager_register_uri_scheme_as_secure(security, kScheme);
   webkit_security_manager_register_uri_scheme_as_cors_enabled(security, kScheme);
+  attach_downloads(context);
   return context;
 }
 

@@ -1,4 +1,4 @@
-// The four store commands: thin wrappers over the one Store the program holds.
+// The store commands: thin wrappers over the one Store the program holds.
 #include <string>
 
 #include "commands/app_context.h"
@@ -30,6 +30,18 @@ void register_store_commands(Registry& registry, AppContext& context) {
 
   registry.add("store_clear", RunsOn::kWorker, [&context](const Args&) {
     return CommandResult::boolean(context.store && context.store->clear());
+  });
+
+  // What the interface must tell the user about the files: a folder it cannot write to, and
+  // the name under which an unusable data file was kept.
+  registry.add("store_get_status", RunsOn::kWorker, [&context](const Args&) {
+    if (!context.store) return CommandResult::error(kUnavailable);
+    std::string json =
+        std::string("{\"readOnly\":") + (context.store->read_only() ? "true" : "false");
+    if (const auto& name = context.store->damaged_copy()) {
+      json += ",\"damagedCopy\":\"" + vesk::store::replace_invalid_utf8(*name) + "\"";
+    }
+    return CommandResult::json(json + "}");
   });
 
   registry.add("store_get_path", RunsOn::kWorker, [&context](const Args&) {

@@ -20,15 +20,30 @@ std::optional<std::filesystem::path> data_dir();
 std::optional<std::filesystem::path> web_profile_dir();
 std::optional<std::filesystem::path> web_cache_dir();
 
-// Creates `dir` and missing parents; false with the system's error text otherwise.
+// The user's Downloads folder: XDG_DOWNLOAD_DIR from user-dirs.dirs (as `xdg-user-dir DOWNLOAD`
+// reads it), else ~/Downloads. nullopt when no home can be found.
+std::optional<std::filesystem::path> downloads_dir();
+
+// Creates a new empty file for `name` in `dir` and returns its path: `name` itself, else
+// "stem (1).ext", "stem (2).ext", ... An existing file is never opened or replaced. Any folder
+// part of `name` is dropped. nullopt with the system's error text when no file can be made.
+std::optional<std::filesystem::path> create_unique_file(const std::filesystem::path& dir,
+                                                        const std::string& name, std::string& error);
+
+// Creates `dir` and missing parents, each readable by the user alone (the folders hold the
+// user's data); an existing `dir` that others may enter is narrowed the same way. False with
+// the system's error text otherwise.
 bool create_directories(const std::filesystem::path& dir, std::string& error);
 
 // An exclusive lock on a data folder, held for the life of the object, so two copies of the
 // program never write the same data file (the guard that holds without a session bus).
 class DataDirLock {
  public:
-  // nullopt when another process holds it (error says so) or the lock file cannot be made.
+  // nullopt when another process holds it (error says so) or the lock file cannot be opened.
+  // A folder that cannot be written gives a read-only lock: nothing can be written there, so
+  // a second reader is harmless, and the program shows the data without saving.
   static std::optional<DataDirLock> acquire(const std::filesystem::path& dir, std::string& error);
+  bool read_only() const { return read_only_; }
   DataDirLock(DataDirLock&& other) noexcept;
   DataDirLock& operator=(DataDirLock&& other) noexcept;
   DataDirLock(const DataDirLock&) = delete;
@@ -36,9 +51,23 @@ class DataDirLock {
   ~DataDirLock();
 
  private:
-  explicit DataDirLock(int fd) : fd_(fd) {}
+  DataDirLock(int fd, bool read_only) : fd_(fd), read_only_(read_only) {}
   int fd_ = -1;
+  bool read_only_ = false;
 };
+
+// A rectangle of the screen in logical pixels.
+struct ScreenArea {
+  int x = 0;
+  int y = 0;
+  int width = 0;
+  int height = 0;
+};
+
+// Desktop program, main thread. The work area (the monitor without its panels) of the monitor
+// that holds `window`, or of the primary monitor for a window not shown yet; nullopt without
+// a display. `window` is a GtkWindow*, kept opaque so this header stays free of the toolkit.
+std::optional<ScreenArea> work_area(void* window);
 
 // Desktop services reached by commands (window, clipboard, links, autostart, notifications).
 // Only the desktop program has one; vesk-serve passes none.

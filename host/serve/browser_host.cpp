@@ -24,9 +24,15 @@ namespace {
 constexpr size_t kMaxHeadBytes = 64 * 1024;
 constexpr size_t kMaxBodyBytes = 160u * 1024 * 1024;  // a 64 MiB snapshot, escaped, with room
 constexpr int kSocketTimeoutSeconds = 60;
-constexpr int kMaxConnections = 64;
+constexpr auto kHeadDeadline = std::chrono::seconds(5);  // from acceptance to the blank line
+constexpr int kMaxConnections = 96;
+constexpr size_t kMaxWaitingHeads = 24;
+constexpr int kMaxAnonymous = 32;  // requests without the token (the interface's files)
+constexpr auto kSessionWait = std::chrono::seconds(3);
 constexpr const char* kInvokePath = "/__vesk/invoke";
+constexpr const char* kSessionPath = "/__vesk/session";
 constexpr const char* kHostScriptPath = "/__vesk/host.js";
+constexpr const char* kSupersededText = "Vesk is open in another tab";
 
 struct Fd {
   int fd;
@@ -50,13 +56,24 @@ std::string trim(std::string_view text) {
 
 std::string reason(int status) {
   switch (status) {
-    case 200: return "OK";
-    case 400: return "Bad Request";
-    case 403: return "Forbidden";
-    case 404: return "Not Found";
-    case 405: return "Method Not Allowed";
-    case 413: return "Payload Too Large";
-    default: return "Error";
+    case 200:
+      return "OK";
+    case 400:
+      return "Bad Request";
+    case 403:
+      return "Forbidden";
+    case 404:
+      return "Not Found";
+    case 405:
+      return "Method Not Allowed";
+    case 409:
+      return "Conflict";
+    case 413:
+      return "Payload Too Large";
+    case 503:
+      return "Service Unavailable";
+    default:
+      return "Error";
   }
 }
 
@@ -87,7 +104,16 @@ bool read_head(int fd, HttpRequest& request, std::string& rest, HttpResponse& er
   std::string data;
   char buffer[16384];
   size_t head_end = std::string::npos;
+  // One deadline for the whole head: a client trickling a byte now and then is not waited for.
+  const auto deadline = std::chrono::steady_clock::now() + kHeadDeadline;
   while (head_end == std::string::npos) {
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+        deadline - std::chrono::steady_clock::now());
+    if (left.count() <= 0) return false;
+    pollfd pfd{fd, POLLIN, 0};
+    const int ready = ::poll(&pfd, 1, static_cast<int>(left.count()));
+    if (ready < 0 && errno == EINTR) continue;
+    if (ready <= 0) return false;
     const ssize_t n = ::recv(fd, buffer, sizeof buffer, 0);
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) return false;
@@ -114,9 +140,9 @@ bool read_head(int fd, HttpRequest& request, std::string& rest, HttpResponse& er
   request.query = q == std::string::npos ? "" : request.target.substr(q + 1);
   while (line_end != std::string_view::npos && line_end < head.size()) {
     const size_t next = head.find("\r\n", line_end + 2);
-    const std::string_view line = head.substr(line_end + 2, next == std::string_view::npos
-                                                                ? std::string_view::npos
-                                                                : next - line_end - 2);
+    const std::string_view line =
+        head.substr(line_end + 2,
+                    next == std::string_view::npos ? std::string_view::npos : next - line_end - 2);
     const size_t colon = line.find(':');
     if (colon != std::string_view::npos) {
       request.headers.emplace_back(lower(std::string(line.substr(0, colon))),
@@ -155,20 +181,6 @@ bool read_body(int fd, HttpRequest& request, std::string rest, HttpResponse& err
   }
   request.body.resize(length);
   return true;
-}
-
-std::string query_value(std::string_view query, std::string_view name) {
-  while (!query.empty()) {
-    const size_t amp = query.find('&');
-    const std::string_view pair = query.substr(0, amp);
-    const size_t eq = pair.find('=');
-    if (pair.substr(0, eq) == name && eq != std::string_view::npos) {
-      return std::string(pair.substr(eq + 1));
-    }
-    if (amp == std::string_view::npos) break;
-    query.remove_prefix(amp + 1);
-  }
-  return "";
 }
 
 // Constant-time comparison, so the token cannot be guessed byte by byte from timings.
@@ -248,6 +260,22 @@ std::string BrowserHost::origin() const { return "http://127.0.0.1:" + std::to_s
 
 std::string BrowserHost::url() const { return origin() + "/?token=" + token_; }
 
+void BrowserHost::add_waiting_head(int fd) {
+  std::lock_guard lock(connections_mutex_);
+  if (waiting_heads_.size() >= kMaxWaitingHeads) {
+    // Its thread sees the end of input at once and closes it.
+    ::shutdown(waiting_heads_.front(), SHUT_RDWR);
+    waiting_heads_.pop_front();
+  }
+  waiting_heads_.push_back(fd);
+}
+
+void BrowserHost::remove_waiting_head(int fd) {
+  std::lock_guard lock(connections_mutex_);
+  const auto it = std::find(waiting_heads_.begin(), waiting_heads_.end(), fd);
+  if (it != waiting_heads_.end()) waiting_heads_.erase(it);
+}
+
 void BrowserHost::serve() {
   while (!stopping_) {
     pollfd pfd{listen_fd_, POLLIN, 0};
@@ -282,7 +310,10 @@ void BrowserHost::serve_connection(int client) {
   HttpRequest request;
   HttpResponse error;
   std::string rest;
-  if (!read_head(client, request, rest, error)) {
+  add_waiting_head(client);
+  const bool head_read = read_head(client, request, rest, error);
+  remove_waiting_head(client);
+  if (!head_read) {
     if (error.status != 200) write_response(client, error);
     return;
   }
@@ -290,6 +321,39 @@ void BrowserHost::serve_connection(int client) {
   if (auto refusal = refuse_early(request)) {
     write_response(client, *refusal);
     return;
+  }
+  const bool command = request.path == kInvokePath;
+  const bool trusted = has_token(request);
+  {
+    // Requests without the token share a part of the capacity; the page's commands keep the rest.
+    std::lock_guard lock(connections_mutex_);
+    if (!trusted && anonymous_ >= kMaxAnonymous) {
+      write_response(client, text_response(503, "Busy"));
+      return;
+    }
+    if (!trusted) ++anonymous_;
+  }
+  struct Release {
+    BrowserHost* host;
+    bool trusted;
+    bool command;
+    ~Release() {
+      if (!trusted) {
+        std::lock_guard lock(host->connections_mutex_);
+        --host->anonymous_;
+      }
+      if (command) {
+        std::lock_guard lock(host->session_mutex_);
+        --host->commands_in_flight_;
+        host->commands_done_.notify_all();
+      }
+    }
+  } release{this, trusted, command};
+  if (command) {
+    // Counted from the head on: a page that opens a session waits for the commands already
+    // sent, such as the last save of the page it replaces.
+    std::lock_guard lock(session_mutex_);
+    ++commands_in_flight_;
   }
   if (!read_body(client, request, std::move(rest), error)) {
     if (error.status != 200) write_response(client, error);
@@ -300,27 +364,17 @@ void BrowserHost::serve_connection(int client) {
 
 std::optional<HttpResponse> BrowserHost::refuse_early(const HttpRequest& request) const {
   if (!same_origin(request)) return text_response(403, "Forbidden");
-  if (request.path == kInvokePath) {
-    const std::string* token = request.header("x-vesk-token");
-    if (!token || !token_equals(*token, token_)) return text_response(403, "Forbidden");
+  if (request.path == kInvokePath || request.path == kSessionPath) {
+    if (!has_token(request)) return text_response(403, "Forbidden");
   } else if (request.header("content-length") || request.header("transfer-encoding")) {
     return text_response(400, "Only commands carry a body");
   }
   return std::nullopt;
 }
 
-bool BrowserHost::has_cookie_token(const HttpRequest& request) const {
-  const std::string* cookie = request.header("cookie");
-  if (!cookie) return false;
-  std::string_view rest(*cookie);
-  while (!rest.empty()) {
-    const size_t semi = rest.find(';');
-    const std::string item = trim(rest.substr(0, semi));
-    if (item.rfind("vesk_token=", 0) == 0 && token_equals(item.substr(11), token_)) return true;
-    if (semi == std::string_view::npos) break;
-    rest.remove_prefix(semi + 1);
-  }
-  return false;
+bool BrowserHost::has_token(const HttpRequest& request) const {
+  const std::string* token = request.header("x-vesk-token");
+  return token && token_equals(*token, token_);
 }
 
 bool BrowserHost::same_origin(const HttpRequest& request) const {
@@ -332,27 +386,23 @@ bool BrowserHost::same_origin(const HttpRequest& request) const {
   return !origin_header || *origin_header == origin();
 }
 
-// Runs only for requests that passed refuse_early (origin, host and command token).
+// Runs only for requests that passed refuse_early (origin, host and, for commands, the token).
 HttpResponse BrowserHost::handle(const HttpRequest& request) {
   if (request.path == kInvokePath) return invoke(request);
+  if (request.path == kSessionPath) {
+    if (request.method != "POST") return text_response(405, "Method not allowed");
+    return open_session();
+  }
   if (request.method != "GET" && request.method != "HEAD") {
     return text_response(405, "Method not allowed");
   }
-  const bool token_in_query = token_equals(query_value(request.query, "token"), token_);
-  if (!token_in_query && !has_cookie_token(request)) {
-    return text_response(403, "Open the address vesk-serve printed (it carries the access token)");
-  }
   if (request.path == kHostScriptPath) {
-    // The script holds the token: never hand it to a page of another port on this host
-    // (same-site for cookies, but not same-origin).
-    const std::string* site = request.header("sec-fetch-site");
-    if (site && *site != "same-origin") return text_response(403, "Forbidden");
     return {200, "text/javascript; charset=utf-8", {}, host_script()};
   }
-  return serve_resource(request, token_in_query);
+  return serve_resource(request);
 }
 
-HttpResponse BrowserHost::serve_resource(const HttpRequest& request, bool with_token_query) {
+HttpResponse BrowserHost::serve_resource(const HttpRequest& request) {
   auto resource = app::find_resource(request.target);
   if (!resource) return text_response(404, "Not found");
   HttpResponse response{200, resource->content_type, {}, std::move(resource->body)};
@@ -360,40 +410,119 @@ HttpResponse BrowserHost::serve_resource(const HttpRequest& request, bool with_t
     // A browser tab could frame the page from another local port; the desktop window cannot.
     response.headers.emplace_back("Content-Security-Policy",
                                   app::content_policy() + "; frame-ancestors 'none'");
+    // The address carries the token until the page moves it out: tell no other site.
+    response.headers.emplace_back("Referrer-Policy", "no-referrer");
     // The host object must exist before any page script runs: load it first in the head.
     const size_t head = response.body.find("<head>");
     if (head != std::string::npos) {
-      response.body.insert(head + 6, std::string("\n  <script src=\"") + kHostScriptPath +
-                                         "\"></script>");
+      response.body.insert(head + 6,
+                           std::string("\n  <script src=\"") + kHostScriptPath + "\"></script>");
     }
-  }
-  if (with_token_query) {
-    response.headers.emplace_back("Set-Cookie",
-                                  "vesk_token=" + token_ + "; Path=/; HttpOnly; SameSite=Strict");
   }
   return response;
 }
 
+HttpResponse BrowserHost::open_session() {
+  std::unique_lock lock(session_mutex_);
+  // The commands already on their way (the last save of a page being reloaded or closed)
+  // belong to the session they were sent in: let them land first.
+  commands_done_.wait_for(lock, kSessionWait, [this] { return commands_in_flight_ == 0; });
+  session_ = random_token();
+  last_write_seq_ = 0;
+  return {200, "application/json; charset=utf-8", {}, "{\"session\":\"" + session_ + "\"}"};
+}
+
 std::string BrowserHost::host_script() const {
-  // Calls are chained so they reach the registry in call order, as in the desktop window.
   return R"JS("use strict";
+// The page's channel to vesk-serve. The access token comes once, in the address vesk-serve
+// printed; it moves from the address bar into this tab's session storage (so a reload keeps
+// it and no other site ever receives it) and travels only in a header. Each page load opens a
+// session; when a newer page takes over, this one is told and stops sending.
 (() => {
-  const token = ")JS" + token_ + R"JS(";
-  let last = Promise.resolve();
-  function invoke(command, args) {
-    const body = JSON.stringify({ command: String(command), args: args === undefined ? {} : args });
-    const call = last.then(() => fetch("/__vesk/invoke", {
-      method: "POST",
-      headers: { "Content-Type": "application/json", "X-Vesk-Token": token },
-      body,
-    })).then((r) => r.json()).then((answer) => {
+  const TOKEN_KEY = "vesk_token";
+  // Browsers refuse a keep-alive request whose body would pass 64 KiB in flight.
+  const KEEPALIVE_MAX_BYTES = 60 * 1024;
+  let token = "";
+  try {
+    const url = new URL(location.href);
+    const fromAddress = url.searchParams.get("token");
+    if (fromAddress) {
+      sessionStorage.setItem(TOKEN_KEY, fromAddress);
+      url.searchParams.delete("token");
+      history.replaceState(history.state, "", url.pathname + url.search + url.hash);
+    }
+    token = fromAddress || sessionStorage.getItem(TOKEN_KEY) || "";
+  } catch (err) {
+    token = "";
+  }
+
+  let session = "";
+  let superseded = false;
+  let seq = 0;
+  const channel = typeof BroadcastChannel === "function" ? new BroadcastChannel("vesk-session") : null;
+
+  function supersede() {
+    if (superseded) return;
+    superseded = true;
+    window.dispatchEvent(new Event("vesk-superseded"));
+  }
+
+  function headers(command) {
+    const h = { "Content-Type": "application/json", "X-Vesk-Token": token, "X-Vesk-Session": session };
+    if (command === "store_set_all" || command === "store_clear") h["X-Vesk-Seq"] = String(++seq);
+    return h;
+  }
+
+  function answerOf(response) {
+    return response.json().then((answer) => {
+      if (answer && answer.superseded) supersede();
       if (answer && answer.ok) return answer.value;
       throw answer && typeof answer.error === "string" ? answer.error : "Command failed";
-    }, (err) => { throw String(err && err.message || err); });
+    });
+  }
+
+  const opened = fetch("/__vesk/session", { method: "POST", headers: { "X-Vesk-Token": token } })
+    .then((r) => (r.ok ? r.json() : Promise.reject("Open the address vesk-serve printed")))
+    .then((answer) => {
+      session = String(answer.session || "");
+      if (channel) {
+        channel.onmessage = (event) => { if (event.data !== session) supersede(); };
+        channel.postMessage(session);
+      }
+    });
+
+  // Calls are chained so they reach the registry in call order, as in the desktop window.
+  let last = opened.catch(() => {});
+  function invoke(command, args) {
+    const body = JSON.stringify({ command: String(command), args: args === undefined ? {} : args });
+    const previous = last;
+    const call = previous.then(() => opened).then(() => {
+      if (superseded) throw "Vesk is open in another tab";
+      return fetch("/__vesk/invoke", { method: "POST", headers: headers(command), body });
+    }).then(answerOf, (err) => { throw String(err && err.message || err); });
     last = call.catch(() => {});
     return call;
   }
-  Object.defineProperty(window, "veskHost", { value: Object.freeze({ invoke }), enumerable: false });
+
+  // Sent at once, outside the chain, in a request the browser finishes after the page is gone.
+  // False when it could not be sent that way (no session yet, or a body over the browser's
+  // limit for such requests): the caller then keeps the page open long enough another way.
+  function invokeOnLeave(command, args) {
+    if (superseded || !session) return false;
+    const body = JSON.stringify({ command: String(command), args: args === undefined ? {} : args });
+    if (new Blob([body]).size > KEEPALIVE_MAX_BYTES) return false;
+    try {
+      fetch("/__vesk/invoke", { method: "POST", headers: headers(command), body, keepalive: true }).catch(() => {});
+      return true;
+    } catch (err) {
+      return false;
+    }
+  }
+
+  Object.defineProperty(window, "veskHost", {
+    value: Object.freeze({ invoke, invokeOnLeave, isSuperseded: () => superseded }),
+    enumerable: false,
+  });
 })();
 )JS";
 }
@@ -415,15 +544,39 @@ HttpResponse BrowserHost::invoke(const HttpRequest& request) {
   }
   const std::string name = doc["command"].GetString();
   std::string args_json = "{}";
-  if (auto it = doc.FindMember("args"); it != doc.MemberEnd()) args_json = json::to_compact(it->value);
+  if (auto it = doc.FindMember("args"); it != doc.MemberEnd())
+    args_json = json::to_compact(it->value);
   doc.SetNull();
   doc.GetAllocator().Clear();
-  log_command(name);
 
   std::promise<commands::CommandResult> answer;
   auto done = answer.get_future();
-  queue_.submit(name, std::move(args_json),
-                [&answer](commands::CommandResult result) { answer.set_value(std::move(result)); });
+  {
+    // Checked and queued under one lock, so the order of the checks is the order of the writes.
+    std::lock_guard lock(session_mutex_);
+    const std::string* session = request.header("x-vesk-session");
+    if (!session || session_.empty() || !token_equals(*session, session_)) {
+      return {
+          409,
+          "application/json; charset=utf-8",
+          {},
+          std::string("{\"ok\":false,\"superseded\":true,\"error\":\"") + kSupersededText + "\"}"};
+    }
+    if (name == "store_set_all" || name == "store_clear") {
+      // A page's last save travels outside its chain and may overtake a write sent before it:
+      // an older snapshot never replaces a newer one.
+      const std::string* seq_text = request.header("x-vesk-seq");
+      const unsigned long long seq = seq_text ? std::strtoull(seq_text->c_str(), nullptr, 10) : 0;
+      if (seq <= last_write_seq_) {
+        return {200, "application/json; charset=utf-8", {}, "{\"ok\":true,\"value\":false}"};
+      }
+      last_write_seq_ = seq;
+    }
+    log_command(name);
+    queue_.submit(name, std::move(args_json), [&answer](commands::CommandResult result) {
+      answer.set_value(std::move(result));
+    });
+  }
   const commands::CommandResult result = done.get();
 
   std::string body;

@@ -1,16 +1,19 @@
 // The browser-mode host: serves the embedded interface and the command registry over HTTP on
-// 127.0.0.1 only. The page is reached through a URL carrying a per-run token; every other
-// request must present it (cookie for resources, header for commands) and come from our own
-// origin, so a page in another tab can never call a command.
+// 127.0.0.1 only. The interface's files hold no secret and are served to any local client; a
+// command needs the per-run token in a header (the page takes it from the address it was
+// opened with, never from a cookie, which every port of this host would receive) and must come
+// from our own origin. One page at a time writes: each page load opens a session, the newest
+// takes over, and commands of an older session are refused, so a stale snapshot never lands.
 #pragma once
 #include <atomic>
-#include <cstdint>
-#include <fstream>
 #include <condition_variable>
+#include <cstdint>
+#include <deque>
+#include <fstream>
 #include <mutex>
 #include <optional>
-#include <vector>
 #include <string>
+#include <vector>
 
 #include "commands/command_queue.h"
 
@@ -52,10 +55,16 @@ class BrowserHost {
   HttpResponse handle(const HttpRequest& request);
   void serve_connection(int client);
   std::optional<HttpResponse> refuse_early(const HttpRequest& request) const;
-  HttpResponse serve_resource(const HttpRequest& request, bool with_token_query);
+  HttpResponse serve_resource(const HttpRequest& request);
   HttpResponse invoke(const HttpRequest& request);
-  bool has_cookie_token(const HttpRequest& request) const;
+  HttpResponse open_session();
+  bool has_token(const HttpRequest& request) const;
   bool same_origin(const HttpRequest& request) const;
+  // Head phase bookkeeping: at most kMaxWaitingHeads connections wait for their request head;
+  // a new one pushes out the one that has waited longest, so idle sockets cannot hold every
+  // slot while a page's requests (whose heads arrive at once) still get through.
+  void add_waiting_head(int fd);
+  void remove_waiting_head(int fd);
   std::string origin() const;
   std::string host_script() const;
   void log_command(const std::string& name);
@@ -70,6 +79,15 @@ class BrowserHost {
   std::mutex connections_mutex_;
   std::condition_variable connections_done_;
   int connections_ = 0;
+  std::deque<int> waiting_heads_;  // guarded by connections_mutex_
+  int anonymous_ = 0;              // past their head without the token; guarded likewise
+
+  // The page session allowed to run commands, and the order of its writes.
+  std::mutex session_mutex_;
+  std::condition_variable commands_done_;
+  std::string session_;
+  unsigned long long last_write_seq_ = 0;
+  int commands_in_flight_ = 0;  // guarded by session_mutex_
 };
 
 std::string random_token();

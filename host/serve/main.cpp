@@ -71,6 +71,7 @@ int main(int argc, char** argv) {
   }
 
   vesk::store::Store store(data_dir);
+  store.set_read_only(lock->read_only());
   store.load();
   vesk::transfer::TransferState transfer;
 

@@ -1,6 +1,7 @@
 #include "store/file_io.h"
 
 #include <fcntl.h>
+#include <sys/random.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -105,32 +106,106 @@ bool Fd::close() {
   return ::close(fd) == 0;
 }
 
-bool FileWrite::start(const std::filesystem::path& path, std::string_view data) {
-  fd_ = Fd(::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600));
-  if (!fd_.valid()) return false;
-  size_t written = 0;
-  while (written < data.size()) {
-    const ssize_t n = ::write(fd_.get(), data.data() + written, data.size() - written);
+namespace {
+
+std::string random_suffix() {
+  unsigned char bytes[6];
+  size_t got = 0;
+  while (got < sizeof bytes) {
+    const ssize_t n = ::getrandom(bytes + got, sizeof bytes - got, 0);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    got += static_cast<size_t>(n);
+  }
+  static constexpr char kHex[] = "0123456789abcdef";
+  std::string suffix;
+  for (unsigned char b : bytes) {
+    suffix += kHex[b >> 4];
+    suffix += kHex[b & 15];
+  }
+  return suffix;
+}
+
+bool write_all(int fd, std::string_view data) {
+  while (!data.empty()) {
+    const ssize_t n = ::write(fd, data.data(), data.size());
     if (n < 0) {
       if (errno == EINTR) continue;
       return false;
     }
-    written += static_cast<size_t>(n);
+    data.remove_prefix(static_cast<size_t>(n));
   }
+  return true;
+}
+
+}  // namespace
+
+TempFile::~TempFile() {
+  if (path_.empty() || placed_) return;
+  fd_ = Fd(-1);
+  ::unlink(path_.c_str());  // a failed or abandoned write leaves nothing behind
+}
+
+bool TempFile::start(const std::filesystem::path& dir, std::string_view prefix,
+                     std::string_view data) {
+  // O_EXCL with O_NOFOLLOW: the name is new, so nothing planted under it can be written through.
+  for (int attempt = 0; attempt < 8 && !fd_.valid(); ++attempt) {
+    const std::filesystem::path candidate = dir / (std::string(prefix) + "." + random_suffix());
+    fd_ = Fd(::open(candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
+    if (fd_.valid())
+      path_ = candidate;
+    else if (errno != EEXIST)
+      return false;
+  }
+  if (!fd_.valid()) return false;
+  if (!write_all(fd_.get(), data)) return false;
   // Only a head start for the flush in finish(); its result does not matter.
   ::sync_file_range(fd_.get(), 0, 0, SYNC_FILE_RANGE_WRITE);
   return true;
 }
 
-bool FileWrite::finish() {
+bool TempFile::finish() {
   if (!fd_.valid()) return false;
   if (::fsync(fd_.get()) != 0) return false;
   return fd_.close();
 }
 
-bool write_file_synced(const std::filesystem::path& path, std::string_view data) {
-  FileWrite write;
-  return write.start(path, data) && write.finish();
+bool TempFile::commit(const std::filesystem::path& target) {
+  if (path_.empty() || fd_.valid() || placed_) return false;
+  if (std::rename(path_.c_str(), target.c_str()) != 0) return false;
+  placed_ = true;
+  return true;
+}
+
+bool replace_file_synced(const std::filesystem::path& target, std::string_view data) {
+  TempFile temp;
+  return temp.start(target.parent_path(), target.filename().string() + ".tmp", data) &&
+         temp.finish() && temp.commit(target);
+}
+
+void remove_leftovers(const std::filesystem::path& dir, std::string_view prefix) {
+  std::error_code ec;
+  for (std::filesystem::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
+    const std::string name = it->path().filename().string();
+    if (name.size() > prefix.size() && name.compare(0, prefix.size(), prefix) == 0) {
+      ::unlink(it->path().c_str());  // removes a link itself, never its target
+    }
+  }
+}
+
+bool keep_copy(const std::filesystem::path& source, const std::filesystem::path& keep) {
+  // Following a link: what is kept is the damaged content, not a second link to it.
+  if (::linkat(AT_FDCWD, source.c_str(), AT_FDCWD, keep.c_str(), AT_SYMLINK_FOLLOW) == 0)
+    return true;
+  Text content;
+  if (read_whole_file(source, content) != ReadStatus::kOk) return false;
+  TempFile temp;
+  if (!temp.start(keep.parent_path(), keep.filename().string() + ".tmp", view(content)) ||
+      !temp.finish()) {
+    return false;
+  }
+  // No rename over an entry that appeared meanwhile: link the finished copy instead.
+  return ::link(temp.path().c_str(), keep.c_str()) == 0;
 }
 
 bool sync_folder(const std::filesystem::path& folder) {

@@ -35,21 +35,40 @@ class Fd {
   int fd_;
 };
 
-// A file written now and flushed later, so that two files can travel to the disk together
-// instead of one after the other.
-class FileWrite {
+// A new file written now and flushed later, so that two files can travel to the disk together
+// instead of one after the other. It is created under a name of its own that no other entry has
+// (never through a link someone left in the folder) and removed again unless it was renamed
+// into place.
+class TempFile {
  public:
-  // Creates or truncates `path`, writes `data` and starts sending it to the disk.
-  bool start(const std::filesystem::path& path, std::string_view data);
+  TempFile() = default;
+  TempFile(const TempFile&) = delete;
+  TempFile& operator=(const TempFile&) = delete;
+  ~TempFile();
+
+  // Creates "<prefix>.<random>" in `dir`, writes `data` and starts sending it to the disk.
+  bool start(const std::filesystem::path& dir, std::string_view prefix, std::string_view data);
   // Waits until the data is on the disk, then closes the file.
   bool finish();
+  // Renames the finished file over `target` (a link there is replaced, never followed).
+  bool commit(const std::filesystem::path& target);
+  const std::filesystem::path& path() const { return path_; }
 
  private:
   Fd fd_;
+  std::filesystem::path path_;
+  bool placed_ = false;
 };
 
-// Creates or truncates `path`, writes `data`, flushes it to the disk and closes it.
-bool write_file_synced(const std::filesystem::path& path, std::string_view data);
+// Writes `data` through a TempFile that replaces `target` once it is on the disk.
+bool replace_file_synced(const std::filesystem::path& target, std::string_view data);
+
+// Removes what interrupted writes left: entries of `dir` whose names begin with `prefix`.
+void remove_leftovers(const std::filesystem::path& dir, std::string_view prefix);
+
+// Puts a second name on `source` (a hard link, or else a copy made through a TempFile), so
+// the content stays at `keep` after `source` is replaced. False when neither was possible.
+bool keep_copy(const std::filesystem::path& source, const std::filesystem::path& keep);
 
 // Flushes a folder's entries, so a rename inside it survives a power cut.
 bool sync_folder(const std::filesystem::path& folder);

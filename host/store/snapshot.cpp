@@ -102,6 +102,17 @@ class SnapshotWriter : public rapidjson::Writer<TextSink> {
   bool Key(const char* text, rapidjson::SizeType length, bool copy = false) {
     return String(text, length, copy);
   }
+  // Nesting is held to the rule the file is loaded with, so a saved file always loads again.
+  bool StartObject() { return ++depth_ <= kMaxStoreDepth && Writer::StartObject(); }
+  bool EndObject(rapidjson::SizeType count = 0) {
+    --depth_;
+    return Writer::EndObject(count);
+  }
+  bool StartArray() { return ++depth_ <= kMaxStoreDepth && Writer::StartArray(); }
+  bool EndArray(rapidjson::SizeType count = 0) {
+    --depth_;
+    return Writer::EndArray(count);
+  }
 
  private:
   void write_string(const char* text, size_t length) {
@@ -150,6 +161,7 @@ class SnapshotWriter : public rapidjson::Writer<TextSink> {
   }
 
   TextSink& sink_;
+  int depth_ = 1;  // the snapshot object itself
 };
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include "store/store.h"
 
 #include <cstdio>
+#include <ctime>
 #include <new>
 #include <system_error>
 
@@ -20,6 +21,20 @@ std::string_view trim_white_space(std::string_view text) {
   return text.substr(first, text.find_last_not_of(kWhite) - first + 1);
 }
 
+constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+
+// Editors may save the file with a byte-order mark; it is not part of the JSON text.
+std::string_view without_bom(std::string_view text) {
+  if (text.substr(0, kByteOrderMark.size()) == kByteOrderMark)
+    text.remove_prefix(kByteOrderMark.size());
+  return text;
+}
+
+void strip_bom(Text& text) {
+  if (view(text).substr(0, kByteOrderMark.size()) == kByteOrderMark)
+    text.erase(0, kByteOrderMark.size());
+}
+
 }  // namespace
 
 Store::Store(std::filesystem::path data_dir) : data_dir_(std::move(data_dir)) {}
@@ -31,24 +46,35 @@ void Store::load() {
   load_error_.reset();
   map_json_ = "{}";
   map_size_ = map_json_.size();
+  damaged_copy_.reset();
+  if (!read_only_) remove_leftovers(data_dir_, kTempFileName);
   bool failed = false;
+  bool data_file_unusable = false;
+  Text damaged;  // what the unusable data file held, when it could be read at all
   for (const char* name : kLoadCandidates) {
     Text text;
     ReadStatus status;
     bool valid = false;
     try {
       status = read_whole_file(data_dir_ / name, text);
-      valid = status == ReadStatus::kOk && is_valid_store_text(view(text));
+      valid = status == ReadStatus::kOk && is_valid_store_text(without_bom(view(text)));
+      if (valid) strip_bom(text);
     } catch (const std::bad_alloc&) {
       status = ReadStatus::kFailed;  // too big to hold: a failure like any unreadable file
     }
     if (status == ReadStatus::kMissing) continue;
     if (valid) {
+      // Set aside now, before any write can replace it, and so the user can be told its name.
+      if (data_file_unusable && !read_only_) damaged_copy_ = keep_damaged_file(view(damaged));
       map_json_ = std::move(text);
       map_size_ = map_json_.size();
       return;
     }
     failed = true;
+    if (name == kLoadCandidates[0]) {
+      data_file_unusable = true;
+      damaged = std::move(text);
+    }
   }
   if (failed) load_error_ = kLoadErrorText;
 }
@@ -69,7 +95,7 @@ bool Store::get_all(std::string& json_out, std::string& error_out) {
 }
 
 bool Store::set_all(const rapidjson::Value& data) {
-  if (load_error_) return false;
+  if (load_error_ || read_only_) return false;
   try {
     Text text;
     if (!serialise_snapshot(data, text, map_size_.load())) return false;
@@ -80,7 +106,7 @@ bool Store::set_all(const rapidjson::Value& data) {
 }
 
 bool Store::clear() {
-  if (load_error_) return false;
+  if (load_error_ || read_only_) return false;
   try {
     return replace_map("{}");
   } catch (const std::bad_alloc&) {
@@ -107,6 +133,32 @@ bool Store::replace_map(Text text) {
   return false;
 }
 
+std::optional<std::string> Store::keep_damaged_file(std::string_view content) {
+  std::error_code ec;
+  for (std::filesystem::directory_iterator it(data_dir_, ec), end; !ec && it != end;
+       it.increment(ec)) {
+    const std::string name = it->path().filename().string();
+    bool same = false;
+    if (name.rfind(kDamagedPrefix, 0) == 0 &&
+        file_equals(it->path(), content, same) == ReadStatus::kOk && same) {
+      return name;
+    }
+  }
+  char stamp[32];
+  const std::time_t now = std::time(nullptr);
+  std::tm local{};
+  localtime_r(&now, &local);
+  std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &local);
+  const auto source = data_dir_ / kDataFileName;
+  for (int n = 1; n < 100; ++n) {
+    std::string name = std::string(kDamagedPrefix) + stamp;
+    if (n > 1) name += "-" + std::to_string(n);
+    if (keep_copy(source, data_dir_ / name)) return name;
+    if (!std::filesystem::exists(std::filesystem::symlink_status(data_dir_ / name, ec))) break;
+  }
+  return std::nullopt;
+}
+
 Store::WriteOutcome Store::write_text(const Text& text) {
   std::error_code ec;
   std::filesystem::create_directories(data_dir_, ec);
@@ -114,12 +166,13 @@ Store::WriteOutcome Store::write_text(const Text& text) {
 
   const auto data_path = data_dir_ / kDataFileName;
   const auto backup_path = data_dir_ / kBackupFileName;
-  const auto temp_path = data_dir_ / kTempFileName;
-  // Both the temporary file and the backup are flushed before the rename; the temporary file
-  // travels to the disk while the current file is checked and copied.
-  FileWrite temp;
-  if (!temp.start(temp_path, view(text))) return WriteOutcome::kFailed;
-  FileWrite backup_write;
+  // The new content and the backup each go through a fresh temporary file and a rename, so a
+  // link left under a known name is replaced instead of written through, and an interrupted
+  // or failed write never leaves a torn backup: the old one stays whole until the new one is
+  // complete. Both travel to the disk while the current file is checked.
+  TempFile temp;
+  if (!temp.start(data_dir_, kTempFileName, view(text))) return WriteOutcome::kFailed;
+  TempFile backup;
   bool backup_started = false;
 
   // Usually the data file still holds the map, whose bytes passed the rule when they were
@@ -133,24 +186,32 @@ Store::WriteOutcome Store::write_text(const Text& text) {
       break;
     case ReadStatus::kFailed:
       return WriteOutcome::kFailed;
-    case ReadStatus::kOk:
-      if (unchanged || is_valid_store_text(view(current))) {
-        if (!backup_write.start(backup_path, view(unchanged ? map_json_ : current))) {
-          return WriteOutcome::kFailed;
-        }
+    case ReadStatus::kOk: {
+      const std::string_view current_text =
+          unchanged ? view(map_json_) : without_bom(view(current));
+      if (unchanged || is_valid_store_text(current_text)) {
+        if (!backup.start(data_dir_, kTempFileName, current_text)) return WriteOutcome::kFailed;
         backup_started = true;
       } else {
-        // A damaged data file is replaced only while a valid backup holds the user's data.
-        Text backup;
-        if (read_whole_file(backup_path, backup) != ReadStatus::kOk) return WriteOutcome::kFailed;
-        if (!is_valid_store_text(view(backup))) return WriteOutcome::kFailed;
+        // A damaged data file is replaced only while a valid backup holds the user's data,
+        // and only once its content is kept under a name of its own.
+        Text old_backup;
+        if (read_whole_file(backup_path, old_backup) != ReadStatus::kOk)
+          return WriteOutcome::kFailed;
+        strip_bom(old_backup);
+        if (!is_valid_store_text(view(old_backup))) return WriteOutcome::kFailed;
+        damaged_copy_ = keep_damaged_file(view(current));
+        if (!damaged_copy_) return WriteOutcome::kFailed;
       }
       break;
+    }
   }
 
   if (!temp.finish()) return WriteOutcome::kFailed;
-  if (backup_started && !backup_write.finish()) return WriteOutcome::kFailed;
-  if (std::rename(temp_path.c_str(), data_path.c_str()) != 0) return WriteOutcome::kFailed;
+  if (backup_started && (!backup.finish() || !backup.commit(backup_path))) {
+    return WriteOutcome::kFailed;
+  }
+  if (!temp.commit(data_path)) return WriteOutcome::kFailed;
   return sync_folder(data_dir_) ? WriteOutcome::kDone : WriteOutcome::kReplacedNotDurable;
 }
 

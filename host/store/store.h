@@ -18,6 +18,8 @@ inline constexpr const char* kDataFileName = "vesk-data.json";
 inline constexpr const char* kBackupFileName = "vesk-data.json.bak";
 inline constexpr const char* kTempFileName = "vesk-data.json.tmp";
 inline constexpr const char* kLegacyFileName = "sorvel-data.json";
+// A data file that could not be used is kept under this name plus the local time.
+inline constexpr const char* kDamagedPrefix = "vesk-data.json.damaged-";
 inline constexpr const char* kLoadErrorText =
     "Saved data could not be read; existing files were preserved";
 
@@ -33,6 +35,12 @@ class Store {
   // but none could be used.
   void load();
   const std::optional<std::string>& load_error() const { return load_error_; }
+  // The name the unusable data file was kept under when loading fell back to another file.
+  const std::optional<std::string>& damaged_copy() const { return damaged_copy_; }
+
+  // A folder that cannot be written: the workspace is shown, every write answers false.
+  void set_read_only(bool read_only) { read_only_ = read_only; }
+  bool read_only() const { return read_only_; }
 
   // store_get_all: the map as compact JSON object text; the error text otherwise.
   bool get_all(std::string& json_out, std::string& error_out);
@@ -48,10 +56,15 @@ class Store {
   // Replaces the data file by `text` (already checked against the rule); the caller holds the
   // lock. On kReplacedNotDurable the file was replaced but the folder could not be flushed.
   WriteOutcome write_text(const Text& text);
+  // Keeps the data file under a new "damaged" name; the name, or nothing when it failed.
+  // `content` is what the data file holds; a copy kept earlier with the same content is reused.
+  std::optional<std::string> keep_damaged_file(std::string_view content);
   bool replace_map(Text text);
 
   std::filesystem::path data_dir_;
   std::optional<std::string> load_error_;
+  std::optional<std::string> damaged_copy_;
+  std::atomic<bool> read_only_{false};
   std::mutex mutex_;
   // The current map as JSON object text: the exact bytes last loaded or written, all of which
   // passed the rule. A data file with these same bytes is therefore known valid without a parse.

@@ -31,12 +31,12 @@ class RuleHandler : public rapidjson::BaseReaderHandler<rapidjson::UTF8<>, RuleH
     return on_value(Kind::kString, std::string_view(s, n));
   }
   bool StartObject() {
-    if (!on_value(Kind::kObject, {})) return false;
+    if (depth_ >= kMaxStoreDepth || !on_value(Kind::kObject, {})) return false;
     ++depth_;
     return true;
   }
   bool StartArray() {
-    if (!on_value(Kind::kArray, {})) return false;
+    if (depth_ >= kMaxStoreDepth || !on_value(Kind::kArray, {})) return false;
     ++depth_;
     return true;
   }

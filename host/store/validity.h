@@ -6,6 +6,11 @@
 
 namespace vesk::store {
 
+// Deepest nesting a store text may have, counting the root object as 1. Loading and saving
+// share it, and it leaves room under the command channel's own limit for the envelope a
+// snapshot travels in, so whatever loads can be saved again.
+inline constexpr int kMaxStoreDepth = 990;
+
 // One JSON object (white space around it allowed). When it has "sv_state", that value is an
 // object, or a string holding an object's JSON text, with a "tasks" array; when it has
 // "sv_settings", that value is an object or a string holding an object's JSON text.

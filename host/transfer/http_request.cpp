@@ -101,7 +101,7 @@ bool is_valid_utf8(std::string_view bytes) {
   return true;
 }
 
-bool envelope_passes_check(std::string_view text, uint64_t max_bytes) {
+bool envelope_passes_check(std::string_view text, uint64_t max_bytes, std::string* iv_out) {
   if (text.size() > max_bytes) return false;
   rapidjson::Document doc;
   if (!vesk::json::parse(text, doc) || !doc.IsObject()) return false;
@@ -114,7 +114,9 @@ bool envelope_passes_check(std::string_view text, uint64_t max_bytes) {
   if (!equals(*direction, "pc-to-phone") && !equals(*direction, "phone-to-pc")) return false;
   if (count_code_points(iv->GetString(), iv->GetStringLength()) != 16) return false;
   const size_t data_chars = count_code_points(data->GetString(), data->GetStringLength());
-  return data_chars >= 1 && data_chars <= max_bytes;
+  if (data_chars < 1 || data_chars > max_bytes) return false;
+  if (iv_out) iv_out->assign(iv->GetString(), iv->GetStringLength());
+  return true;
 }
 
 bool is_transfer_code(std::string_view code) {

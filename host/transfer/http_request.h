@@ -16,7 +16,8 @@ bool is_valid_utf8(std::string_view bytes);
 
 // The desktop's envelope and the phone's pass the same check: size, JSON, protocol, direction,
 // a 16-character iv and non-empty data.
-bool envelope_passes_check(std::string_view text, uint64_t max_bytes = kMaxEnvelopeBytes);
+bool envelope_passes_check(std::string_view text, uint64_t max_bytes = kMaxEnvelopeBytes,
+                           std::string* iv_out = nullptr);
 
 // True for exactly 32 hexadecimal digits (either case).
 bool is_transfer_code(std::string_view code);

@@ -23,6 +23,7 @@ struct Limits {
   size_t head_max = 16384;   // request head without its blank line
   Millis body_time{30'000};  // from acceptance
   uint64_t body_max = kMaxEnvelopeBytes;
+  Millis drain_time{2'000};  // reading what a client still sends after its answer
 };
 
 }  // namespace vesk::transfer

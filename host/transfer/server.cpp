@@ -105,9 +105,27 @@ void TransferServer::run() {
     }
     handle_connection(conn.get());
     ::shutdown(conn.get(), SHUT_WR);
+    drain(conn.get());
   }
   active_->store(false);
   listener_.reset();
+}
+
+// Closing a socket with unread input resets the connection, and the reset can overtake the
+// answer still on its way (a refused upload would never see its status). So read what the
+// client still sends, for a bounded time, before closing.
+void TransferServer::drain(int fd) {
+  const auto deadline = Clock::now() + limits_.drain_time;
+  char sink[16384];
+  while (active_->load() && Clock::now() < deadline) {
+    pollfd p{fd, POLLIN, 0};
+    const int ready = ::poll(&p, 1, static_cast<int>(limits_.accept_pause.count()));
+    if (ready < 0 && errno != EINTR) return;
+    if (ready <= 0) continue;
+    const ssize_t n = ::recv(fd, sink, sizeof sink, MSG_DONTWAIT);
+    if (n == 0) return;  // the client closed its side: nothing more can arrive
+    if (n < 0 && errno != EINTR && errno != EAGAIN) return;
+  }
 }
 
 // Waits for bytes in short slices so a stop (or the program ending) drops a slow client at once
@@ -215,9 +233,11 @@ std::optional<int> TransferServer::receive_incoming(int fd, uint64_t length, std
     body.append(chunk.data(), static_cast<size_t>(n));
   }
   body.resize(length);  // bytes after the declared length are not part of the envelope
-  if (!is_valid_utf8(body) || !envelope_passes_check(body, limits_.body_max)) return 400;
+  std::string iv;
+  if (!is_valid_utf8(body) || !envelope_passes_check(body, limits_.body_max, &iv)) return 400;
   std::lock_guard lock(incoming_->mutex);
-  if (incoming_->envelope) return 409;
+  if (incoming_->envelope || incoming_->seen_ivs.count(iv)) return 409;
+  incoming_->seen_ivs.insert(std::move(iv));
   incoming_->envelope = std::move(body);
   return 200;
 }

@@ -2,16 +2,17 @@
 // connection. It hands out the desktop's envelope and keeps at most one envelope from the phone;
 // it never sees the connection key and never decrypts.
 #pragma once
+#include <sys/types.h>
+
 #include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <set>
 #include <string>
 #include <variant>
-
-#include <sys/types.h>
 
 #include "transfer/limits.h"
 #include "transfer/unique_fd.h"
@@ -22,6 +23,8 @@ namespace vesk::transfer {
 struct IncomingSlot {
   std::mutex mutex;
   std::optional<std::string> envelope;
+  // The "iv" of every envelope received in this transfer: a captured one sent again is refused.
+  std::set<std::string> seen_ivs;
 };
 
 struct Listener {
@@ -47,6 +50,7 @@ class TransferServer {
   using Clock = std::chrono::steady_clock;
   void handle_connection(int fd);
   ssize_t read_some(int fd, char* into, size_t size);
+  void drain(int fd);
   // What the incoming body earns: an answer status, or nothing when the connection just ends.
   std::optional<int> receive_incoming(int fd, uint64_t length, std::string body,
                                       Clock::time_point accepted);

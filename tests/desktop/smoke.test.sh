@@ -11,6 +11,10 @@ start_vesk
 wait_for 30 one_window || { cat "$TEST_HOME"/vesk-*.log >&2; fail "no window titled Vesk appeared"; }
 [ -d "$DATA_DIR" ] || fail "data folder $DATA_DIR was not created"
 first=$VESK_PID
+# The data, web view and cache folders are the user's alone.
+for dir in "$DATA_DIR" "$DATA_DIR/webview" "${XDG_CACHE_HOME:-$HOME/.cache}/com.tevandor.vesk/webview"; do
+  [ "$(stat -c %a "$dir" 2>/dev/null)" = 700 ] || fail "folder $dir has mode $(stat -c %a "$dir" 2>/dev/null), not 700"
+done
 # The interface starts cleanly: the web view writes console messages to our output.
 sleep 3
 if grep -E 'CONSOLE.*ERROR' "$TEST_HOME/vesk-1.log"; then fail "console errors at start"; fi

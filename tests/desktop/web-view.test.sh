@@ -43,6 +43,7 @@ expect secureContext true
 expect cryptoWorks true
 expect audioState '"running"'
 expect inlineScriptRan false
+expect inlineHandlerRan false
 expect styleApplied '"rgb(1, 2, 3)"'
 expect runsBefore 1
 expect argumentError '"Invalid argument `data` for store_set_all: expected an object"'

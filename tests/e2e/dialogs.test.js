@@ -56,7 +56,8 @@ test('dialogs and toasts', async (t) => {
     await page.waitForTimeout(350); // slide-in done
     const area = await page.evaluate(() => JSON.parse(JSON.stringify(document.getElementById('toast-container').getBoundingClientRect())));
     assert.equal(page.viewportSize().width - area.right, 14, '14 px from the right edge');
-    assert.equal(area.top, 14);
+    // The bottom corner: at the top the toasts covered the new-task form's Add and time buttons.
+    assert.equal(page.viewportSize().height - area.bottom, 14, '14 px from the bottom edge');
     const width = await page.evaluate(() => document.querySelector('.toast-error').offsetWidth);
     assert.ok(width >= 220 && width <= 300, String(width));
     await page.waitForSelector('.toast-success', { state: 'detached', timeout: 3000 });

@@ -37,22 +37,72 @@ test('vesk-serve refuses requests without its token or from another origin', asy
     body: JSON.stringify({ command, args: {} }),
   });
 
-  await t.test('the document needs the token and sets a same-site cookie', async () => {
-    assert.strictEqual((await request(`${origin}/`)).status, 403);
-    assert.strictEqual((await request(`${origin}/?token=${'0'.repeat(48)}`)).status, 403);
-    const doc = await request(url);
+  const openSession = async (headers = { 'X-Vesk-Token': token }) => {
+    const answer = await request(`${origin}/__vesk/session`, { method: 'POST', headers });
+    return answer.status === 200 ? JSON.parse(answer.body).session : answer.status;
+  };
+
+  await t.test('the files carry no secret and the token never goes into a cookie', async () => {
+    const doc = await request(`${origin}/`);
     assert.strictEqual(doc.status, 200);
+    assert.strictEqual(doc.headers['set-cookie'], undefined);
+    assert.strictEqual((await request(url)).headers['set-cookie'], undefined);
     assert.match(doc.headers['content-security-policy'], /script-src 'self';/);
-    assert.match(String(doc.headers['set-cookie']), /vesk_token=.*HttpOnly; SameSite=Strict/);
-    const cookie = `vesk_token=${token}`;
-    assert.strictEqual((await request(`${origin}/styles/base.css?v=1.0.1`, { headers: { Cookie: cookie } })).status, 200);
-    assert.strictEqual((await request(`${origin}/styles/base.css`)).status, 403);
-    assert.strictEqual((await request(`${origin}/missing.js`, { headers: { Cookie: cookie } })).status, 404);
+    assert.match(doc.headers['content-security-policy'], /script-src-attr 'none'/);
     assert.match(doc.headers['content-security-policy'], /frame-ancestors 'none'/);
-    // The host script carries the token: only our own page may load it.
-    const hostJs = (site) => request(`${origin}/__vesk/host.js`, { headers: { Cookie: cookie, 'Sec-Fetch-Site': site } });
-    assert.strictEqual((await hostJs('same-origin')).status, 200);
-    assert.strictEqual((await hostJs('same-site')).status, 403);
+    assert.strictEqual(doc.headers['referrer-policy'], 'no-referrer');
+    const hostJs = await request(`${origin}/__vesk/host.js`, { headers: { 'Sec-Fetch-Site': 'same-site' } });
+    assert.strictEqual(hostJs.status, 200);
+    assert.ok(!hostJs.body.includes(token), 'the host script must not hold the token');
+    assert.strictEqual((await request(`${origin}/styles/base.css?v=1.0.1`)).status, 200);
+    assert.strictEqual((await request(`${origin}/missing.js`)).status, 404);
+  });
+
+  await t.test('only the newest page session may run commands', async () => {
+    assert.strictEqual(await openSession({}), 403);
+    assert.strictEqual(await openSession({ 'X-Vesk-Token': 'wrong' }), 403);
+    const first = await openSession();
+    const ok = await invoke({ 'X-Vesk-Token': token, 'X-Vesk-Session': first });
+    assert.strictEqual(ok.status, 200);
+    assert.strictEqual((await invoke({ 'X-Vesk-Token': token })).status, 409);
+    const second = await openSession();
+    const stale = await invoke({ 'X-Vesk-Token': token, 'X-Vesk-Session': first });
+    assert.strictEqual(stale.status, 409);
+    assert.deepStrictEqual(JSON.parse(stale.body), { ok: false, superseded: true, error: 'Vesk is open in another tab' });
+    const save = (seq, title) => request(`${origin}/__vesk/invoke`, {
+      method: 'POST',
+      headers: { 'Content-Type': 'application/json', 'X-Vesk-Token': token, 'X-Vesk-Session': second, 'X-Vesk-Seq': String(seq) },
+      body: JSON.stringify({ command: 'store_set_all', args: { data: { sv_state: { tasks: [{ id: '1', title }] } } } }),
+    });
+    assert.deepStrictEqual(JSON.parse((await save(2, 'newer')).body), { ok: true, value: true });
+    // A save sent earlier that arrives later never replaces the newer one.
+    assert.deepStrictEqual(JSON.parse((await save(1, 'older')).body), { ok: true, value: false });
+    const file = JSON.parse(fs.readFileSync(path.join(dataDir, 'vesk-data.json'), 'utf8'));
+    assert.strictEqual(file.sv_state.tasks[0].title, 'newer');
+  });
+
+  await t.test('idle connections cannot keep commands out', async () => {
+    const net = require('node:net');
+    const { port } = new URL(origin);
+    const idle = [];
+    for (let i = 0; i < 70; i++) {
+      const socket = net.connect(Number(port), '127.0.0.1');
+      socket.on('error', () => {});
+      socket.write('G');
+      idle.push(socket);
+    }
+    await new Promise((resolve) => setTimeout(resolve, 300));
+    const session = await openSession();
+    const ok = await invoke({ 'X-Vesk-Token': token, 'X-Vesk-Session': session });
+    assert.strictEqual(ok.status, 200);
+    // A head that never completes is dropped after a few seconds, however slowly it trickles.
+    const last = idle[idle.length - 1];
+    const started = Date.now();
+    const trickle = setInterval(() => last.write('E'), 1000);
+    await new Promise((resolve) => last.once('close', resolve));
+    clearInterval(trickle);
+    assert.ok(Date.now() - started < 8000);
+    for (const socket of idle) socket.destroy();
   });
 
   await t.test('a command without the token is refused before its body is read', async () => {
@@ -73,14 +123,55 @@ test('vesk-serve refuses requests without its token or from another origin', asy
   });
 
   await t.test('commands need the token header and our own origin', async () => {
+    const session = await openSession();
+    const ours = { 'X-Vesk-Session': session };
     assert.strictEqual((await invoke({})).status, 403);
-    assert.strictEqual((await invoke({ 'X-Vesk-Token': 'wrong' })).status, 403);
-    assert.strictEqual((await invoke({ 'X-Vesk-Token': token, Origin: 'http://evil.example' })).status, 403);
-    assert.strictEqual((await invoke({ 'X-Vesk-Token': token, Host: 'evil.example' })).status, 403);
-    const ok = await invoke({ 'X-Vesk-Token': token, Origin: origin });
+    assert.strictEqual((await invoke({ 'X-Vesk-Token': 'wrong', ...ours })).status, 403);
+    assert.strictEqual((await invoke({ 'X-Vesk-Token': token, Origin: 'http://evil.example', ...ours })).status, 403);
+    assert.strictEqual((await invoke({ 'X-Vesk-Token': token, Host: 'evil.example', ...ours })).status, 403);
+    const ok = await invoke({ 'X-Vesk-Token': token, Origin: origin, ...ours });
     assert.strictEqual(ok.status, 200);
     assert.deepStrictEqual(JSON.parse(ok.body), { ok: true, value: path.join(dataDir, 'vesk-data.json') });
-    const unknown = JSON.parse((await invoke({ 'X-Vesk-Token': token }, 'format_disk')).body);
+    const unknown = JSON.parse((await invoke({ 'X-Vesk-Token': token, ...ours }, 'format_disk')).body);
     assert.deepStrictEqual(unknown, { ok: false, error: 'Unknown command: format_disk' });
   });
+});
+
+test('a data folder nobody may write opens read-only instead of ending vesk-serve', async (t) => {
+  const { spawn } = require('node:child_process');
+  const { SERVE_BIN } = require('./helpers/harness');
+  const dataDir = fs.mkdtempSync(path.join(os.tmpdir(), 'vesk-serve-ro-'));
+  const content = JSON.stringify({ sv_state: { tasks: [{ id: '1', name: 'Kept' }] } });
+  fs.writeFileSync(path.join(dataDir, 'vesk-data.json'), content, { mode: 0o644 });
+  fs.chmodSync(dataDir, 0o555);
+  // Root may write anywhere: run it as an ordinary user then.
+  const asRoot = process.getuid && process.getuid() === 0;
+  const command = asRoot ? 'setpriv' : SERVE_BIN;
+  const args = [...(asRoot ? ['--reuid=65534', '--regid=65534', '--clear-groups', SERVE_BIN] : []), '--data-dir', dataDir, '--port', '0'];
+  const child = spawn(command, args, { stdio: ['ignore', 'pipe', 'pipe'] });
+  t.after(async () => {
+    await stopServe(child);
+    fs.chmodSync(dataDir, 0o755);
+    fs.rmSync(dataDir, { recursive: true, force: true });
+  });
+  const url = await new Promise((resolve, reject) => {
+    let out = '';
+    let err = '';
+    child.stdout.on('data', (c) => { out += c; if (out.includes('\n')) resolve(out.split('\n')[0].trim()); });
+    child.stderr.on('data', (c) => { err += c; });
+    child.on('exit', (code) => reject(new Error(`vesk-serve exited (${code}): ${err}`)));
+    setTimeout(() => reject(new Error('no address')), 10000);
+  });
+  const { origin, searchParams } = new URL(url);
+  const token = searchParams.get('token');
+  const session = JSON.parse((await request(`${origin}/__vesk/session`, { method: 'POST', headers: { 'X-Vesk-Token': token } })).body).session;
+  const call = async (command, args = {}) => JSON.parse((await request(`${origin}/__vesk/invoke`, {
+    method: 'POST',
+    headers: { 'Content-Type': 'application/json', 'X-Vesk-Token': token, 'X-Vesk-Session': session, 'X-Vesk-Seq': '1' },
+    body: JSON.stringify({ command, args }),
+  })).body);
+  assert.deepStrictEqual(await call('store_get_status'), { ok: true, value: { readOnly: true } });
+  assert.deepStrictEqual(await call('store_get_all'), { ok: true, value: JSON.parse(content) });
+  assert.deepStrictEqual(await call('store_set_all', { data: { sv_state: { tasks: [] } } }), { ok: true, value: false });
+  assert.strictEqual(fs.readFileSync(path.join(dataDir, 'vesk-data.json'), 'utf8'), content);
 });

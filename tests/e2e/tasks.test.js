@@ -181,6 +181,7 @@ test('a custom category survives a restart and labels its tasks', async (t) => {
   t.after(() => vesk.close());
   let page = await vesk.openReady({ locale: 'en-US' });
   await page.click('#nav-settings');
+  await page.click('#settings-tab-data');
   await page.fill('#custom-cat-name', 'Garden');
   await page.press('#custom-cat-name', 'Enter');
   await page.waitForSelector('#custom-cats-list .cat-item');

@@ -33,8 +33,7 @@ test('header navigation, coming pages and the remembered view', async (t) => {
   }
 
   await page.click('#nav-routines');
-  assert.equal(await page.textContent('#view-routines .coming-badge'), 'Em breve');
-  assert.match(await page.textContent('#view-routines .coming-msg'), /próxima versão/);
+  assert.equal(await page.textContent('#routines-title'), 'Rotinas');
 
   // The choice reaches the data file; the next start (fresh browser profile) opens it.
   for (let i = 0; i < 60; i++) {

@@ -43,7 +43,7 @@ TEST(Resources, ContentTypeFollowsTheExtension) {
 TEST(Resources, ContentPolicyRefusesInlineScriptsAndForeignContent) {
   const std::string policy = content_policy();
   for (const char* directive :
-       {"default-src 'self'", "script-src 'self';", "script-src-attr 'unsafe-inline'",
+       {"default-src 'self'", "script-src 'self';", "script-src-attr 'none'",
         "style-src-attr 'unsafe-inline'", "object-src 'none'", "base-uri 'none'",
         "form-action 'none'", "frame-src 'none'", "img-src 'self' data: blob: https:",
         "media-src 'self' data: blob:", "font-src 'self' data:"}) {

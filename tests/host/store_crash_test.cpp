@@ -54,6 +54,13 @@ TEST(StoreCrash, KilledWriterLeavesOneWholeSnapshot) {
   std::mt19937 random(seed);
   std::uniform_int_distribution<int> delay_ms(30, 500);
 
+  // Building a snapshot takes the writer a while before its first write, longer on a busy
+  // machine: the kills fall that much later, so they land inside the writes.
+  const auto build_started = std::chrono::steady_clock::now();
+  ASSERT_FALSE(expected_snapshot(0).empty());
+  const auto build_time = std::chrono::duration_cast<std::chrono::milliseconds>(
+      std::chrono::steady_clock::now() - build_started);
+
   constexpr int kRounds = 15;
   std::set<long> seen;
   for (int round = 0; round < kRounds; ++round) {
@@ -65,7 +72,7 @@ TEST(StoreCrash, KilledWriterLeavesOneWholeSnapshot) {
               static_cast<char*>(nullptr));
       ::_exit(127);
     }
-    std::this_thread::sleep_for(std::chrono::milliseconds(delay_ms(random)));
+    std::this_thread::sleep_for(build_time + std::chrono::milliseconds(delay_ms(random)));
     ::kill(pid, SIGKILL);
     int status = 0;
     ASSERT_EQ(::waitpid(pid, &status, 0), pid);
@@ -90,6 +97,14 @@ TEST(StoreCrash, KilledWriterLeavesOneWholeSnapshot) {
     ASSERT_TRUE(fresh.get_all(shown, error));
     EXPECT_EQ(shown, text);
     seen.insert(written);
+    // The backup is never torn either: it is whole or it is the one before.
+    const fs::path backup = dir / vesk::store::kBackupFileName;
+    if (fs::exists(backup)) {
+      const std::string kept = read_file(backup);
+      rapidjson::Document backup_doc;
+      ASSERT_TRUE(vesk::json::parse(kept, backup_doc)) << "torn backup, " << kept.size() << " bytes";
+      ASSERT_EQ(kept, expected_snapshot(backup_doc["sv_settings"]["round"].GetInt64()));
+    }
   }
   EXPECT_GE(seen.size(), 2u) << "too few snapshots were written to show anything";
   std::error_code ec;

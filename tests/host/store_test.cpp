@@ -84,12 +84,18 @@ class StoreTest : public ::testing::Test {
   fs::path file(const char* name) const { return dir_.path() / name; }
   bool exists(const char* name) const { return fs::exists(file(name)); }
 
-  // Loads a fresh store and checks that loading left the folder exactly as it was.
+  // Loads a fresh store and checks that loading changed no file: the one thing it may add is
+  // a copy of an unusable data file, kept aside before any write can replace it.
   Store& load() {
     const auto before = folder_state(dir_.path());
     store_ = std::make_unique<Store>(dir_.path());
     store_->load();
-    EXPECT_EQ(folder_state(dir_.path()), before) << "loading must never write";
+    auto after = folder_state(dir_.path());
+    if (const auto& kept = store_->damaged_copy(); kept && !before.count(*kept)) {
+      EXPECT_EQ(after[*kept], before.at("vesk-data.json"));
+      after.erase(*kept);
+    }
+    EXPECT_EQ(after, before) << "loading must never write";
     return *store_;
   }
 

@@ -24,7 +24,9 @@ TEST(StoreValidity, AcceptsObjectsWhoseStateAndSettingsHaveTheRightShape) {
       R"({"sv_note":"\ud83d"})",                      // lone surrogate escapes read as U+FFFD
       R"({"sv_state":"{\"tasks\":[\"\\ud83d\"]}"})",
       "{\"sv_note\":\"caf\xC3\xA9 \xF0\x9F\x98\x80\"}",
-      R"({"x":)" + std::string(100000, '[') + std::string(100000, ']') + "}",  // deep, no crash
+      // As deep as a snapshot may be (the object itself is the first level).
+      R"({"x":)" + std::string(vesk::store::kMaxStoreDepth - 1, '[') +
+          std::string(vesk::store::kMaxStoreDepth - 1, ']') + "}",
   };
   for (const auto& text : accepted) {
     EXPECT_TRUE(is_valid_store_text(text)) << text.substr(0, 80);
@@ -42,7 +44,11 @@ TEST(StoreValidity, RefusesEverythingElse) {
       "{}x",
       std::string("{}\0", 3),  // the reader would stop at the NUL
       std::string("{\"a\":\"\0\"}", 9),
-      "\xEF\xBB\xBF{}",  // a byte order mark is not white space
+      "\xEF\xBB\xBF{}",  // a byte order mark is not white space (the store removes it first)
+      // One level deeper than a snapshot may be, and absurdly deep: refused, without a crash.
+      R"({"x":)" + std::string(vesk::store::kMaxStoreDepth, '[') +
+          std::string(vesk::store::kMaxStoreDepth, ']') + "}",
+      R"({"x":)" + std::string(100000, '[') + std::string(100000, ']') + "}",
       "{\"a\":}",
       "{\"a\":\"\xFF\"}",          // not UTF-8
       "{\"a\":\"\xED\xA0\x80\"}",  // an encoded surrogate is not UTF-8 either

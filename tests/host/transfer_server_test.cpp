@@ -225,6 +225,52 @@ TEST_F(TransferServerTest, SlotHoldsOneEnvelopeUntilTaken) {
   EXPECT_EQ(take().payload, kPhoneEnvelope);
 }
 
+TEST_F(TransferServerTest, AnEnvelopeAlreadyReceivedIsRefusedWhenSentAgain) {
+  start();
+  EXPECT_EQ(status_of(roundtrip(port_, post_incoming(kPhoneEnvelope))), 200);
+  EXPECT_EQ(take().payload, kPhoneEnvelope);
+  // A captured request replayed after the take: same iv, refused, nothing to take.
+  EXPECT_EQ(status_of(roundtrip(port_, post_incoming(kPhoneEnvelope))), 409);
+  EXPECT_FALSE(take().payload);
+}
+
+TEST_F(TransferServerTest, ExtraBytesAfterTheRequestDoNotCutTheAnswer) {
+  start();
+  // A large envelope announced with a refused code: the client is still sending when the 401
+  // goes out; the answer must reach it whole instead of being overtaken by a reset.
+  const std::string big(6 * 1024 * 1024, 'x');
+  const std::string request = "POST /incoming HTTP/1.1\r\nX-Vesk-Code: " + std::string(32, 'f') +
+                              "\r\nContent-Length: " + std::to_string(big.size()) + "\r\n\r\n";
+  const int fd = vesk::testing::connect_loopback(port_);
+  ASSERT_GE(fd, 0);
+  std::thread sender([&] {
+    send_bytes(fd, request);
+    send_bytes(fd, big);
+    ::shutdown(fd, SHUT_WR);
+  });
+  const std::string answer = read_to_end(fd);
+  sender.join();
+  ::close(fd);
+  EXPECT_EQ(status_of(answer), 401) << answer.substr(0, 80);
+}
+
+TEST_F(TransferServerTest, StrayBytesAfterAGetDoNotCutALargeEnvelope) {
+  const std::string big = R"({"protocol":"VESK_SECURE_2","direction":"pc-to-phone","iv":"AAAAAAAAAAAAAAAA","data":")" +
+                          std::string(8 * 1024 * 1024, 'Q') + "\"}";
+  state_ = std::make_unique<TransferState>(loopback(Limits{}));
+  auto started = state_->start(big, kCode);
+  ASSERT_EQ(started.index(), 0u);
+  port_ = std::get<StartedTransfer>(started).port;
+  const int fd = vesk::testing::connect_loopback(port_);
+  ASSERT_GE(fd, 0);
+  send_bytes(fd, get_backup(kCode) + std::string(100000, 'y'));
+  // A slow reader: the answer is still on its way when the server is done writing it.
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  const std::string answer = read_to_end(fd);
+  ::close(fd);
+  EXPECT_EQ(body_of(answer).size(), big.size());
+}
+
 TEST_F(TransferServerTest, EighthRefusedCodeStopsTheServer) {
   start();
   for (int i = 0; i < 8; ++i) {

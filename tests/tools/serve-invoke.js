@@ -14,12 +14,35 @@ if (hostname !== '127.0.0.1') {
   process.exit(2);
 }
 const body = JSON.stringify({ command, args: argsFile ? JSON.parse(fs.readFileSync(argsFile, 'utf8')) : {} });
+// Like a page, it opens its own session first (and so becomes the one writer).
+const opening = http.request(`${origin}/__vesk/session`, {
+  method: 'POST',
+  headers: { 'X-Vesk-Token': searchParams.get('token'), Origin: origin, 'Content-Length': 0 },
+  agent: false,
+}, (res) => {
+  let data = '';
+  res.setEncoding('utf8');
+  res.on('data', (c) => { data += c; });
+  res.on('end', () => {
+    if (res.statusCode !== 200) {
+      process.stderr.write(`serve-invoke: HTTP ${res.statusCode}: ${data}\n`);
+      process.exit(1);
+    }
+    invoke(JSON.parse(data).session);
+  });
+});
+opening.on('error', (e) => { process.stderr.write(`serve-invoke: ${e.message}\n`); process.exit(1); });
+opening.end();
+
+function invoke(session) {
 const req = http.request(`${origin}/__vesk/invoke`, {
   method: 'POST',
   headers: {
     'Content-Type': 'application/json',
     'Content-Length': Buffer.byteLength(body),
     'X-Vesk-Token': searchParams.get('token'),
+    'X-Vesk-Session': session,
+    'X-Vesk-Seq': '1',
     Origin: origin,
   },
   agent: false,
@@ -38,3 +61,4 @@ const req = http.request(`${origin}/__vesk/invoke`, {
 req.setTimeout(15000, () => req.destroy(new Error('timed out')));
 req.on('error', (e) => { process.stderr.write(`serve-invoke: ${e.message}\n`); process.exit(1); });
 req.end(body);
+}

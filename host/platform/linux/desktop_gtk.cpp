@@ -27,6 +27,20 @@ int caption_height(GtkWindow* window) {
   return natural;
 }
 
+std::optional<ScreenArea> work_area(void* window) {
+  GdkDisplay* display = gdk_display_get_default();
+  if (!display) return std::nullopt;
+  GdkWindow* native = window ? gtk_widget_get_window(GTK_WIDGET(window)) : nullptr;
+  GdkMonitor* monitor = native ? gdk_display_get_monitor_at_window(display, native) : nullptr;
+  if (!monitor) monitor = gdk_display_get_primary_monitor(display);
+  if (!monitor) monitor = gdk_display_get_monitor(display, 0);
+  if (!monitor) return std::nullopt;
+  GdkRectangle area;
+  gdk_monitor_get_workarea(monitor, &area);
+  if (area.width <= 0 || area.height <= 0) return std::nullopt;
+  return ScreenArea{area.x, area.y, area.width, area.height};
+}
+
 GtkDesktop::GtkDesktop(std::function<GtkWindow*()> main_window)
     : main_window_(std::move(main_window)) {}
 

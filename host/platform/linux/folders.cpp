@@ -1,7 +1,10 @@
 #include <pwd.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <system_error>
 
 #include "platform/platform.h"
@@ -46,10 +49,17 @@ std::optional<std::filesystem::path> web_cache_dir() {
 }
 
 bool create_directories(const std::filesystem::path& dir, std::string& error) {
-  std::error_code ec;
-  std::filesystem::create_directories(dir, ec);
-  if (ec) {
-    error = ec.message() + " (" + dir.string() + ")";
+  std::filesystem::path partial;
+  for (const auto& part : dir) {
+    partial /= part;
+    if (::mkdir(partial.c_str(), 0700) != 0 && errno != EEXIST) {
+      error = std::string(std::strerror(errno)) + " (" + partial.string() + ")";
+      return false;
+    }
+  }
+  struct stat info {};
+  if (::stat(dir.c_str(), &info) != 0 || !S_ISDIR(info.st_mode)) {
+    error = "not a folder (" + dir.string() + ")";
     return false;
   }
   return true;

@@ -22,10 +22,10 @@ trap cleanup EXIT
 
 fail() { echo "FAIL: $*" >&2; exit 1; }
 
-start_x() {
+start_x() {  # start_x [WIDTHxHEIGHT], 1920x1080 unless given
   local fifo=$TEST_HOME/displayfd
   mkfifo "$fifo"
-  Xvfb -displayfd 3 -screen 0 1920x1080x24 -nolisten tcp 3>"$fifo" >/dev/null 2>&1 &
+  Xvfb -displayfd 3 -screen 0 "${1:-1920x1080}x24" -nolisten tcp 3>"$fifo" >/dev/null 2>&1 &
   STARTED_PIDS+=($!)
   local display
   read -r -t 10 display <"$fifo" || fail "Xvfb did not start"

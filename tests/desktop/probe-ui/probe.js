@@ -49,6 +49,7 @@
         audioState: audio.state,
         cryptoWorks,
         inlineScriptRan: !!window.inlineRan,
+        inlineHandlerRan: !!window.inlineHandlerRan,
         runsBefore,
         argumentError,
         loneSurrogate: "\ud83d",

@@ -79,9 +79,12 @@ async function startVesk({ files = {}, viewport = { width: 1400, height: 900 } }
       const file = path.join(dataDir, 'vesk-data.json');
       return fs.existsSync(file) ? JSON.parse(fs.readFileSync(file, 'utf8')) : null;
     },
-    async open({ locale } = {}) {
-      const context = await browser.newContext({ viewport, locale });
+    /** `clockTime` installs Playwright's clock at that instant before the page loads. */
+    async open({ locale, clockTime } = {}) {
+      // A Full HD screen, so the automatic scale profile keeps the page at 100 %.
+      const context = await browser.newContext({ viewport, locale, screen: { width: 1920, height: 1080 } });
       contexts.push(context);
+      if (clockTime !== undefined) await context.clock.install({ time: clockTime });
       const page = await context.newPage();
       page.consoleErrors = [];
       page.on('console', (msg) => { if (msg.type() === 'error') page.consoleErrors.push(msg.text()); });

@@ -18,6 +18,11 @@ function recorder(names, overrides = {}) {
   };
 }
 
+// The settings modules define the operations these tests record; they are left out here.
+const WITHOUT_SETTINGS = ['modules/settings/appearance.js', 'modules/settings/settings-view.js'];
+// The note modules declare the note operations these tests stand in for.
+const NOTE_MODULES = ['modules/notes/'];
+
 function hostWith(data = {}) {
   return fakeHost({ store_get_all: () => data, store_set_all: () => true });
 }
@@ -33,7 +38,7 @@ function installRenders(page, rec, names) {
 
 test('a first start on an empty file initialises once on defaults and opens the main view', async () => {
   const rec = recorder(['setView', 'loadSettings', 'tickClock']);
-  const page = loadPage({ host: hostWith({}), stubs: (w) => rec.install(w) });
+  const page = loadPage({ host: hostWith({}), without: WITHOUT_SETTINGS, stubs: (w) => rec.install(w) });
   rec.install(page.window); // the focus module defines tickClock itself
   installRenders(page, rec, ['renderToday', 'renderWeekGrid']);
   assert.equal(page.run('_appInitialized'), false);
@@ -61,7 +66,7 @@ test('the start view follows the stored view, with setView when its opener is mi
   ];
   for (const [fields, openers, expected] of cases) {
     const rec = recorder(['setView', ...openers]);
-    const page = loadPage({ host: hostWith({}), storage: stateWith(fields), stubs: (w) => rec.install(w) });
+    const page = loadPage({ host: hostWith({ sv_state: fields }), without: [...WITHOUT_SETTINGS, ...NOTE_MODULES], stubs: (w) => rec.install(w) });
     await flush();
     assert.deepEqual(rec.calls, [expected], JSON.stringify(fields));
   }
@@ -73,6 +78,7 @@ test('an error inside the first block skips its remaining steps but never leaves
   });
   const page = loadPage({
     host: hostWith({}),
+    without: WITHOUT_SETTINGS,
     stubs: (w) => {
       rec.install(w);
       w.loadSettings = () => { throw new Error('boom'); };
@@ -86,9 +92,8 @@ test('an error inside the first block skips its remaining steps but never leaves
   assert.ok(!rec.calls.some((c) => c[0] === 'applyTheme' || c[0] === 'setView'), 'the rest of the block is skipped');
   assert.ok(rec.calls.some((c) => c[0] === 'tickClock'), 'the second block still runs');
   const splash = () => page.window.document.getElementById('splash');
-  page.clock.tick(599);
   assert.equal(splash().classList.contains('fade-out'), false);
-  page.clock.tick(1);
+  page.clock.tick(16); // the first frame paints the start view and lets the splash go
   assert.equal(splash().classList.contains('fade-out'), true);
   page.clock.tick(519);
   assert.ok(splash());
@@ -111,7 +116,7 @@ test('a confirmation left in the document is hidden at start', async () => {
 
 test('outside the host the safety fallback never initialises twice; inside it waits for the data', async () => {
   let inits = 0;
-  const outside = loadPage({ stubs: (w) => { w.loadSettings = () => { inits++; }; } });
+  const outside = loadPage({ without: WITHOUT_SETTINGS, stubs: (w) => { w.loadSettings = () => { inits++; }; } });
   assert.equal(inits, 1, 'initialised at once with an empty store');
   outside.clock.tick(2500);
   assert.equal(inits, 1);
@@ -140,6 +145,7 @@ test('renderAll schedules the overview only while it is shown and updates the ba
   const rec = recorder(['renderOverview', 'updateNotificationBadge']);
   const page = loadPage({
     host: hostWith({}),
+    without: WITHOUT_SETTINGS,
     stubs: (w) => {
       rec.install(w);
       let ov = w.document.getElementById('view-overview');
@@ -174,7 +180,7 @@ function key(page, init, target) {
 
 test('application shortcuts: suppressed keys, saving with Ctrl+S, no reload inside the host', async () => {
   let noteFlushes = 0;
-  const inside = loadPage({ host: hostWith({}), stubs: (w) => { w.flushNoteSave = () => { noteFlushes++; }; } });
+  const inside = loadPage({ host: hostWith({}), stubs: (w) => { w.flushNoteSave = () => { noteFlushes++; }; }, without: NOTE_MODULES });
   await flush();
   const outside = loadPage();
   const input = inside.window.document.body.appendChild(inside.window.document.createElement('input'));
@@ -244,7 +250,7 @@ test('drags and drops are cancelled everywhere but inside a note editor', async 
 test('the teardown saves everything and sends the snapshot when the page goes away', async () => {
   const host = hostWith({});
   const rec = recorder(['flushNoteSave', 'saveGeneralNote', 'stopFocusTimer']);
-  const page = loadPage({ host, stubs: (w) => rec.install(w) });
+  const page = loadPage({ host, stubs: (w) => rec.install(w), without: NOTE_MODULES });
   rec.install(page.window);
   await flush();
   page.run(`S.tasks.push({ id: 'last' })`);

@@ -12,9 +12,12 @@ function deferred() {
 }
 
 // A page whose save steps are recorded and whose file sync answers when the test says so.
+// The settings modules store the applied theme at start, which would add a write of their own.
+const WITHOUT_SETTINGS = ['modules/settings/appearance.js', 'modules/settings/settings-view.js'];
+
 async function quitPage({ saveResult = true, withTitleFocus = false } = {}) {
   const host = fakeHost({ store_get_all: () => ({}), store_set_all: () => true, quit_app: () => null });
-  const page = loadPage({ host });
+  const page = loadPage({ host, without: WITHOUT_SETTINGS });
   await flush();
   const steps = [];
   const sync = deferred();
@@ -89,6 +92,8 @@ test('with the real store: unsaved changes reach the host before quit_app, a fai
 });
 
 function settingsRow(w) {
+  const existing = w.document.getElementById('setting-autostart');
+  if (existing) return { section: w.document.getElementById('settings-autostart-section'), box: existing };
   const section = w.document.createElement('div');
   section.className = 'settings-section';
   section.id = 'settings-autostart-section';

@@ -16,6 +16,10 @@ function fileHost(initial = {}, extra = {}) {
   return host;
 }
 
+// The settings modules store the applied theme at start (a write of their own); tests of the
+// working copy itself leave them out.
+const WITHOUT_SETTINGS = ['modules/settings/appearance.js', 'modules/settings/settings-view.js'];
+
 async function started(options) {
   const page = loadPage(options);
   await flush();
@@ -135,7 +139,7 @@ test('ten changes within 800 ms send one snapshot of every persisted key', async
 
 test('keys that are not mirrored never schedule a sync, nor does sessionStorage', async () => {
   const host = fileHost();
-  const page = await started({ host });
+  const page = await started({ host, without: WITHOUT_SETTINGS });
   page.run(`localStorage.setItem('vesk_user_dictionary_en', '["word"]');
             localStorage.removeItem('vesk_user_dictionary');
             sessionStorage.setItem('sv_state', '{}'); sessionStorage.clear()`);
@@ -207,6 +211,7 @@ test('a write before the stored workspace arrives never reaches the file', async
 });
 
 test('the restore overwrites the working copy and the records under its conditions', async () => {
+  // The mirror of another data folder, as the browser mode leaves it for the same address.
   const working = {
     sv_state: JSON.stringify({ goals: [{ id: 'g_local' }], currentView: 'goals', weekOffset: 4, tasks: [{ id: 'old' }] }),
     sv_sidebar_w: '400',
@@ -220,11 +225,11 @@ test('the restore overwrites the working copy and the records under its conditio
     other_key: 'ignored',
   };
   const host = fileHost(file);
-  const page = await started({ host, storage: working, language: 'pt-PT' });
+  const page = await started({ host, storage: working, language: 'pt-PT', without: WITHOUT_SETTINGS });
   const S = page.run('S');
-  assert.deepEqual(S.goals, [{ id: 'g_local' }], 'goals that are not a list leave the current goals');
+  assert.deepEqual(S.goals, [], 'goals that are not a list keep their fallback; the mirror never fills in');
   assert.deepEqual(S.tasks, [{ id: 'file' }]);
-  assert.equal(S.currentView, 'goals', 'an empty view keeps the current one');
+  assert.equal(S.currentView, 'main', 'an empty view keeps the current one');
   assert.equal(S.weekOffset, 0, 'offsets whenever present');
   assert.deepEqual(S.dayRatings, {});
   assert.equal(S.selectedDay, null);
@@ -236,11 +241,15 @@ test('the restore overwrites the working copy and the records under its conditio
   assert.equal(page.window.document.documentElement.lang, 'es');
   const ls = page.window.localStorage;
   assert.deepEqual(JSON.parse(ls.getItem('sv_settings')), file.sv_settings);
-  assert.equal(ls.getItem('sv_sidebar_w'), '400', 'keys the file lacks are left alone');
+  assert.equal(ls.getItem('sv_sidebar_w'), null, 'keys the file lacks are not carried into it');
   assert.equal(ls.getItem('other_key'), null);
   page.clock.tick(5000);
   await flush();
   assert.equal(host.snapshots().length, 0, 'restoring does not schedule a sync');
+  page.run('save()');
+  page.clock.tick(800);
+  await flush();
+  assert.deepEqual(Object.keys(host.snapshots()[0]).sort(), ['sv_settings', 'sv_state']);
 });
 
 test('the restored language becomes the active catalog; a record without one shows English', async () => {
@@ -270,9 +279,33 @@ test('the restore takes no prototype members from the file', async () => {
   assert.equal(page.run('settings.theme'), 'nord');
 });
 
-test('an empty file restores nothing: the working copy stays', async () => {
-  const page = await started({ host: fileHost({}), storage: { sv_state: JSON.stringify({ tasks: [{ id: 'kept' }] }) } });
-  assert.deepEqual(page.run('S.tasks'), [{ id: 'kept' }]);
+test('an empty file starts on defaults inside a host; only the plain page keeps its own copy', async () => {
+  const otherFolder = {
+    sv_state: JSON.stringify({ tasks: [{ id: 'other-folder' }] }),
+    sv_settings: JSON.stringify({ theme: 'nord', language: 'fr' }),
+    sv_sidebar_w: '500',
+  };
+  const host = fileHost({});
+  const page = await started({ host, storage: otherFolder, language: 'en-GB', without: WITHOUT_SETTINGS });
+  assert.deepEqual(page.run('S.tasks'), []);
+  assert.equal(page.run('settings.theme'), 'dark');
+  assert.equal(page.run('settings.language'), 'en');
+  assert.equal(page.run('localStorage.getItem("sv_sidebar_w")'), null);
+  page.run(`S.tasks.push({ id: 'new' }); save()`);
+  page.clock.tick(800);
+  await flush();
+  const sent = host.snapshots();
+  assert.equal(sent.length, 1);
+  assert.deepEqual(sent[0].sv_state.tasks, [{ id: 'new' }]);
+  assert.equal('sv_settings' in sent[0] || 'sv_sidebar_w' in sent[0], false, 'nothing of the other folder reaches the file');
+
+  // Without a host the browser's storage is the only copy there is.
+  const plain = await started({ storage: { sv_state: JSON.stringify({ tasks: [{ id: 'kept' }] }) } });
+  assert.deepEqual(plain.run('S.tasks'), [{ id: 'kept' }]);
+  plain.run(`S.tasks.push({ id: 'added' }); save()`);
+  plain.clock.tick(800);
+  await flush();
+  assert.deepEqual(JSON.parse(plain.window.localStorage.getItem('sv_state')).tasks, [{ id: 'kept' }, { id: 'added' }]);
 });
 
 test('a file in the former one-key-per-field layout rebuilds the workspace and its first save keeps it', async () => {
@@ -289,26 +322,49 @@ test('a file in the former one-key-per-field layout rebuilds the workspace and i
   assert.deepEqual(sent.sv_state.tasks, [{ id: 'old-task' }]);
 });
 
-test('a storage failure during save keeps the change in memory and shows the lasting error', async () => {
-  const page = await started();
-  page.run(`S.tasks.push({ id: 'x' });
-    Storage.prototype.setItem = function () { throw new Error('QuotaExceededError'); }`);
-  assert.equal(page.run('save()'), false);
-  assert.deepEqual(page.run('S.tasks'), [{ id: 'x' }]);
-  assert.deepEqual(page.toasts.map((t) => [t.title, t.ms]), [['Unable to save', 0]]);
+test('a full local storage never stops a load or a save to the file: its copy is dropped, logged once', async () => {
+  const big = 'ã'.repeat(3000);
+  const file = { sv_state: { tasks: [{ id: 't1', notes: big }] }, sv_settings: { theme: 'nord', pad: big } };
+  const host = fileHost(file);
+  const page = await started({
+    host,
+    stubs(w) {
+      const raw = w.Storage.prototype.setItem;
+      // A storage that holds short texts only, like a full one.
+      w.Storage.prototype.setItem = function setItem(key, value) {
+        if (String(value).length > 1000) throw new w.DOMException('full', 'QuotaExceededError');
+        return raw.call(this, key, value);
+      };
+    },
+  });
+  assert.equal(page.run('S.tasks[0].notes.length'), 3000, 'the load is complete');
+  assert.equal(page.run('settings.theme'), 'nord');
+  assert.equal(page.run('store.readFailed'), undefined);
+  page.run(`S.tasks.push({ id: 't2', notes: '${big}' }); settings.volume = 3;
+    localStorage.setItem('sv_settings', JSON.stringify(settings))`);
+  assert.equal(page.run('save()'), true);
+  page.run(`localStorage.setItem('sv_settings', JSON.stringify(settings))`);
+  page.clock.tick(800);
+  await flush();
+  const sent = host.snapshots();
+  assert.equal(sent.length, 1);
+  assert.deepEqual(sent[0].sv_state.tasks.map((t) => t.id), ['t1', 't2']);
+  assert.equal(sent[0].sv_settings.volume, 3, 'the in-memory copy answers even when the mirror is gone');
+  assert.equal(JSON.parse(page.run('localStorage.getItem("sv_settings")')).volume, 3);
+  assert.equal(page.warnings.filter((w) => w.includes('sv_settings')).length, 1, 'logged once');
+  assert.deepEqual(page.toasts, []);
 });
 
 test('clearing all data resets both records and sends a snapshot without the other keys', async () => {
-  const host = fileHost();
+  const host = fileHost({
+    sv_state: { tasks: [{ id: '1' }], currentView: 'goals', _lastDayNotifDate: '2024-01-01' },
+    sv_settings: { theme: 'nord', firstDayOfWeek: 'sun' },
+    sv_sidebar_w: '500',
+    vesk_before_import_v3: {},
+  });
   const page = await started({
     host,
-    storage: {
-      sv_state: JSON.stringify({ tasks: [{ id: '1' }], currentView: 'goals', _lastDayNotifDate: '2024-01-01' }),
-      sv_settings: JSON.stringify({ theme: 'nord', firstDayOfWeek: 'sun' }),
-      sv_sidebar_w: '500',
-      vesk_before_import_v3: '{}',
-      vesk_user_dictionary: '[]',
-    },
+    storage: { vesk_user_dictionary: '[]' },
     stubs(w) {
       w.showConfirm = (opts) => { w.lastConfirm = opts; };
     },
@@ -356,7 +412,7 @@ test('resetting settings twice leaves no custom category and keeps the workspace
 test('the page becoming hidden sends the pending changes at once', async () => {
   const host = fileHost();
   let flushed = 0;
-  const page = await started({ host, stubs(w) { w.flushNoteSave = () => { flushed++; }; } });
+  const page = await started({ host, stubs(w) { w.flushNoteSave = () => { flushed++; }; }, without: ['modules/notes/'] });
   page.run(`S.tasks.push({ id: 'n' }); save()`);
   Object.defineProperty(page.window.document, 'visibilityState', { get: () => 'hidden', configurable: true });
   page.window.document.dispatchEvent(new page.window.Event('visibilitychange'));
@@ -366,4 +422,55 @@ test('the page becoming hidden sends the pending changes at once', async () => {
   page.clock.tick(800);
   await flush();
   assert.equal(host.snapshots().length, 1, 'the pending debounce was cancelled');
+  page.window.document.dispatchEvent(new page.window.Event('visibilitychange'));
+  await flush();
+  assert.equal(host.snapshots().length, 1, 'hiding again with nothing new writes nothing');
+});
+
+test('an accent colour that is not a hex colour never reaches the style sheets', async () => {
+  for (const [stored, expected] of [
+    ['url(https://host/x)', '#6366f1'],
+    ['red;background:url(/x)', '#6366f1'],
+    [42, '#6366f1'],
+    ['#0af', '#0af'],
+    ['#12ABef', '#12ABef'],
+  ]) {
+    const host = fileHost({ sv_state: { tasks: [] }, sv_settings: { language: 'en', accentColor: stored } });
+    const page = await started({ host, storage: { sv_settings: JSON.stringify({ accentColor: stored }) } });
+    assert.equal(page.run('settings.accentColor'), expected, String(stored));
+  }
+});
+
+test('leaving the page sends the last change at once, or holds the page when it is too big', async () => {
+  // A browser-mode host: the last save goes out in a request that outlives the page, unless
+  // its body is over the browser's limit for such requests.
+  const leaving = [];
+  let fits = true;
+  const host = fileHost({ sv_state: { tasks: [] } });
+  host.invokeOnLeave = (name, args) => {
+    if (!fits) return false;
+    leaving.push({ name, args: JSON.parse(JSON.stringify(args)) });
+    return true;
+  };
+  const page = await started({ host });
+  page.run('S.tasks.push({ id: "1", name: "Last one" }); save()');
+  const leave = (type) => {
+    const event = new page.window.Event(type, { cancelable: true });
+    page.window.dispatchEvent(event);
+    return event.defaultPrevented;
+  };
+  assert.equal(leave('beforeunload'), false);
+  assert.equal(leaving.length, 1);
+  assert.deepEqual(leaving[0].args.data.sv_state.tasks.map((t) => t.name), ['Last one']);
+  leave('pagehide');
+  assert.equal(leaving.length, 1, 'nothing new to send');
+
+  fits = false;
+  await flush();
+  page.run('S.tasks.push({ id: "2", name: "Too big" }); save()');
+  const before = host.snapshots().length;
+  assert.equal(leave('beforeunload'), true, 'the browser should ask before leaving');
+  await flush();
+  assert.equal(host.snapshots().length, before + 1);
+  assert.deepEqual(host.snapshots().at(-1).sv_state.tasks.map((t) => t.name), ['Last one', 'Too big']);
 });

@@ -105,6 +105,15 @@ test('toasts: numbering, icons, escaping, line breaks and timings', async () => 
   assert.equal(p.run('showToast("info", "x")'), -1);
 });
 
+test('toasts: at most three on screen, the oldest passing ones go first', async () => {
+  const p = await ready();
+  const lasting = p.run('showToast("error", "Storage", "failed", 0)');
+  for (let i = 1; i <= 4; i++) p.run(`showToast("success", "Added ${i}")`);
+  const shown = () => [...p.doc.querySelectorAll('#toast-container .toast')].map((el) => el.querySelector('.toast-title').textContent);
+  assert.deepEqual(shown(), ['Storage', 'Added 3', 'Added 4']);
+  assert.ok(p.doc.querySelector(`[data-toast-id="${lasting}"]`), 'the lasting storage error stays');
+});
+
 test('confirmation: one pending pair, labels, styles; a replaced question never answers', async () => {
   const p = await ready();
   p.run('globalThis.calls = []');
@@ -240,4 +249,25 @@ test('sidebar divider: stored width, limits, reversed layout, double-click', asy
   p.el('main-splitter').dispatchEvent(new p.window.MouseEvent('dblclick', { bubbles: true }));
   assert.equal(p.el('week-panel').style.width, '340px');
   assert.equal(p.run('localStorage.getItem("sv_sidebar_w")'), null);
+});
+
+test('sidebar divider by keyboard: a focusable separator that the arrows move', async () => {
+  const p = await ready();
+  p.run('initSidebarResizer()');
+  const split = p.el('main-splitter');
+  assert.equal(split.getAttribute('tabindex'), '0');
+  assert.equal(split.getAttribute('role'), 'separator');
+  assert.ok(split.getAttribute('aria-label'));
+  p.el('week-panel').style.width = '340px';
+  const key = (k, extra = {}) => split.dispatchEvent(new p.window.KeyboardEvent('keydown', { key: k, bubbles: true, cancelable: true, ...extra }));
+  const cases = [['ArrowRight', {}, '356px'], ['ArrowLeft', {}, '340px'], ['ArrowRight', { shiftKey: true }, '404px'], ['Home', {}, '260px'], ['ArrowLeft', {}, '260px'], ['End', {}, '600px']];
+  for (const [k, extra, width] of cases) {
+    key(k, extra);
+    assert.equal(p.el('week-panel').style.width, width, k);
+    assert.equal(split.getAttribute('aria-valuenow'), width.replace('px', ''));
+  }
+  assert.equal(p.run('localStorage.getItem("sv_sidebar_w")'), '600');
+  p.run('settings.mainLayout = "reversed"');
+  key('ArrowRight');
+  assert.equal(p.el('week-panel').style.width, '584px', 'a panel on the right narrows as the divider moves right');
 });

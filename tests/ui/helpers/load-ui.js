@@ -34,6 +34,10 @@ function loadUi(options = {}) {
   });
   const { window } = dom;
   if (options.clock) options.clock.install(window);
+  // jsdom reports a 0 x 0 screen; the automatic scale profile reads it, so give it a Full HD one.
+  for (const [name, value] of Object.entries({ width: 1920, height: 1080, availWidth: 1920, availHeight: 1040 })) {
+    Object.defineProperty(window.screen, name, { value, configurable: true });
+  }
   if (options.host) window.veskHost = options.host;
   for (const [key, value] of Object.entries(options.storage || {})) {
     window.localStorage.setItem(key, value);
@@ -113,7 +117,8 @@ function fakeHost(handlers = {}) {
       const handler = handlers[name];
       if (!handler) return Promise.reject('Unknown command: ' + name);
       try {
-        return Promise.resolve(handler(args));
+        // A real host answers with text the page parses: each answer is a fresh copy.
+        return Promise.resolve(handler(args)).then((v) => (v === undefined ? v : JSON.parse(JSON.stringify(v))));
       } catch (err) {
         return Promise.reject(String(err && err.message ? err.message : err));
       }
@@ -131,9 +136,12 @@ function flush() {
 
 /**
  * A page for the start-up and persistence tests: fake timers, toasts and warnings recorded, and
- * the real ui.js left out unless `withUi` (its toasts and dialogs are other tests' business).
+ * the real ui.js left out unless `withUi` (its toasts and dialogs are other tests' business), and
+ * the reminder modules left out unless `withReminders` (their start-of-day entry saves at start).
  * @param {object} [options]  host, storage: as loadUi; `stubs(window)` installs more fakes;
- *   `language` sets navigator.language; `withUi` keeps ui.js.
+ *   `language` sets navigator.language; `withUi` keeps ui.js; `withReminders` keeps reminders;
+ *   `without` lists module folders to leave out (a stub of a function that a loaded module
+ *   declares would be replaced by it).
  */
 function loadPage(options = {}) {
   const clock = options.clock || createFakeClock();
@@ -144,7 +152,10 @@ function loadPage(options = {}) {
     clock,
     host: options.host,
     storage: options.storage,
-    only: (src) => options.withUi || !src.endsWith('modules/core/ui.js'),
+    only: (src) =>
+      (options.withUi || !src.endsWith('modules/core/ui.js')) &&
+      (options.withReminders || !src.includes('modules/reminders/')) &&
+      !(options.without || []).some((prefix) => src.startsWith(prefix)),
     beforeScripts(w) {
       w.console.warn = (...args) => warnings.push(args.map(String).join(' '));
       w.showToast = (type, title, msg, ms) => {

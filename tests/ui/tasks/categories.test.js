@@ -94,7 +94,7 @@ test('a template keeps the task settings and fills the form; an indefinite one g
 
   page.run('document.getElementById("task-priority").value = "low"');
   page.run(`document.querySelector("#template-picker .tpl-load").click()`);
-  const form = page.run(`["task-input", "task-mins", "task-category", "task-priority", "task-recur", "task-goal", "task-notes"]
+  const form = page.run(`["task-input", "task-mins", "task-category", "task-priority", "task-recur", "inp-goal", "task-notes"]
     .map((id) => document.getElementById(id).value)`);
   assert.deepEqual(form, ['Weekly review', '25', 'study', 'high', 'fri', 'g_1', 'Inbox to zero']);
   assert.equal(page.run('document.getElementById("task-notes").classList.contains("hidden")'), false);

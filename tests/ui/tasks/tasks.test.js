@@ -213,6 +213,16 @@ test('recurrence labels', async () => {
     ['', 'daily', 'weekdays', 'weekend', 'monthly', 'yearly', 'custom', 'Mon', 'Sun', '', '', '']);
 });
 
+test('short dates in recurrence labels follow the interface language', async () => {
+  // 12 October must never read as 10 December: the day comes first where the language says so.
+  const rule = { range: true, start: '2026-12-10', end: '2026-12-12' };
+  const cases = [['en', '12/10-12/12'], ['pt', '10/12-12/12'], ['es', '10/12-12/12'], ['fr', '10/12-12/12']];
+  for (const [lang, dates] of cases) {
+    const page = await app({}, { language: lang });
+    assert.ok(page.run(`getCustomRecurLabel(${JSON.stringify(rule)})`).endsWith(' ' + dates), lang);
+  }
+});
+
 // --- The new-task form ---------------------------------------------------------------------------
 
 function fill(page, fields) {
@@ -273,10 +283,15 @@ test('the form stops with feedback and stores nothing on bad input', async () =>
     [{ 'task-input': 'R', 'task-recur': 'range', 'range-recur-start': '2025-06-05', 'range-recur-end': '' }, ['Empty customization', 'Fill in the start and end dates.']],
     [{ 'task-input': 'R', 'task-recur': 'range', 'range-recur-start': '2025-06-06', 'range-recur-end': '2025-06-05' }, ['Invalid dates', 'The start date must be before the end date.']],
     [{ 'task-input': 'A', 'task-recur': 'once', 'task-time': '', 'task-alert-mode': 'alarm' }, ['Alarm', 'Set a time for the alarm.']],
+    // A custom rule whose period is inverted, or holds none of its weekdays, would never be due.
+    [{ 'task-input': 'C', 'task-alert-mode': 'notification', 'task-recur': 'custom', 'custom-recur-start': '2025-06-06', 'custom-recur-end': '2025-06-05' }, ['Invalid dates', 'The start date must be before the end date.']],
+    [{ 'task-input': 'C', 'task-recur': 'custom', 'custom-recur-start': '2025-06-02', 'custom-recur-end': '2025-06-03', sunday: true }, ['Invalid dates', 'No day between these dates falls on the chosen weekdays.']],
   ];
   for (const [fields, toast] of cases) {
     const count = page.toasts.length;
-    fill(page, fields);
+    const { sunday, ...rest } = fields;
+    fill(page, rest);
+    if (sunday) page.run('document.querySelector("#custom-recur-panel input[value=\'0\']").checked = true');
     page.run('addTask()');
     assert.equal(page.run('localStorage.getItem("sv_state")'), before, JSON.stringify(fields));
     if (toast) assert.deepEqual([page.toasts.at(-1).type, page.toasts.at(-1).title, page.toasts.at(-1).msg], ['warn', ...toast]);
@@ -288,6 +303,22 @@ test('the form stops with feedback and stores nothing on bad input', async () =>
   assert.equal(page.run('document.getElementById("task-input").classList.contains("input-error")'), true);
   page.clock.tick(900);
   assert.equal(page.run('document.getElementById("task-input").classList.contains("input-error")'), false);
+});
+
+test('a task added while another day is shown names its first day when that day is not it', async () => {
+  const page = await app({ selectedDay: '2020-03-02' });
+  const todayKey = page.run('today()');
+  const add = (fields) => {
+    fill(page, { 'task-input': 'T', 'task-alert-mode': 'notification', ...fields });
+    page.run('addTask()');
+    return page.toasts.at(-1).msg;
+  };
+  // "Every day" counts from its creation day (today), so it is not in the past day's list.
+  assert.equal(add({ 'task-recur': 'daily', 'task-mins': '25' }), `First day: ${page.run(`fmtLongDay("${todayKey}")`)}\n"T" — 25m`);
+  // Due on the day shown: nothing to add.
+  assert.equal(add({ 'task-recur': 'once' }), '"T" — 25m');
+  // A weekday task also counts from today: its first day is today's or the next Friday.
+  assert.match(add({ 'task-recur': 'fri' }), /^First day: Friday, /);
 });
 
 test('only the Add button adds; the date field follows the recurrence choice', async () => {
@@ -308,8 +339,8 @@ test('only the Add button adds; the date field follows the recurrence choice', a
 
 test('the goal choice lists the stored goals and keeps a choice that still exists', async () => {
   const page = await app({ goals: [{ id: 'g_1', name: 'Run a marathon' }, { id: 'g_2', name: '<b>' }] });
-  assert.deepEqual(page.run('[...document.getElementById("task-goal").options].map((o) => [o.value, o.textContent])'),
+  assert.deepEqual(page.run('[...document.getElementById("inp-goal").options].map((o) => [o.value, o.textContent])'),
     [['', 'No goal'], ['g_1', 'Run a marathon'], ['g_2', '<b>']]);
-  page.run('document.getElementById("task-goal").value = "g_2"; S.goals.pop(); updateGoalsSelect()');
-  assert.equal(page.run('document.getElementById("task-goal").value'), '');
+  page.run('document.getElementById("inp-goal").value = "g_2"; S.goals.pop(); updateGoalsSelect()');
+  assert.equal(page.run('document.getElementById("inp-goal").value'), '');
 });

@@ -194,3 +194,61 @@ test('dragging: under 4 pixels is a click; a drop on a card moves; a drop on a r
   fire(w, 'pointerup', 40, 40);
   assert.deepEqual(page.run('S.tasks.map((x) => x.date)'), [mon]);
 });
+
+test('a ticked row keeps its place for a second click, then joins the done rows', async () => {
+  const tasks = ['A', 'B', 'C'].map((name, i) => ({ id: String(i + 1), name, date: DAY }));
+  const page = await app({ tasks, selectedDay: DAY });
+  const check = (name) => [...page.doc.querySelectorAll('#task-list .task-row')].find((r) => r.querySelector('.task-name').textContent === name).querySelector('.task-check');
+  // A double-click on A's box: both clicks reach A (ticked, then unticked), never B.
+  check('A').click();
+  page.frame();
+  assert.deepEqual(page.names(), ['A', 'B', 'C'], 'the ticked row stays under the pointer');
+  page.clock.tick(120);
+  check('A').click();
+  page.frame();
+  assert.deepEqual(page.run('S.tasks.map((x) => Object.keys(x.completions || {}).length)'), [0, 0, 0]);
+  // A single tick moves to the done rows once the delay has passed ...
+  check('B').click();
+  page.frame();
+  assert.deepEqual(page.names(), ['A', 'B', 'C']);
+  page.clock.tick(1500);
+  page.frame();
+  assert.deepEqual(page.names(), ['A', 'C', 'B']);
+  // ... or as soon as the pointer leaves the list.
+  check('A').click();
+  page.frame();
+  assert.deepEqual(page.names(), ['A', 'C', 'B']);
+  page.doc.getElementById('task-list').dispatchEvent(new page.window.Event('pointerleave'));
+  page.frame();
+  assert.deepEqual(page.names(), ['C', 'A', 'B']);
+});
+
+test('focus stays on a neighbour when its row goes, and never falls to the page', async () => {
+  const tasks = ['A', 'B', 'C'].map((name, i) => ({ id: String(i + 1), name, date: DAY }));
+  const page = await app({ tasks, selectedDay: DAY }, { confirmDelete: false });
+  const row = (name) => [...page.doc.querySelectorAll('#task-list .task-row')].find((r) => r.querySelector('.task-name').textContent === name);
+  row('B').querySelector('.task-delete').focus();
+  row('B').querySelector('.task-delete').click();
+  page.frame();
+  assert.equal(page.doc.activeElement, row('C').querySelector('.task-check'), 'the next row takes the focus');
+  row('C').querySelector('.task-delete').focus();
+  row('C').querySelector('.task-delete').click();
+  page.frame();
+  assert.equal(page.doc.activeElement, row('A').querySelector('.task-check'), 'the last row goes: the one before');
+  row('A').querySelector('.task-delete').focus();
+  row('A').querySelector('.task-delete').click();
+  page.frame();
+  assert.equal(page.doc.activeElement, page.doc.getElementById('task-input'), 'an empty list: the name field');
+});
+
+test('the empty list offers the F hint only when the focus view exists', async () => {
+  const page = await app({ tasks: [] });
+  const hint = page.doc.getElementById('today-hint-focus');
+  const hasFocus = page.run('typeof openFocusPicker === "function"');
+  assert.equal(hint.classList.contains('hidden'), !hasFocus);
+  // Without the focus view (an earlier step of the building order) the key does nothing: no hint.
+  page.run('openFocusPicker = undefined; renderToday()');
+  assert.ok(hint.classList.contains('hidden'));
+  page.run('openFocusPicker = function () {}; renderToday()');
+  assert.ok(!hint.classList.contains('hidden'));
+});

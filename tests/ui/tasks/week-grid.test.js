@@ -11,10 +11,6 @@ async function app(state = {}, settings = {}) {
     host: fakeHost({ store_get_all: () => data, store_set_all: () => true }),
     stubs: (w) => {
       w.showConfirm = () => {};
-      if (state.routineItems) {
-        // Stand-in for the routines module: items per day, as it will hand them over.
-        w.getActiveRoutineTasksForDate = (d, key) => state.routineItems.map((r) => ({ ...r, _done: (r.doneOn || []).includes(key) }));
-      }
     },
   });
   await flush();
@@ -100,11 +96,11 @@ test('a day orders pending before done, timed by time, timed before untimed, els
 });
 
 test('routine items: never "_self" in the week, always in the day list, and none when hidden', async () => {
-  const routineItems = [
-    { _isRoutine: true, id: 'r:r1:s1', routineId: 'r1', routineTaskId: 's1', routineName: 'Morning', routineColor: '#22c55e', name: 'Stretch', mins: 5 },
-    { _isRoutine: true, id: 'r:r2', routineId: 'r2', routineTaskId: '_self', routineName: 'Journal', name: 'Journal', mins: 0 },
+  const routines = [
+    { id: 'r1', name: 'Morning', color: '#22c55e', days: [], tasks: [{ id: 's1', name: 'Stretch', duration: 5 }], completions: {} },
+    { id: 'r2', name: 'Journal', days: [], tasks: [], completions: {} },
   ];
-  const page = await app({ routineItems, tasks: [{ id: 't', name: 'Task', recur: 'daily' }] }, { weekView: 'clean' });
+  const page = await app({ routines, tasks: [{ id: 't', name: 'Task', recur: 'daily' }] }, { weekView: 'clean' });
   const todayKey = page.run('today()');
   assert.deepEqual([...page.card(todayKey).querySelectorAll('.wk-item')].map(line), ['Morning Stretch', 'Task']);
   assert.equal(page.card(todayKey).querySelector('.wk-item').title, '[Morning] Stretch');
@@ -194,6 +190,13 @@ test('keyboard: arrows move between days, Enter opens a day, Space ticks an item
   page.frame();
   assert.equal(page.run('S.weekOffset'), 1);
   assert.ok(page.doc.activeElement.classList.contains('day-card'), 'focus is not lost to the page');
+  // ... on the same weekday, seven days on (a Saturday leads to the next Saturday), and back.
+  const [oy, om, od] = other.split('-').map(Number);
+  const plus7 = page.run(`fmtDate(new Date(${oy}, ${om - 1}, ${od + 7}, 12))`);
+  assert.equal(page.doc.activeElement.getAttribute('data-date'), plus7);
+  press(page.doc.activeElement, 'PageUp');
+  page.frame();
+  assert.equal(page.doc.activeElement.getAttribute('data-date'), other);
 });
 
 test('a damaged selected day never becomes a completion key, and weeks stop at the limit', async () => {
@@ -208,6 +211,29 @@ test('a damaged selected day never becomes a completion key, and weeks stop at t
   assert.equal(page.run('S.weekOffset'), 2600);
   page.run('shiftWeek(-1)');
   assert.equal(page.run('S.weekOffset'), 2599);
+});
+
+test('choosing a month whose 1st ends a week shows that week and keeps the month chosen', async () => {
+  // 1 August 2027 is a Sunday: the week shown runs from 26 July, yet the picker must keep August.
+  const page = await app();
+  const choose = (id, value) => page.run(`(() => {
+    const box = document.querySelector('.custom-dropdown[data-select-id="${id}"]');
+    box.querySelector('.cd-trigger').click();
+    document.querySelector('.cd-menu.cd-open .cd-option[data-value="${value}"]').click();
+  })()`);
+  choose('week-year-select', '2027');
+  page.frame();
+  choose('week-month-select', '7');
+  page.frame();
+  const shown = page.run('getWeekDays(S.weekOffset).map(fmtDate)');
+  assert.deepEqual([shown[0], shown[6]], ['2027-07-26', '2027-08-01']);
+  assert.equal(page.doc.getElementById('week-month-select').value, '7');
+  assert.equal(page.doc.getElementById('week-year-select').value, '2027');
+  assert.equal(text(page.doc.querySelector('.custom-dropdown[data-select-id="week-month-select"] .cd-label')), 'Aug');
+  // Moving on to another week shows that week's own month again.
+  page.run('shiftWeek(-1)');
+  page.frame();
+  assert.equal(page.doc.getElementById('week-month-select').value, '6');
 });
 
 test('week navigation keeps the active day; the pickers and goToDay find the right week', async () => {
@@ -255,4 +281,49 @@ test('time progress spans local day, month and year', async () => {
   assert.deepEqual(page.run('timeProgress(new Date(2023, 11, 31, 23, 59, 59, 999))').year > 99.99, true);
   page.run('updateTimeProgress()');
   assert.match(page.doc.getElementById('tprog-year-val').textContent, /^\d{1,3}%$/);
+});
+
+test('the time-progress bars touch the document only when what they show changes', async () => {
+  const page = await app();
+  const { fixNow } = require('../helpers/load-ui');
+  fixNow(page.window, '2024-02-15T12:00:00');
+  page.run('updateTimeProgress()');
+  const mutations = [];
+  new page.window.MutationObserver((list) => mutations.push(...list)).observe(page.doc.getElementById('time-progress'), {
+    attributes: true, childList: true, subtree: true, characterData: true,
+  });
+  for (let i = 0; i < 30; i++) page.run('updateTimeProgress()');
+  await flush();
+  assert.equal(mutations.length, 0, 'the same moment changes nothing');
+  fixNow(page.window, '2024-02-15T12:02:00'); // a tenth of a percent of the day later
+  page.run('updateTimeProgress()');
+  await flush();
+  assert.ok(mutations.length >= 1);
+  assert.equal(page.doc.getElementById('tprog-day-fill').style.width, '50.1%');
+});
+
+test('a tick redraws only the changed row and card; the others keep their elements', async () => {
+  const probe = await app();
+  const [mon, tue] = probe.run('getWeekDays(0).map(fmtDate)');
+  const page = await app({
+    selectedDay: mon,
+    tasks: [
+      { id: 'a', name: 'Alpha', date: mon },
+      { id: 'b', name: 'Beta', date: mon },
+      { id: 'c', name: 'Gamma', date: tue },
+    ],
+  });
+  page.frame();
+  const row = (id) => page.doc.querySelector(`#task-list .task-row[data-task-id="${id}"]`);
+  const before = { a: row('a'), b: row('b'), tue: page.card(tue), mon: page.card(mon) };
+  page.run(`toggleTaskDate('a', '${mon}')`);
+  page.frame();
+  assert.equal(row('b'), before.b, 'an unchanged row keeps its element');
+  assert.equal(page.card(tue), before.tue, 'an unchanged card keeps its element');
+  assert.notEqual(row('a'), before.a);
+  assert.ok(row('a').classList.contains('done'));
+  assert.notEqual(page.card(mon), before.mon);
+  const order = [...page.doc.querySelectorAll('#task-list .task-row')].map((r) => r.getAttribute('data-task-id'));
+  assert.deepEqual(order, ['b', 'a'], 'the done row moves below the pending one');
+  assert.equal(page.doc.querySelectorAll('.day-card').length, 7);
 });

@@ -30,7 +30,10 @@ function positionFloatingDropdown(menu, anchor, matchWidth) {
   const up = below < 220 && above > below;
   let width = null;
   if (matchWidth) {
-    width = Math.min(vw - 16, Math.max(a.width, 160));
+    // At least the trigger's width, and wide enough for its longest row (with the check mark).
+    menu.style.width = "max-content";
+    const natural = menu.offsetWidth || 0;
+    width = Math.min(vw - 16, Math.max(a.width, 160, Math.ceil(natural)));
     menu.style.width = width + "px";
   }
   const maxHeight = Math.min(320, up ? above : below);
@@ -124,7 +127,16 @@ function buildCustomSelect(select) {
   const labelSpan = document.createElement("span");
   labelSpan.className = "cd-label";
   labelSpan.id = "cd-label-" + n;
-  trigger.appendChild(labelSpan);
+  // Every option's text, invisible, in the same cell as the label: the trigger is as wide as
+  // its longest option in any language, so no choice is cut to "Indefin…".
+  const text = document.createElement("span");
+  text.className = "cd-text";
+  const sizer = document.createElement("span");
+  sizer.className = "cd-sizer";
+  sizer.setAttribute("aria-hidden", "true");
+  text.appendChild(labelSpan);
+  text.appendChild(sizer);
+  trigger.appendChild(text);
   trigger.insertAdjacentHTML("beforeend", _cdChevron());
 
   const menu = document.createElement("div");
@@ -152,7 +164,7 @@ function buildCustomSelect(select) {
   container.appendChild(trigger);
   container.appendChild(menu);
 
-  const state = { select, container, trigger, labelSpan, menu, open: false, active: -1, cleanup: null, typed: "", typedAt: 0 };
+  const state = { select, container, trigger, labelSpan, sizer, menu, open: false, active: -1, cleanup: null, typed: "", typedAt: 0 };
   _cdStates.set(select, state);
   container._closeMenu = () => _cdClose(state, false);
 
@@ -183,8 +195,23 @@ function buildCustomSelect(select) {
   return container;
 }
 
+function _cdFillSizer(state) {
+  const texts = Array.from(state.select.options, (o) => o.textContent);
+  const key = texts.join("\u0001");
+  if (state.sizerKey === key) return;
+  state.sizerKey = key;
+  state.sizer.textContent = "";
+  // Drawn from an attribute, so the trigger's text stays the chosen option's alone.
+  for (const txt of texts) {
+    const line = document.createElement("span");
+    line.setAttribute("data-text", txt);
+    state.sizer.appendChild(line);
+  }
+}
+
 function _cdRefresh(state) {
   buildMenu(state.select, state.menu);
+  _cdFillSizer(state);
   state.labelSpan.textContent = _cdTriggerText(state.select);
   state.trigger.disabled = !!state.select.disabled;
   state.container.classList.toggle("cd-is-disabled", !!state.select.disabled);

@@ -79,7 +79,7 @@ function renderAll() {
 
 function _hideSplash() {
   const splash = document.getElementById('splash');
-  if (!splash) return;
+  if (!splash || splash.classList.contains('fade-out')) return;
   splash.classList.add('fade-out');
   setTimeout(() => splash.remove(), _SPLASH_REMOVE_MS);
 }
@@ -87,6 +87,10 @@ function _hideSplash() {
 // --- Initialisation -------------------------------------------------------------------------------
 
 function _applyStoredAccent(color) {
+  if (typeof _paintAccent === 'function') {
+    _paintAccent(color);
+    return;
+  }
   const root = document.documentElement.style;
   root.setProperty('--accent', color);
   root.setProperty('--ring-color', color);
@@ -116,6 +120,8 @@ function _initSettingsAndViews() {
   if (typeof applyResolutionScale === 'function') applyResolutionScale(true);
   if (settings.accentColor) _applyStoredAccent(settings.accentColor);
   if (settings.fontSize && typeof applyFontSize === 'function') applyFontSize();
+  // The file's density, radius and switches: the copy applied at evaluation may be stale.
+  if (typeof applyVisualPreferences === 'function') applyVisualPreferences();
   if (typeof applyFocusClockScale === 'function') applyFocusClockScale();
   if (settings.mainLayout && settings.mainLayout !== 'default' && typeof applyMainLayout === 'function') {
     applyMainLayout(settings.mainLayout);
@@ -146,8 +152,8 @@ function _startTimers() {
   if (typeof checkScheduledNotifications === 'function') {
     checkScheduledNotifications();
     setInterval(() => {
-      checkScheduledNotifications();
-      if (typeof updateNotificationBadge === 'function') updateNotificationBadge();
+      // A tick within an already processed minute changed nothing the badge shows.
+      if (checkScheduledNotifications() !== false && typeof updateNotificationBadge === 'function') updateNotificationBadge();
     }, 10000);
   }
   window.addEventListener('resize', () => {
@@ -177,6 +183,8 @@ function _doInit() {
   } catch (err) {
     console.error('[Vesk] Error during _doInit:', err);
   }
+  // The splash goes in the frame that paints the start view; the timer is the latest it may stay.
+  scheduleRender(_hideSplash);
   setTimeout(_hideSplash, _SPLASH_DELAY_MS);
   setTimeout(() => {
     if (typeof updateNotifBtn === 'function') updateNotifBtn();
@@ -215,6 +223,8 @@ function _saveEverythingNow() {
   _callGuarded('flushNoteSave', typeof flushNoteSave === 'function' && flushNoteSave);
   _callGuarded('saveGeneralNote', typeof saveGeneralNote === 'function' && saveGeneralNote);
   save();
+  // save() only marks the change; Ctrl+S writes the file now instead of after the debounce.
+  if (typeof _syncAllToFile === 'function') _syncAllToFile();
 }
 
 function _onGlobalKeyDown(e) {

@@ -93,3 +93,17 @@ function toggleAutostart(enable) {
     return ok === true;
   });
 }
+
+// The desktop host saves every download the page starts in the Downloads folder and reports
+// where it went (or why it failed) with this event.
+function _onHostDownloadFinished(e) {
+  const detail = e && e.detail;
+  if (!detail || typeof showToast !== 'function') return;
+  if (detail.ok) {
+    showToast('success', t('download_saved', 'File saved'), t('download_saved_msg', 'Saved to {path}', { path: String(detail.path || '') }), 8000);
+  } else {
+    showToast('error', t('download_failed', 'Download failed'), String(detail.error || ''), 8000);
+  }
+}
+
+if (typeof window !== 'undefined') window.addEventListener('vesk-download-finished', _onHostDownloadFinished);

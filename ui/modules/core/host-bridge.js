@@ -57,11 +57,26 @@
 
   const hostStore = {
     initialData: null,
+    // The browser mode can send a last save that outlives the page; the desktop window has no
+    // reload, and its quit waits for the write.
+    savesOnLeave: !!host && typeof host.invokeOnLeave === 'function',
     setAll(data) {
       return boolCommand('store_set_all', { data }, true);
     },
     clear() {
       return boolCommand('store_clear', {}, true);
+    },
+    // The last save of a page that is going away, in a request the browser completes after the
+    // page is gone. False when the host offers no such request or the snapshot is too big for
+    // it; the caller then saves the ordinary way.
+    setAllOnLeave(data) {
+      if (!host || typeof host.invokeOnLeave !== 'function') return false;
+      try {
+        return host.invokeOnLeave('store_set_all', { data }) === true;
+      } catch (err) {
+        warn('store_set_all', err);
+        return false;
+      }
     },
     getPath() {
       if (!host) return Promise.resolve('');
@@ -133,6 +148,42 @@
     );
   };
 
+  // --- One writer at a time -------------------------------------------------------------------
+
+  // A newer page of the browser mode took over: this one stops writing, so its snapshot, stale
+  // from now on, never replaces the newer page's work.
+  function onSuperseded() {
+    if (hostStore.superseded) return;
+    hostStore.superseded = true;
+    hostStore.readFailed = true;
+    _veskToast('warn', 'session_superseded', 'Vesk is open in another tab', 'session_superseded_msg',
+      'Changes made here are no longer saved. Continue in the newer tab, or reload this one to work here.', 0);
+  }
+  window.addEventListener('vesk-superseded', onSuperseded);
+
+  // What the host found in the data folder: a folder it cannot write to, or a data file it
+  // could not read and kept under another name.
+  function reportStoreStatus() {
+    if (!host) return;
+    call('store_get_status', {}).then((status) => {
+      if (!status || typeof status !== 'object') return;
+      if (status.readOnly === true) {
+        hostStore.readFailed = true;
+        _veskToast('warn', 'storage_read_only', 'Changes cannot be saved', 'storage_read_only_msg',
+          'The data folder is read-only: your data is shown, but changes made now will not be saved.', 0);
+      }
+      if (typeof status.damagedCopy === 'string' && status.damagedCopy) {
+        const vars = { name: status.damagedCopy };
+        const msg = typeof t === 'function'
+          ? t('storage_damaged_kept_msg', vars)
+          : 'The data file could not be read, so the previous copy was loaded. The unreadable file was kept as ' + vars.name + '.';
+        if (typeof showToast === 'function') {
+          showToast('warn', _veskText('storage_damaged_kept', 'Data file damaged'), msg, 0);
+        }
+      }
+    }, (err) => warn('store_get_status', err));
+  }
+
   // --- Initial load ---------------------------------------------------------------------------
 
   let fired = false;
@@ -186,6 +237,7 @@
     (answer) => {
       hostStore.initialData = answer && typeof answer === 'object' && !Array.isArray(answer) ? answer : {};
       fireReady();
+      reportStoreStatus();
     },
     (err) => {
       console.warn('[Vesk] store_get_all failed:', err);

@@ -162,7 +162,7 @@ function changeLanguage(lang) {
   _callGuarded("renderRoutines", typeof renderRoutines === "function" && renderRoutines);
   _callGuarded("renderGoals", typeof renderGoals === "function" && renderGoals);
   const centre = document.getElementById("notif-panel");
-  if (centre && !centre.hidden && !centre.classList.contains("hidden")) _callGuarded("renderNotifPanel", typeof renderNotifPanel === "function" && renderNotifPanel);
+  if (centre && !centre.hidden && !centre.classList.contains("hidden")) _callGuarded("renderNotifications", typeof renderNotifications === "function" && renderNotifications);
   if (typeof showToast === "function") showToast("info", t("settings_language"), LANGUAGE_NAMES[lang] || lang);
 }
 

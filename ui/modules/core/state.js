@@ -1,12 +1,16 @@
 "use strict";
-// Application state: the workspace `S` and the preferences `settings`, their JSON copies in
-// localStorage (the working copy, keys "sv_"), the debounced mirror of those keys to the host's
-// data file, and the restore of the file's content at start (the file is the authority).
+// Application state: the workspace `S` and the preferences `settings`, the working copy of the
+// persisted keys ("sv_") held in memory with a best-effort mirror in localStorage, the debounced
+// sync of that copy to the host's data file, and the restore of the file's content at start (the
+// file is the authority).
 
 const _STATE_LANGS = ['pt', 'en', 'es', 'fr'];
 const _CLOCK_STYLES = ['minimal', 'ring', 'zen', 'mono'];
 const _VIZ_ANIMATIONS = ['off', 'static', 'wave', 'breathe'];
 const _WEEK_VIEWS = ['count', 'clean', 'compact', 'full'];
+// The accent reaches style sheets as a custom property, where anything else (a url(), say)
+// would be fetched or applied as written.
+const _HEX_COLOUR = /^#(?:[0-9a-f]{3}|[0-9a-f]{6})$/i;
 const _SYNC_DEBOUNCE_MS = 800;
 const _BEFORE_IMPORT_KEY = 'vesk_before_import_v3';
 // Member names that would reach an object's prototype if copied from stored data.
@@ -56,6 +60,10 @@ function _todayKey() {
 
 /** The JSON value stored under `key`; `def` when missing, unparsable or null. */
 function load(key, def) {
+  if (_isPersistedKey(key) && _working.has(key)) {
+    const value = _workingValue(key);
+    return value === null || value === undefined ? def : value;
+  }
   let raw;
   try {
     raw = localStorage.getItem(key);
@@ -71,11 +79,91 @@ function load(key, def) {
   }
 }
 
+// --- Working copy -------------------------------------------------------------------------------
+
+// The persisted keys live here, not in localStorage: the web view's storage holds only a few
+// megabytes (half that once a text leaves Latin-1), far below what the data file takes. An entry
+// is { text } as written, { value } as read from the file, or the live workspace after save().
+const _LIVE_STATE = Object.freeze({ live: true });
+const _working = new Map();
+// Keys whose localStorage mirror failed once: the mirror is dropped for them for this run.
+const _mirrorDropped = new Set();
+
+const _rawGetItem = Storage.prototype.getItem;
+const _rawSetItem = Storage.prototype.setItem;
+const _rawRemoveItem = Storage.prototype.removeItem;
+const _rawClear = Storage.prototype.clear;
+
+function _mirrorSet(key, text) {
+  if (_mirrorDropped.has(key)) return;
+  try {
+    _rawSetItem.call(localStorage, key, text);
+  } catch (err) {
+    _mirrorDropped.add(key);
+    console.warn('[Vesk] local copy of "' + key + '" dropped (the data file keeps it):', err && err.name ? err.name : err);
+    _mirrorRemove(key);
+  }
+}
+
+function _mirrorRemove(key) {
+  try {
+    _rawRemoveItem.call(localStorage, key);
+  } catch (err) {
+    // The mirror is best-effort.
+  }
+}
+
+// The working copy starts from the mirror left by the previous run. Inside a host the file
+// replaces it at the ready event, so the workspace itself is not read from it.
+function _seedWorkingCopy() {
+  let count = 0;
+  try {
+    count = localStorage.length;
+  } catch (err) {
+    return;
+  }
+  const withHost = _hasVeskHost();
+  for (let i = 0; i < count; i++) {
+    const key = localStorage.key(i);
+    if (!_isPersistedKey(key) || (withHost && key === 'sv_state')) continue;
+    const text = _rawGetItem.call(localStorage, key);
+    if (text !== null) _working.set(key, { text });
+  }
+}
+
+function _workingValue(key) {
+  const entry = _working.get(key);
+  if (!entry) return undefined;
+  if (entry === _LIVE_STATE) return _stateRecord();
+  if (!('value' in entry)) {
+    try {
+      entry.value = JSON.parse(entry.text);
+    } catch (err) {
+      entry.value = entry.text;
+    }
+  }
+  return entry.value;
+}
+
+function _workingText(key) {
+  const entry = _working.get(key);
+  if (!entry) return null;
+  if (entry === _LIVE_STATE) return JSON.stringify(_stateRecord());
+  if (typeof entry.text !== 'string') entry.text = typeof entry.value === 'string' ? entry.value : JSON.stringify(entry.value);
+  return entry.text;
+}
+
+_seedWorkingCopy();
+
 // --- Settings -----------------------------------------------------------------------------------
 
 function _detectStartLanguage() {
   const stored = load('sv_settings', null);
   if (_isPlainObject(stored) && _STATE_LANGS.includes(stored.language)) return stored.language;
+  return _systemLanguage();
+}
+
+function _systemLanguage() {
   let system = '';
   try {
     system = String((typeof navigator !== 'undefined' && navigator.language) || '').toLowerCase();
@@ -162,6 +250,7 @@ function _normalizeSettings(s, fallbackLanguage) {
   if (!_CLOCK_STYLES.includes(s.clockStyle)) s.clockStyle = SETTINGS_DEFAULTS.clockStyle;
   if (!_VIZ_ANIMATIONS.includes(s.vizAnimation)) s.vizAnimation = SETTINGS_DEFAULTS.vizAnimation;
   if (!_WEEK_VIEWS.includes(s.weekView)) s.weekView = 'compact';
+  if (typeof s.accentColor !== 'string' || !_HEX_COLOUR.test(s.accentColor)) s.accentColor = SETTINGS_DEFAULTS.accentColor;
   if (!Array.isArray(s.customCategories)) s.customCategories = [];
   return s;
 }
@@ -204,11 +293,17 @@ function _stateFieldValue(field, value) {
   }
 }
 
+function _fallbackState() {
+  const state = {};
+  for (const field of Object.keys(_LEGACY_KEYS)) state[field] = _stateFieldValue(field, undefined);
+  return state;
+}
+
 function _buildState() {
   const state = {};
   let stored = null;
   try {
-    stored = localStorage.getItem('sv_state') === null ? null : load('sv_state', {});
+    stored = _working.has('sv_state') ? load('sv_state', {}) : null;
   } catch (err) {
     stored = {};
   }
@@ -227,25 +322,26 @@ function _buildState() {
   return state;
 }
 
-var S = _buildState();
+// Inside a host the workspace comes from the data file at the ready event; the mirror of a
+// previous run (possibly of another data folder) is not the workspace.
+var S = _hasVeskHost() ? _fallbackState() : _buildState();
 
-/** Writes the whole workspace under "sv_state"; false (with a lasting toast) when storage fails. */
+// "sv_state" as stored: every field of `S`, with the view fields' defaults.
+function _stateRecord() {
+  return Object.assign({}, S, {
+    selectedNoteDate: S.selectedNoteDate || _todayKey(),
+    currentView: S.currentView || 'main',
+    selectedGeneralNote: S.selectedGeneralNote || null,
+    ovTab: S.ovTab || 'week',
+    settingsTab: S.settingsTab || 'general',
+  });
+}
+
+/** Marks the workspace changed and schedules the one debounced sync; the sync serialises it. */
 function save() {
-  try {
-    const data = Object.assign({}, S, {
-      selectedNoteDate: S.selectedNoteDate || _todayKey(),
-      currentView: S.currentView || 'main',
-      selectedGeneralNote: S.selectedGeneralNote || null,
-      ovTab: S.ovTab || 'week',
-      settingsTab: S.settingsTab || 'general',
-    });
-    localStorage.setItem('sv_state', JSON.stringify(data));
-    return true;
-  } catch (err) {
-    console.warn('[Vesk] save failed:', err);
-    _showSaveError();
-    return false;
-  }
+  _working.set('sv_state', _LIVE_STATE);
+  _scheduleSync(_SYNC_DEBOUNCE_MS);
+  return true;
 }
 
 function _showSaveError() {
@@ -256,17 +352,19 @@ function _showSaveError() {
 // --- File synchronisation -----------------------------------------------------------------------
 
 let _syncTimer = null;
+// Set by every change of a persisted key, cleared when a snapshot is built: hiding the window
+// writes the file only when it has something new.
+let _changedSinceSync = false;
 let _syncQueue = Promise.resolve();
 let _saveErrorShown = false;
+let _writesInFlight = 0;
+let _leaveSaveText = '';  // the snapshot last sent in a request outliving the page
 // Set when the stored workspace has arrived from the host; until then localStorage holds the
 // previous run's copy, which must never be sent over the file.
 let _hostDataArrived = false;
 
-const _rawSetItem = Storage.prototype.setItem;
-const _rawRemoveItem = Storage.prototype.removeItem;
-const _rawClear = Storage.prototype.clear;
-
 function _scheduleSync(ms) {
+  _changedSinceSync = true;
   if (_syncTimer !== null) clearTimeout(_syncTimer);
   _syncTimer = setTimeout(() => {
     _syncTimer = null;
@@ -274,39 +372,54 @@ function _scheduleSync(ms) {
   }, ms);
 }
 
-// Hooks the writes of localStorage only (sessionStorage shares the prototype). Storage objects
-// turn assigned properties into items, so the methods are wrapped on the prototype.
+// Hooks localStorage only (sessionStorage shares the prototype). Storage objects turn assigned
+// properties into items, so the methods are wrapped on the prototype. The persisted keys are
+// read from and written to the working copy; localStorage only mirrors them, when it can.
 function _installStoreHook() {
+  Storage.prototype.getItem = function getItem(key) {
+    if (this === localStorage && _isPersistedKey(String(key))) return _workingText(String(key));
+    return _rawGetItem.call(this, key);
+  };
   Storage.prototype.setItem = function setItem(key, value) {
-    const result = _rawSetItem.call(this, key, value);
-    if (this === localStorage && _isPersistedKey(String(key))) _scheduleSync(_SYNC_DEBOUNCE_MS);
-    return result;
+    const name = String(key);
+    if (this !== localStorage || !_isPersistedKey(name)) return _rawSetItem.call(this, key, value);
+    const text = String(value);
+    _working.set(name, { text });
+    _mirrorSet(name, text);
+    _scheduleSync(_SYNC_DEBOUNCE_MS);
+    return undefined;
   };
   Storage.prototype.removeItem = function removeItem(key) {
-    const result = _rawRemoveItem.call(this, key);
-    if (this === localStorage && _isPersistedKey(String(key))) _scheduleSync(_SYNC_DEBOUNCE_MS);
-    return result;
+    const name = String(key);
+    if (this !== localStorage || !_isPersistedKey(name)) return _rawRemoveItem.call(this, key);
+    _working.delete(name);
+    _mirrorRemove(name);
+    _scheduleSync(_SYNC_DEBOUNCE_MS);
+    return undefined;
   };
   Storage.prototype.clear = function clear() {
     const result = _rawClear.call(this);
-    if (this === localStorage) _scheduleSync(0);
+    if (this === localStorage) {
+      _working.clear();
+      _mirrorDropped.clear();
+      _scheduleSync(0);
+    }
     return result;
   };
 }
 
+// Every persisted key with its value: the workspace straight from memory (the transport
+// serialises it once), the others as parsed, or as their text when it does not parse.
 function _buildSnapshot() {
   const snapshot = {};
-  for (let i = 0; i < localStorage.length; i++) {
-    const key = localStorage.key(i);
-    if (!_isPersistedKey(key)) continue;
-    const raw = localStorage.getItem(key);
-    try {
-      snapshot[key] = JSON.parse(raw);
-    } catch (err) {
-      snapshot[key] = raw;
-    }
-  }
+  for (const key of _working.keys()) snapshot[key] = _workingValue(key);
   return snapshot;
+}
+
+// Outside a host localStorage is the only place the workspace survives a reload.
+function _mirrorWorkspace() {
+  if (_hasVeskHost() || _working.get('sv_state') !== _LIVE_STATE) return;
+  _mirrorSet('sv_state', JSON.stringify(_stateRecord()));
 }
 
 /** Sends every persisted key to the host as one snapshot, after any write still in flight. */
@@ -316,21 +429,26 @@ function _syncAllToFile() {
     _syncTimer = null;
   }
   let snapshot;
+  _changedSinceSync = false;
   try {
     snapshot = _buildSnapshot();
+    _mirrorWorkspace();
   } catch (err) {
     console.warn('[Vesk] sync failed:', err);
     _showSaveError();
     return Promise.resolve(false);
   }
   if (store.readFailed || !_hostDataArrived) return Promise.resolve(false);
+  _writesInFlight++;
   const run = _syncQueue
     .then(() => store.setAll(snapshot))
+    .finally(() => { _writesInFlight--; })
     .then((ok) => {
       if (ok === true) {
         _saveErrorShown = false;
         return true;
       }
+      _changedSinceSync = true; // not written: the next hide tries again
       if (_hasVeskHost() && !_saveErrorShown) {
         _saveErrorShown = true;
         _showSaveError();
@@ -367,30 +485,66 @@ function _restoreStateRecord(stored) {
   }
 }
 
+function _applyFileSettings(storedSettings, fallbackLanguage) {
+  const restored = _overlay(_copySettingsDefaults(), storedSettings);
+  // A record without a language is shown in English, and says so, so the list matches.
+  const lang = storedSettings.language || 'en';
+  if (_STATE_LANGS.includes(lang)) {
+    restored.language = lang;
+    _activateLanguage(lang);
+  }
+  settings = _normalizeSettings(restored, fallbackLanguage);
+}
+
+// Inside a host the file is the whole truth. The mirror may belong to another data folder (the
+// browser mode keeps one storage per address), so none of it may reach the workspace or the file.
+function _replaceWorkingCopyWithFile(data) {
+  _working.clear();
+  _mirrorDropped.clear();
+  for (const [key, value] of Object.entries(data)) {
+    if (_isPersistedKey(key)) _working.set(key, typeof value === 'string' ? { text: value } : { value });
+  }
+  let stale = [];
+  try {
+    for (let i = 0; i < localStorage.length; i++) {
+      const key = localStorage.key(i);
+      if (_isPersistedKey(key) && key !== 'sv_settings') stale.push(key);
+    }
+  } catch (err) {
+    stale = [];
+  }
+  for (const key of stale) _mirrorRemove(key);
+  // Only the preferences are mirrored: they colour and word the window before the file arrives.
+  if (_working.has('sv_settings')) _mirrorSet('sv_settings', _workingText('sv_settings'));
+  else _mirrorRemove('sv_settings');
+  if (!_isPlainObject(load('sv_settings', null))) {
+    const system = _systemLanguage();
+    settings = _normalizeSettings(_copySettingsDefaults(), system);
+    settings.language = system;
+    _activateLanguage(system);
+  }
+}
+
 /** Overwrites the working copy and both records with the data file's content. */
 function _restoreFromFile() {
   try {
-    const data = store.initialData;
-    if (!_isPlainObject(data) || Object.keys(data).length === 0) return;
+    const data = _isPlainObject(store.initialData) ? store.initialData : {};
+    const fromHost = _hasVeskHost() && !store.readFailed;
+    if (fromHost) _replaceWorkingCopyWithFile(data);
+      if (Object.keys(data).length === 0) return;
     let written = 0;
     for (const [key, value] of Object.entries(data)) {
       if (!_isPersistedKey(key)) continue;
-      _rawSetItem.call(localStorage, key, typeof value === 'string' ? value : JSON.stringify(value));
+      if (!fromHost) {
+        _working.set(key, typeof value === 'string' ? { text: value } : { value });
+        _mirrorSet(key, typeof value === 'string' ? value : JSON.stringify(value));
+      }
       written++;
     }
     if (written === 0) return;
 
     const storedSettings = load('sv_settings', null);
-    if (_isPlainObject(storedSettings)) {
-      const restored = _overlay(_copySettingsDefaults(), storedSettings);
-      // A record without a language is shown in English, and says so, so the list matches.
-      const lang = storedSettings.language || 'en';
-      if (_STATE_LANGS.includes(lang)) {
-        restored.language = lang;
-        _activateLanguage(lang);
-      }
-      settings = _normalizeSettings(restored, _START_LANGUAGE);
-    }
+    if (_isPlainObject(storedSettings)) _applyFileSettings(storedSettings, fromHost ? _systemLanguage() : _START_LANGUAGE);
     if (!('sv_state' in data) && Object.values(_LEGACY_KEYS).some((key) => key in data)) {
       // A file in the former one-key-per-field layout is the authority too: rebuild from it, or
       // the first save would hide its tasks behind an empty "sv_state".
@@ -493,6 +647,7 @@ function _resetSettingsConfirmed() {
   _callGuarded('applyFontSize', typeof applyFontSize === 'function' && applyFontSize);
   _callGuarded('applyResolutionScale', typeof applyResolutionScale === 'function' && applyResolutionScale, true);
   _callGuarded('applyVisualPreferences', typeof applyVisualPreferences === 'function' && applyVisualPreferences);
+  _callGuarded('applyMainLayout', typeof applyMainLayout === 'function' && applyMainLayout, settings.mainLayout);
   _callGuarded('changeLanguage', typeof changeLanguage === 'function' && changeLanguage, settings.language);
   _callGuarded('loadSettings', typeof loadSettings === 'function' && loadSettings);
   _callGuarded('initCustomSelects', typeof initCustomSelects === 'function' && initCustomSelects);
@@ -532,15 +687,60 @@ document.addEventListener('host-bridge-ready', () => {
   cleanupOldData();
 }, { once: true });
 
+function _flushNotesNow() {
+  if (typeof flushNoteSave !== 'function') return;
+  try {
+    flushNoteSave();
+  } catch (err) {
+    console.warn('[Vesk] flushNoteSave failed:', err);
+  }
+}
+
 // Hidden to the tray or minimised: write what is pending now, the window may not come back.
 document.addEventListener('visibilitychange', () => {
   if (document.visibilityState !== 'hidden') return;
-  if (typeof flushNoteSave === 'function') {
-    try {
-      flushNoteSave();
-    } catch (err) {
-      console.warn('[Vesk] flushNoteSave failed:', err);
-    }
+  _flushNotesNow();
+  if (_changedSinceSync) _syncAllToFile();
+});
+
+// --- Leaving the page (browser mode) -------------------------------------------------------------
+// A reload or a closed tab ends the page before the debounce fires, and the browser cancels the
+// requests of a page that is gone. The last snapshot therefore goes out at once, in a request the
+// browser completes anyway. One too big for such a request cannot be sent after the page is gone:
+// then the browser is asked to hold the page (its "leave site?" question) while it is written.
+
+/** Sends the last snapshot in a request that outlives the page; false when that was not possible. */
+function _syncOnLeave() {
+  _flushNotesNow();
+  if (store.readFailed || !_hostDataArrived) return true;
+  if (_syncTimer === null && _writesInFlight === 0) return true;  // everything is on its way or saved
+  if (typeof store.setAllOnLeave !== 'function') return false;
+  let snapshot;
+  let text;
+  try {
+    snapshot = _buildSnapshot();
+    text = JSON.stringify(snapshot);
+  } catch (err) {
+    console.warn('[Vesk] sync failed:', err);
+    return false;
   }
+  if (text === _leaveSaveText) return true;  // beforeunload already sent this, pagehide follows
+  if (store.setAllOnLeave(snapshot) !== true) return false;
+  _leaveSaveText = text;
+  if (_syncTimer !== null) {
+    clearTimeout(_syncTimer);
+    _syncTimer = null;
+  }
+  return true;
+}
+
+window.addEventListener('beforeunload', (event) => {
+  if (!store.savesOnLeave || _syncOnLeave()) return;
+  _syncAllToFile();
+  event.preventDefault();
+  event.returnValue = '';
+});
+window.addEventListener('pagehide', () => {
+  if (!store.savesOnLeave || _syncOnLeave()) return;
   _syncAllToFile();
 });

@@ -25,6 +25,7 @@ const SIDEBAR_STORED_MIN = 240;
 const SIDEBAR_STORED_MAX = 620;
 
 const TOAST_EXIT_MS = 280;
+const TOAST_MAX = 3;
 
 function _svg(body) {
   return '<svg viewBox="0 0 24 24" aria-hidden="true" focusable="false">' + body + "</svg>";
@@ -86,7 +87,8 @@ function setView(name) {
       console.warn("[Vesk] saveGeneralNote failed:", e);
     }
   }
-  if (typeof S === "object" && S) {
+  // Opening the stored view at start changes nothing: no sync of the whole workspace for it.
+  if (typeof S === "object" && S && S.currentView !== name) {
     S.currentView = name;
     if (typeof save === "function") save();
   }
@@ -193,6 +195,7 @@ function showToast(type, title, msg, ms) {
   const el = document.createElement("div");
   el.className = "toast toast-" + kind.replace(/[^a-z0-9_-]/gi, "");
   el.setAttribute("data-toast-id", String(id));
+  if (!(duration > 0)) el.setAttribute("data-lasting", "");
   const icon = Object.prototype.hasOwnProperty.call(TOAST_ICONS, kind) ? '<span class="toast-icon">' + TOAST_ICONS[kind] + "</span>" : "";
   const titleHtml = title ? '<div class="toast-title">' + _toastText(title) + "</div>" : "";
   const msgHtml = msg ? '<div class="toast-msg">' + _toastText(msg) + "</div>" : "";
@@ -208,8 +211,38 @@ function showToast(type, title, msg, ms) {
   el.addEventListener("click", () => dismissToast(id));
   area.appendChild(el);
   _toasts.set(id, el);
+  _trimToasts(area);
   if (duration > 0) setTimeout(() => dismissToast(id), duration);
   return id;
+}
+
+/** Oldest first: at most TOAST_MAX on screen, and never so many that they reach the new-task form. */
+function _trimToasts(area) {
+  // A lasting toast (a storage failure) is the last to go.
+  const live = () => {
+    const ids = Array.from(_toasts.keys());
+    return ids.filter((id) => !_toasts.get(id).hasAttribute("data-lasting")).concat(ids.filter((id) => _toasts.get(id).hasAttribute("data-lasting")));
+  };
+  while (live().length > TOAST_MAX) _dropToast(live()[0]);
+  const form = $("task-form");
+  area.classList.remove("toast-area-start");
+  if (!form || !form.getClientRects().length) return;
+  const f = form.getBoundingClientRect();
+  const overlaps = () => {
+    const a = area.getBoundingClientRect();
+    return a.height > 0 && a.top < f.bottom && a.bottom > f.top && a.left < f.right && a.right > f.left;
+  };
+  // A small window: the form reaches the bottom corner, so the toasts take the other one.
+  if (overlaps()) area.classList.add("toast-area-start");
+  if (overlaps()) area.classList.remove("toast-area-start");
+  while (live().length > 1 && overlaps()) _dropToast(live()[0]);
+}
+
+// Leaves at once: a toast pushed out must not hold its place during the exit animation.
+function _dropToast(id) {
+  const el = _toasts.get(id);
+  _toasts.delete(id);
+  if (el) el.remove();
 }
 
 function dismissToast(id) {
@@ -415,6 +448,13 @@ function _panelWidth(panel) {
   return styled > 0 ? styled : SIDEBAR_DEFAULT_W;
 }
 
+const SIDEBAR_KEY_STEP = 16;
+
+function _syncSplitterValue(splitter) {
+  const p = $("week-panel");
+  splitter.setAttribute("aria-valuenow", String(Math.round(p ? _panelWidth(p) : SIDEBAR_DEFAULT_W)));
+}
+
 function _pageZoom() {
   return typeof getDocumentZoom === "function" ? getDocumentZoom() : 1;
 }
@@ -456,6 +496,7 @@ function initSidebarResizer() {
     let delta = (e.clientX - _sidebarDrag.x) / _pageZoom();
     if (typeof settings === "object" && settings && settings.mainLayout === "reversed") delta = -delta;
     p.style.width = _clampSidebar(_sidebarDrag.w + delta) + "px";
+    _syncSplitterValue(splitter);
   });
   const end = (e) => {
     if (!_sidebarDrag) return;
@@ -476,11 +517,38 @@ function initSidebarResizer() {
       console.warn("[Vesk] Could not store the sidebar width:", err);
     }
   };
+  // The keyboard reaches the divider too: a focusable separator whose arrows move it.
+  splitter.setAttribute("tabindex", "0");
+  splitter.setAttribute("aria-valuemin", String(SIDEBAR_MIN_W));
+  splitter.setAttribute("aria-valuemax", String(SIDEBAR_MAX_W));
+  if (!splitter.getAttribute("aria-label") && splitter.getAttribute("title")) splitter.setAttribute("aria-label", splitter.getAttribute("title"));
+  _syncSplitterValue(splitter);
+  splitter.addEventListener("keydown", (e) => {
+    const p = $("week-panel");
+    if (!p || e.altKey || e.ctrlKey || e.metaKey) return;
+    const current = _panelWidth(p);
+    const reversed = typeof settings === "object" && settings && settings.mainLayout === "reversed";
+    const step = e.shiftKey ? SIDEBAR_KEY_STEP * 4 : SIDEBAR_KEY_STEP;
+    let next = null;
+    if (e.key === "ArrowRight" || e.key === "ArrowLeft") next = current + ((e.key === "ArrowRight") !== reversed ? step : -step);
+    else if (e.key === "Home") next = SIDEBAR_MIN_W;
+    else if (e.key === "End") next = SIDEBAR_MAX_W;
+    if (next === null) return;
+    e.preventDefault();
+    p.style.width = _clampSidebar(next) + "px";
+    _syncSplitterValue(splitter);
+    try {
+      localStorage.setItem(SIDEBAR_KEY, String(Math.round(_panelWidth(p))));
+    } catch (err) {
+      console.warn("[Vesk] Could not store the sidebar width:", err);
+    }
+  });
   splitter.addEventListener("pointerup", end);
   splitter.addEventListener("pointercancel", end);
   splitter.addEventListener("dblclick", () => {
     const p = $("week-panel");
     if (p) p.style.width = SIDEBAR_DEFAULT_W + "px";
+    _syncSplitterValue(splitter);
     try {
       localStorage.removeItem(SIDEBAR_KEY);
     } catch (err) {

@@ -1,6 +1,7 @@
 "use strict";
 // Shared conventions: how a calendar day is written (DateKey), how a week is laid out, how
-// durations are spelled and how text is escaped before it goes into markup.
+// durations are spelled and how text is escaped before it goes into markup; and the keyed patch
+// that lets a list redraw only the rows whose markup changed.
 
 /** Circumference of the focus ring, in drawing units. */
 const CIRC = 678.58;
@@ -121,4 +122,50 @@ function getDocumentZoom() {
     /* no computed style outside a page */
   }
   return 1;
+}
+
+// Container -> Map(key -> { el, html }) of the rows patchKeyedChildren last put there.
+const _keyedRows = new WeakMap();
+
+/**
+ * Makes `container`'s children the rows of `entries` ({ key, html }, each html one element), in
+ * order. A row whose key and markup are unchanged keeps its element (and its style, layout and
+ * focus); only changed rows are parsed, in one go. Other children are removed.
+ */
+function patchKeyedChildren(container, entries) {
+  const before = _keyedRows.get(container) || new Map();
+  const after = new Map();
+  const nodes = new Array(entries.length);
+  const fresh = [];
+  for (let i = 0; i < entries.length; i++) {
+    let key = String(entries[i].key);
+    while (after.has(key)) key += "\u0001"; // a repeated key still gets a row of its own
+    const html = entries[i].html;
+    const prev = before.get(key);
+    if (prev && prev.html === html && prev.el.parentNode === container) nodes[i] = prev.el;
+    else fresh.push(i);
+    after.set(key, { el: null, html, index: i });
+  }
+  if (fresh.length) {
+    const tpl = document.createElement("template");
+    tpl.innerHTML = fresh.map((i) => entries[i].html).join("");
+    const made = tpl.content.children;
+    if (made.length !== fresh.length) {
+      // Markup that is not one element per row: draw the whole list instead.
+      container.innerHTML = entries.map((e) => e.html).join("");
+      _keyedRows.set(container, new Map());
+      return;
+    }
+    const list = Array.from(made);
+    for (let j = 0; j < fresh.length; j++) nodes[fresh[j]] = list[j];
+  }
+  for (const row of after.values()) row.el = nodes[row.index];
+  const keep = new Set(nodes);
+  for (const child of Array.from(container.childNodes)) if (!keep.has(child)) container.removeChild(child);
+  let ref = container.firstChild;
+  for (const node of nodes) {
+    if (ref === node) ref = ref.nextSibling;
+    else container.insertBefore(node, ref);
+  }
+  _keyedRows.set(container, after);
 }

@@ -371,7 +371,9 @@ function focusEstimateNote(task, secs) {
 }
 
 function _focusGoalNotice(goal) {
-  const prog = typeof calcGoalProgress === "function" ? Number(calcGoalProgress(goal)) : NaN;
+  // The goals module answers a progress record; its percentage is `prog`.
+  const progress = typeof calcGoalProgress === "function" ? calcGoalProgress(goal) : NaN;
+  const prog = Number(progress && typeof progress === "object" ? progress.prog : progress);
   if (!Number.isFinite(prog) || prog < 75) return;
   const name = '"' + String(goal.name || "") + '"';
   setTimeout(() => {

@@ -190,3 +190,73 @@ function renderCustomCategories() {
     });
   }
 })();
+
+// ---------------------------------------------------------------------------------------------
+// Readable colours: category colours are chosen for their hue, so the text drawn on them (or in
+// them, on a card) is adjusted until it reaches the contrast of WCAG AA.
+
+const TEXT_CONTRAST_MIN = 4.5;
+
+function _rgbOf(hex) {
+  const m = /^#?([0-9a-f]{3}|[0-9a-f]{6})$/i.exec(String(hex || "").trim());
+  if (!m) return null;
+  const h = m[1].length === 3 ? m[1].replace(/./g, "$&$&") : m[1];
+  const n = parseInt(h, 16);
+  return [(n >> 16) & 255, (n >> 8) & 255, n & 255];
+}
+
+function _hexOf(rgb) {
+  return "#" + rgb.map((v) => Math.round(v).toString(16).padStart(2, "0")).join("");
+}
+
+function _luminance(rgb) {
+  const lin = rgb.map((v) => {
+    const c = v / 255;
+    return c <= 0.04045 ? c / 12.92 : Math.pow((c + 0.055) / 1.055, 2.4);
+  });
+  return 0.2126 * lin[0] + 0.7152 * lin[1] + 0.0722 * lin[2];
+}
+
+/** The WCAG contrast ratio of two hex colours (1 to 21); 1 when either is not a hex colour. */
+function contrastRatio(a, b) {
+  const x = _rgbOf(a);
+  const y = _rgbOf(b);
+  if (!x || !y) return 1;
+  const la = _luminance(x);
+  const lb = _luminance(y);
+  return (Math.max(la, lb) + 0.05) / (Math.min(la, lb) + 0.05);
+}
+
+/** Black or white, whichever reads better on `bg` (always at least 4.58:1). */
+function readableTextOn(bg) {
+  return contrastRatio("#000000", bg) >= contrastRatio("#ffffff", bg) ? "#000000" : "#ffffff";
+}
+
+/** `color` itself when it reads on `surface`, else the colour mixed towards black or white
+ *  (away from the surface) just enough to reach `min` (default 4.5:1). */
+function readableColorOn(color, surface, min) {
+  const want = typeof min === "number" ? min : TEXT_CONTRAST_MIN;
+  const c = _rgbOf(color);
+  const s = _rgbOf(surface);
+  if (!c || !s) return color;
+  if (contrastRatio(color, surface) >= want) return _hexOf(c);
+  const target = _luminance(s) < 0.5 ? [255, 255, 255] : [0, 0, 0];
+  for (let k = 1; k <= 20; k++) {
+    const mixed = c.map((v, i) => v + ((target[i] - v) * k) / 20);
+    if (contrastRatio(_hexOf(mixed), surface) >= want) return _hexOf(mixed);
+  }
+  return _hexOf(target);
+}
+
+/** The page's current value of a colour variable as hex (the dark palette's when unreadable). */
+function themeColor(name, fallback) {
+  try {
+    const v = getComputedStyle(document.documentElement).getPropertyValue(name).trim();
+    if (_rgbOf(v)) return v;
+    const m = /^rgba?\((\d+),\s*(\d+),\s*(\d+)/.exec(v);
+    if (m) return _hexOf([Number(m[1]), Number(m[2]), Number(m[3])]);
+  } catch (e) {
+    /* no styles here */
+  }
+  return fallback;
+}

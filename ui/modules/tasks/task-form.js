@@ -106,7 +106,7 @@ function toggleNotesInput() {
 
 /** Rebuilds the goal choice from the stored goals, keeping the current choice when it still exists. */
 function updateGoalsSelect() {
-  const sel = _fEl("task-goal");
+  const sel = _fEl("inp-goal");
   if (!sel) return;
   const current = sel.value;
   sel.textContent = "";
@@ -146,6 +146,36 @@ function _warn(titleKey, titleEn, msgKey, msgEn) {
   if (typeof showToast === "function") showToast("warn", _fText(titleKey, titleEn), _fText(msgKey, msgEn));
 }
 
+// A bounded rule admits a day when its first week (or its whole period, if shorter) holds one.
+function _ruleHasDay(rule) {
+  const [y, m, d] = rule.start.split("-").map(Number);
+  for (let i = 0; i < 7; i++) {
+    const day = new Date(y, m - 1, d + i, 12);
+    if (fmtDate(day) > rule.end) return false;
+    if (dateInCustomRecur(rule, day)) return true;
+  }
+  return false;
+}
+
+// How far ahead the first due day of a new task is looked for: four years holds every
+// yearly task, also one anchored on 29 February.
+const _FIRST_DUE_SEARCH_DAYS = 366 * 4 + 1;
+
+/** The first day from `fromKey` on (inclusive) on which the task is due, or null. Most kinds
+ *  count from their creation day, so a past day shown is searched up to four years after today. */
+function firstDueDay(task, fromKey) {
+  const [y, m, d] = String(fromKey).split("-").map(Number);
+  const start = new Date(y, m - 1, d, 12);
+  const now = new Date();
+  const behind = Math.max(0, Math.round((new Date(now.getFullYear(), now.getMonth(), now.getDate(), 12) - start) / 86400000));
+  const span = Math.min(behind, 40000) + _FIRST_DUE_SEARCH_DAYS;
+  for (let i = 0; i < span; i++) {
+    const day = new Date(y, m - 1, d + i, 12);
+    if (taskActiveOnDate(task, day)) return fmtDate(day);
+  }
+  return null;
+}
+
 /**
  * Reads the form into a new task record, or returns null after giving the user feedback.
  * Nothing is stored here.
@@ -163,7 +193,7 @@ function _taskFromForm() {
   const mins = Number.isFinite(minsRaw) && minsRaw > 0 ? minsRaw : 0;
   const priority = TASK_PRIORITIES.includes(_fValue("task-priority")) ? _fValue("task-priority") : "normal";
   const category = _fValue("task-category");
-  const goalId = _fValue("task-goal");
+  const goalId = _fValue("inp-goal");
   const notesEl = _fEl("task-notes");
   const notes = notesEl && !notesEl.classList.contains("hidden") ? notesEl.value.trim() : "";
 
@@ -171,7 +201,18 @@ function _taskFromForm() {
   const chosenDay = _DATE_RECURS.includes(recur) ? _fValue("task-date") || baseDay : baseDay;
 
   let customRecur = null;
-  if (recur === "custom") customRecur = getCustomRecurFromForm();
+  if (recur === "custom") {
+    customRecur = getCustomRecurFromForm();
+    // An inverted or empty period would be stored as "added" and never be due.
+    if (customRecur.start && customRecur.end && customRecur.start > customRecur.end) {
+      _warn("task_invalid_dates", "Invalid dates", "task_invalid_dates_msg", "The start date must be before the end date.");
+      return null;
+    }
+    if (customRecur.start && customRecur.end && !_ruleHasDay(customRecur)) {
+      _warn("task_invalid_dates", "Invalid dates", "task_rule_no_day_msg", "No day between these dates falls on the chosen weekdays.");
+      return null;
+    }
+  }
   if (recur === "range") {
     const start = _fValue("range-recur-start");
     const end = _fValue("range-recur-end");
@@ -243,7 +284,18 @@ function addTask() {
   if (typeof renderTemplatePicker === "function") renderTemplatePicker();
   if (typeof showToast === "function") {
     const dur = task.mins === 0 ? _fText("task_indefinite", "Indefinite time") : fmtMins(task.mins);
-    showToast("success", _fText("task_added", "Task added"), '"' + task.name + '" — ' + dur);
+    let msg = '"' + task.name + '" — ' + dur;
+    // A task that is not due on the day being viewed does not appear in the list: say where it
+    // went, first, so that a long name never pushes it out of the toast's three lines.
+    const viewed = typeof activeDayKey === "function" ? activeDayKey() : today();
+    if (!taskActiveOnDate(task, viewed)) {
+      const first = firstDueDay(task, viewed);
+      if (first) {
+        const label = typeof fmtLongDay === "function" ? fmtLongDay(first) : first;
+        msg = _fText("task_added_first_day", "First day: {day}", { day: label }) + "\n" + msg;
+      }
+    }
+    showToast("success", _fText("task_added", "Task added"), msg);
   }
 }
 

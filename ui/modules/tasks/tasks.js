@@ -250,9 +250,57 @@ function activeTasksForDate(dateObj, includeRoutines = true) {
     if (Array.isArray(items)) for (let i = 0; i < items.length; i++) out.push(items[i]);
   }
   const tasks = typeof S === "object" && S && Array.isArray(S.tasks) ? S.tasks : [];
-  for (let i = 0; i < tasks.length; i++) {
-    if (_dueOnDay(tasks[i], info)) out.push(tasks[i]);
+  const index = _taskDayIndex(tasks);
+  const dated = index.byDate.get(info.key);
+  // The day's dated one-offs and every other task, merged back into stored order.
+  const candidates = dated ? _mergeOrdered(dated, index.others) : index.others;
+  for (let i = 0; i < candidates.length; i++) {
+    const task = tasks[candidates[i]];
+    if (_dueOnDay(task, info)) out.push(task);
   }
+  return out;
+}
+
+// Positions of the tasks by kind: one-offs with a date by that DateKey, the rest in one list.
+// A render asks for eight days and the overview for a year; the index is built once for all of
+// them and dropped when the current task ends, so an edit is never answered from a stale index.
+let _dayIndex = null;
+
+function _taskDayIndex(tasks) {
+  if (_dayIndex && _dayIndex.tasks === tasks && _dayIndex.length === tasks.length) return _dayIndex;
+  const byDate = new Map();
+  const others = [];
+  for (let i = 0; i < tasks.length; i++) {
+    const task = tasks[i];
+    if (task && typeof task === "object" && _isOneOff(task) && typeof task.date === "string" && task.date.length >= 10) {
+      const key = task.date.slice(0, 10);
+      const list = byDate.get(key);
+      if (list) list.push(i);
+      else byDate.set(key, [i]);
+    } else {
+      others.push(i);
+    }
+  }
+  const index = { tasks, length: tasks.length, byDate, others };
+  if (!_dayIndex) {
+    const drop = () => {
+      _dayIndex = null;
+    };
+    if (typeof queueMicrotask === "function") queueMicrotask(drop);
+    else Promise.resolve().then(drop);
+  }
+  _dayIndex = index;
+  return index;
+}
+
+function _mergeOrdered(a, b) {
+  const out = new Array(a.length + b.length);
+  let i = 0;
+  let j = 0;
+  let k = 0;
+  while (i < a.length && j < b.length) out[k++] = a[i] < b[j] ? a[i++] : b[j++];
+  while (i < a.length) out[k++] = a[i++];
+  while (j < b.length) out[k++] = b[j++];
   return out;
 }
 
@@ -668,8 +716,25 @@ function getRecurLabel(key) {
   return _tt(_RECUR_LABEL_KEYS[key], key);
 }
 
+// Day and month in the interface's order ("05/09" in English, "09/05" in Portuguese); a fixed
+// month/day order read as the wrong date in every language that writes the day first.
+const _shortDateFormats = new Map();
 function _shortDate(key) {
-  return key.slice(5, 10).replace("-", "/");
+  const y = _num2(key, 0) * 100 + _num2(key, 2);
+  const m = _num2(key, 5);
+  const d = _num2(key, 8);
+  if (isNaN(y) || isNaN(m) || isNaN(d)) return key.slice(5, 10).replace("-", "/");
+  const locale = _tt("misc_locale", "en-US");
+  let f = _shortDateFormats.get(locale);
+  if (!f) {
+    try {
+      f = new Intl.DateTimeFormat(locale, { day: "2-digit", month: "2-digit" });
+    } catch (e) {
+      f = new Intl.DateTimeFormat("en-US", { day: "2-digit", month: "2-digit" });
+    }
+    _shortDateFormats.set(locale, f);
+  }
+  return f.format(new Date(y, m - 1, d, 12));
 }
 
 function getCustomRecurLabel(rule) {

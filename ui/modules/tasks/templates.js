@@ -71,7 +71,7 @@ function loadTaskTemplate(tplId) {
   if (input) input.value = typeof tpl.name === "string" ? tpl.name : "";
   const mins = Number(tpl.mins);
   setSelectValue(document.getElementById("task-mins"), Number.isFinite(mins) && mins > 0 ? String(mins) : "25");
-  const choices = { category: "task-category", priority: "task-priority", recur: "task-recur", goalId: "task-goal" };
+  const choices = { category: "task-category", priority: "task-priority", recur: "task-recur", goalId: "inp-goal" };
   for (const [field, id] of Object.entries(choices)) {
     if (tpl[field] !== undefined && tpl[field] !== null && tpl[field] !== "") setSelectValue(document.getElementById(id), tpl[field]);
   }
@@ -155,6 +155,22 @@ function renderTemplatePicker() {
       return;
     }
     const del = e.target.closest(".tpl-del");
-    if (del && box.contains(del)) deleteTaskTemplate(del.getAttribute("data-tpl-id"));
+    if (del && box.contains(del)) _deleteTemplateKeepingFocus(del);
   });
+  // The row's caption and the chips' titles follow the language like the other static texts.
+  document.addEventListener("vesk-language-change", renderTemplatePicker);
 })();
+
+// Deleting a chip removes the focused button: the focus moves to the next chip (or the one
+// before, or the name field) instead of falling to the page.
+function _deleteTemplateKeepingFocus(btn) {
+  const box = document.getElementById("template-picker");
+  const dels = Array.from(box.querySelectorAll(".tpl-del"));
+  const at = dels.indexOf(btn);
+  const hadFocus = document.activeElement === btn || box.contains(document.activeElement);
+  deleteTaskTemplate(btn.getAttribute("data-tpl-id"));
+  if (!hadFocus) return;
+  const left = Array.from(box.querySelectorAll(".tpl-del"));
+  const next = left[Math.min(at, left.length - 1)] || document.getElementById("task-input");
+  if (next) next.focus();
+}

@@ -64,11 +64,32 @@ function _tpWrite(value) {
   input.dispatchEvent(new Event("change", { bubbles: true }));
 }
 
+// Each column is one list box and one Tab stop: only its chosen entry is in the Tab order, the
+// arrows move within it (24 hours and 60 minutes are not 84 Tab presses).
 function _tpColumn(kind, count, current, unit) {
-  let html = '<div class="tp-col" data-col="' + kind + '" role="group" aria-label="' + escAttr(unit) + '"><div class="tp-col-head">' + escHtml(unit) + '</div><div class="tp-col-list">';
+  let html =
+    '<div class="tp-col" data-col="' +
+    kind +
+    '"><div class="tp-col-head" aria-hidden="true">' +
+    escHtml(unit) +
+    '</div><div class="tp-col-list" role="listbox" aria-label="' +
+    escAttr(unit) +
+    '">';
   for (let i = 0; i < count; i++) {
     const v = _tpPad(i);
-    html += '<button type="button" class="tp-opt" data-' + kind + '="' + v + '" aria-pressed="' + (v === current ? "true" : "false") + '">' + v + "</button>";
+    const on = v === current;
+    html +=
+      '<button type="button" class="tp-opt" role="option" data-' +
+      kind +
+      '="' +
+      v +
+      '" aria-selected="' +
+      (on ? "true" : "false") +
+      '" tabindex="' +
+      (on ? "0" : "-1") +
+      '">' +
+      v +
+      "</button>";
   }
   return html + "</div></div>";
 }
@@ -133,14 +154,25 @@ function _tpPosition() {
 
 function _tpScrollColumns() {
   for (const list of _tp.el.querySelectorAll(".tp-col-list")) {
-    const pressed = list.querySelector('[aria-pressed="true"]');
-    if (pressed) list.scrollTop = Math.max(0, pressed.offsetTop - _TP_SCROLL_OFFSET);
+    const chosen = list.querySelector('[aria-selected="true"]');
+    if (chosen) list.scrollTop = Math.max(0, chosen.offsetTop - _TP_SCROLL_OFFSET);
   }
+}
+
+// Keeps a column's chosen entry visible while the arrows move it.
+function _tpReveal(btn) {
+  const list = btn.closest(".tp-col-list");
+  if (!list || !list.clientHeight) return;
+  if (btn.offsetTop < list.scrollTop) list.scrollTop = btn.offsetTop;
+  else if (btn.offsetTop + btn.offsetHeight > list.scrollTop + list.clientHeight) list.scrollTop = btn.offsetTop + btn.offsetHeight - list.clientHeight;
 }
 
 function _tpPress(btn) {
   const col = btn.closest(".tp-col");
-  for (const b of col.querySelectorAll(".tp-opt")) b.setAttribute("aria-pressed", b === btn ? "true" : "false");
+  for (const b of col.querySelectorAll(".tp-opt")) {
+    b.setAttribute("aria-selected", b === btn ? "true" : "false");
+    b.setAttribute("tabindex", b === btn ? "0" : "-1");
+  }
   if (btn.hasAttribute("data-hh")) _tp.hh = btn.getAttribute("data-hh");
   else _tp.mm = btn.getAttribute("data-mm");
   _tpWrite(_tp.hh + ":" + _tp.mm);
@@ -176,14 +208,24 @@ function _tpOnKey(e) {
   if (!btn) return;
   const buttons = Array.from(btn.closest(".tp-col-list").querySelectorAll(".tp-opt"));
   const i = buttons.indexOf(btn);
+  const page = btn.hasAttribute("data-mm") ? 5 : 3;
   let next = null;
   if (e.key === "ArrowDown") next = buttons[Math.min(buttons.length - 1, i + 1)];
   else if (e.key === "ArrowUp") next = buttons[Math.max(0, i - 1)];
+  else if (e.key === "PageDown") next = buttons[Math.min(buttons.length - 1, i + page)];
+  else if (e.key === "PageUp") next = buttons[Math.max(0, i - page)];
   else if (e.key === "Home") next = buttons[0];
   else if (e.key === "End") next = buttons[buttons.length - 1];
   if (!next) return;
   e.preventDefault();
-  next.focus();
+  // The choice follows the focus, as in any list box: the time is written at once.
+  if (next !== btn) _tpPress(next);
+  try {
+    next.focus({ preventScroll: true });
+  } catch (err) {
+    next.focus();
+  }
+  _tpReveal(next);
 }
 
 /** Closes the picker, and gives the focus back to its trigger when asked. */
@@ -256,7 +298,7 @@ function toggleTaskTimePicker(trigger) {
   trg.setAttribute("aria-expanded", "true");
   _tpPosition();
   _tpScrollColumns();
-  const first = el.querySelector('.tp-opt[aria-pressed="true"]');
+  const first = el.querySelector('.tp-opt[aria-selected="true"]');
   if (first) {
     try {
       first.focus({ preventScroll: true });

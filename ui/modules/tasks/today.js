@@ -103,6 +103,8 @@ function todayListModel(dayKey, query, showRoutines, mode) {
 }
 
 function _tdTextColorOn(bg) {
+  // Black or white by the WCAG ratio: a plain brightness cut put white on emerald (2.5:1).
+  if (typeof readableTextOn === "function" && /^#[0-9a-f]{3}(?:[0-9a-f]{3})?$/i.test(bg || "")) return readableTextOn(bg);
   if (typeof getContrastColor === "function") {
     try {
       return getContrastColor(bg);
@@ -344,6 +346,7 @@ function _tdFocusMemo(list) {
   const row = el.closest(".task-row");
   return {
     itemId: row ? row.getAttribute("data-item-id") : null,
+    index: row ? Array.from(list.querySelectorAll(".task-row")).indexOf(row) : -1,
     action: el.getAttribute("data-action"),
     sub: el.getAttribute("data-subtask-id"),
     input: el.classList.contains("subtask-input") ? { value: el.value, start: el.selectionStart, end: el.selectionEnd } : null,
@@ -352,8 +355,16 @@ function _tdFocusMemo(list) {
 
 function _tdRestoreFocus(list, memo) {
   if (!memo || !memo.itemId) return;
-  const row = Array.from(list.querySelectorAll(".task-row")).find((r) => r.getAttribute("data-item-id") === memo.itemId);
-  if (!row) return;
+  const rows = Array.from(list.querySelectorAll(".task-row"));
+  const row = rows.find((r) => r.getAttribute("data-item-id") === memo.itemId);
+  if (!row) {
+    // The row went (archived, deleted, filtered out): its neighbour takes the focus, or the name
+    // field when the list is empty, never the page itself.
+    const near = rows[Math.min(Math.max(memo.index, 0), rows.length - 1)];
+    const target = (near && near.querySelector(".task-check")) || document.getElementById("task-input");
+    _tdFocusInView(target);
+    return;
+  }
   let target = null;
   if (memo.input) target = row.querySelector(".subtask-input");
   else if (memo.sub) target = row.querySelector('[data-subtask-id="' + CSS.escape(memo.sub) + '"][data-action="' + memo.action + '"]');
@@ -361,7 +372,7 @@ function _tdRestoreFocus(list, memo) {
   target = target || row.querySelector(".task-check");
   if (!target) return;
   try {
-    target.focus({ preventScroll: true });
+    _tdFocusInView(target);
     if (memo.input) {
       target.value = memo.input.value;
       target.setSelectionRange(memo.input.start, memo.input.end);
@@ -369,6 +380,54 @@ function _tdRestoreFocus(list, memo) {
   } catch (e) {
     /* focus is a nicety */
   }
+}
+
+// Focus without a jump of the page, then the least scrolling that shows the element (a row
+// that moved to the end of the list takes the focus along, into view).
+function _tdFocusInView(el) {
+  if (!el) return;
+  try {
+    el.focus({ preventScroll: true });
+    if (typeof el.scrollIntoView === "function") el.scrollIntoView({ block: "nearest" });
+  } catch (e) {
+    /* focus is a nicety */
+  }
+}
+
+// Rows ticked a moment ago keep their place until the pointer leaves the list or the delay
+// passes, so the second click of a quick double-click lands on the same row, not its neighbour.
+const TODAY_HOLD_MS = 1500;
+let _tdHold = null;
+
+function _tdHoldRows(list, day) {
+  if (!_tdHold || _tdHold.day !== day) {
+    _tdReleaseHold(false);
+    _tdHold = { day, order: Array.from(list.querySelectorAll(".task-row")).map((r) => r.getAttribute("data-item-id")), timer: null };
+  }
+  if (_tdHold.timer !== null) clearTimeout(_tdHold.timer);
+  _tdHold.timer = setTimeout(() => _tdReleaseHold(true), TODAY_HOLD_MS);
+}
+
+function _tdReleaseHold(redraw) {
+  const hold = _tdHold;
+  if (!hold) return;
+  _tdHold = null;
+  if (hold.timer !== null) clearTimeout(hold.timer);
+  if (redraw) {
+    if (typeof scheduleRender === "function") scheduleRender(renderToday);
+    else renderToday();
+  }
+}
+
+// The shown order while rows are held: the rows as they were, new ones after them.
+function _tdHeldOrder(ordered, day) {
+  if (!_tdHold || _tdHold.day !== day) return ordered;
+  const at = new Map(_tdHold.order.map((id, i) => [id, i]));
+  const rank = (item) => (at.has(String(item.id)) ? at.get(String(item.id)) : Infinity);
+  return ordered
+    .map((item, i) => ({ item, i }))
+    .sort((a, b) => rank(a.item) - rank(b.item) || a.i - b.i)
+    .map((x) => x.item);
 }
 
 /** Rebuilds the active day's list, its day bar and its header figures. */
@@ -383,24 +442,30 @@ function renderToday() {
     _tdLimit = TODAY_PAGE_SIZE;
   }
   const model = todayListModel(day, _taskFilterQuery, s.weekShowRoutines !== false, s.taskSort);
+  model.ordered = _tdHeldOrder(model.ordered, day);
   const total = model.items.length;
 
   _tdRenderDayBar(day, isToday);
 
   const memo = _tdFocusMemo(list);
   const shown = Math.min(model.ordered.length, _tdLimit);
-  let html = "";
+  const rows = [];
   for (let i = 0; i < shown; i++) {
     const item = model.ordered[i];
-    html += item._isRoutine ? _tdRoutineRow(item, s) : _tdTaskRow(item, day, s);
+    rows.push({ key: "i:" + item.id, html: item._isRoutine ? _tdRoutineRow(item, s) : _tdTaskRow(item, day, s) });
   }
   if (model.ordered.length > shown) {
-    html +=
-      '<button type="button" class="today-more" data-action="show-more">' +
-      escHtml(_tdText("today_show_more", "Show {n} more", { n: model.ordered.length - shown })) +
-      "</button>";
+    rows.push({
+      key: "more",
+      html:
+        '<button type="button" class="today-more" data-action="show-more">' +
+        escHtml(_tdText("today_show_more", "Show {n} more", { n: model.ordered.length - shown })) +
+        "</button>",
+    });
   }
-  list.innerHTML = html;
+  // Only the rows whose markup changed are rebuilt: a tick redraws one row, not the day.
+  if (typeof patchKeyedChildren === "function") patchKeyedChildren(list, rows);
+  else list.innerHTML = rows.map((r) => r.html).join("");
   list.classList.toggle("hidden", total === 0);
   list.classList.toggle("no-hover-glow", s.taskHoverGlow === false);
   _tdRestoreFocus(list, memo);
@@ -423,8 +488,12 @@ function renderToday() {
     const fill = bar.querySelector(".today-progress-fill");
     if (fill) fill.style.width = model.pct + "%";
   }
+  // The start button and the F hint offer the focus session only once the focus view exists.
+  const hasFocus = typeof openFocusPicker === "function";
   const focusBtn = document.getElementById("today-focus-btn");
-  if (focusBtn) focusBtn.classList.toggle("hidden", typeof openFocusPicker !== "function");
+  if (focusBtn) focusBtn.classList.toggle("hidden", !hasFocus);
+  const focusHint = document.getElementById("today-hint-focus");
+  if (focusHint) focusHint.classList.toggle("hidden", !hasFocus);
   if (typeof updateTaskSortLabel === "function") updateTaskSortLabel();
 }
 
@@ -612,7 +681,10 @@ function _tdOnListClick(e, list) {
   const taskId = row.getAttribute("data-task-id");
   const itemId = row.getAttribute("data-item-id");
   const day = typeof activeDayKey === "function" ? activeDayKey() : today();
-  if (action === "toggle") toggleTaskDate(taskId || itemId, day);
+  if (action === "toggle") {
+    _tdHoldRows(list, day);
+    toggleTaskDate(taskId || itemId, day);
+  }
   else if (action === "delete") deleteTask(taskId);
   else if (action === "template") {
     if (typeof saveTaskAsTemplate === "function") saveTaskAsTemplate(taskId);
@@ -646,6 +718,10 @@ function _tdOnListClick(e, list) {
       const name = e.target.closest(".task-name");
       const row = name && name.closest(".task-row");
       if (row && row.getAttribute("data-task-id")) renameTask(row.getAttribute("data-task-id"));
+    });
+    list.addEventListener("pointerleave", () => _tdReleaseHold(true));
+    list.addEventListener("focusout", (e) => {
+      if (_tdHold && !(e.relatedTarget && list.contains(e.relatedTarget)) && !list.matches(":hover")) _tdReleaseHold(true);
     });
     list.addEventListener("pointerdown", (e) => {
       const row = e.target.closest(".task-row[data-task-id]");

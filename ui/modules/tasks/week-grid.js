@@ -169,14 +169,21 @@ function _wgItemColor(item, s) {
   return _wgColor(cat, "var(--accent)");
 }
 
+// The card's surface, read once per render: a category colour used as text is made readable on it.
+let _wgSurface = "#111111";
+
+function _wgTextColor(color) {
+  return typeof readableColorOn === "function" && color.charAt(0) === "#" ? readableColorOn(color, _wgSurface) : color;
+}
+
 function _wgTag(item, color, s) {
   if (item._isRoutine) {
     const label = item.routineTaskId === "_self" ? _wgText("task_routine_badge", "Routine") : item.routineName || "";
-    return '<span class="wk-tag wk-tag-routine" style="color:' + color + '">' + _WG_ICON_LOOP + escHtml(label) + "</span>";
+    return '<span class="wk-tag wk-tag-routine" style="color:' + _wgTextColor(color) + '">' + _WG_ICON_LOOP + escHtml(label) + "</span>";
   }
   if (s.showTaskBadges === false) return "";
   const label = typeof getCategoryLabel === "function" ? getCategoryLabel(item.category) : "";
-  return label ? '<span class="wk-tag" style="color:' + color + '">' + escHtml(label) + "</span>" : "";
+  return label ? '<span class="wk-tag" style="color:' + _wgTextColor(color) + '">' + escHtml(label) + "</span>" : "";
 }
 
 function _wgMeta(item, s) {
@@ -432,6 +439,7 @@ function renderWeekGrid() {
   const s = _wgSettings();
   const mode = weekViewMode();
   const offset = _wgWeekOffset();
+  if (typeof themeColor === "function") _wgSurface = themeColor("--s2", "#111111");
   const days = getWeekDays(offset);
   const keys = days.map((d) => fmtDate(d));
   const activeKey = _wgActiveDay();
@@ -445,12 +453,18 @@ function renderWeekGrid() {
   };
   const query = _wgFilterQuery();
   const showRoutines = s.weekShowRoutines !== false;
-  let html = "";
-  for (const d of days) html += _wgCard(weekDayModel(d, query, showRoutines), mode, ctx);
+  const cards = [];
+  for (const d of days) {
+    const model = weekDayModel(d, query, showRoutines);
+    cards.push({ key: model.key, html: _wgCard(model, mode, ctx) });
+  }
 
   const memo = _wgFocusMemo(box);
-  box.className = "week-days wv-" + mode + (s.weekDense ? " week-dense" : "");
-  box.innerHTML = html;
+  const className = "week-days wv-" + mode + (s.weekDense ? " week-dense" : "");
+  if (box.className !== className) box.className = className;
+  // Cards whose markup is unchanged keep their elements: a tick rebuilds one card, not seven.
+  if (typeof patchKeyedChildren === "function") patchKeyedChildren(box, cards);
+  else box.innerHTML = cards.map((c) => c.html).join("");
   _wgRestoreFocus(box, memo);
   // Bring the active card into view when the week or the active day changed, not on every redraw.
   const view = offset + "|" + ctx.currentKey;
@@ -486,18 +500,25 @@ function _wgRefill(sel, entries, selected) {
   if (typeof rebuildCustomSelect === "function") rebuildCustomSelect(sel);
 }
 
-/** The month and year choices, set to the first day of the shown week. */
+// The month last chosen in the picker and the week it led to: while that week is shown the
+// picker keeps the chosen month, even when the week begins in the month before.
+let _wgPicked = null;
+
+/** The month and year choices, set to the first day of the shown week (or to the month just chosen). */
 function renderWeekDatePicker() {
-  const first = getWeekDays(_wgWeekOffset())[0];
+  const offset = _wgWeekOffset();
+  const first = getWeekDays(offset)[0];
+  const picked = _wgPicked && _wgPicked.offset === offset ? _wgPicked : null;
+  const month = picked ? picked.month : first.getMonth();
   const monthSel = document.getElementById("week-month-select");
   if (monthSel) {
     const months = [];
     for (let m = 0; m < 12; m++) months.push({ value: String(m), label: _wgCap(_wgFormat(new Date(2024, m, 1, 12), { month: "short" })) });
-    _wgRefill(monthSel, months, String(first.getMonth()));
+    _wgRefill(monthSel, months, String(month));
   }
   const yearSel = document.getElementById("week-year-select");
   if (yearSel) {
-    const y = first.getFullYear();
+    const y = picked ? picked.year : first.getFullYear();
     const years = [];
     for (let i = y - 5; i <= y + 5; i++) years.push({ value: String(i), label: String(i) });
     _wgRefill(yearSel, years, String(y));
@@ -627,7 +648,9 @@ function jumpToWeekFromPicker() {
   const month = monthSel ? parseInt(monthSel.value, 10) : NaN;
   const year = yearSel ? parseInt(yearSel.value, 10) : NaN;
   if (!Number.isInteger(month) || !Number.isInteger(year)) return;
+  // The week that holds the 1st of the chosen month.
   S.weekOffset = weeksFromCurrentWeek(new Date(year, month, 1, 12));
+  _wgPicked = { offset: S.weekOffset, month, year };
   save();
   _wgRender(renderWeekGrid);
 }
@@ -648,14 +671,22 @@ function timeProgress(now) {
   };
 }
 
+// What each bar last showed: it runs every second, but the bars move by a tenth of a percent in
+// minutes, so the document (and the bar's width transition) is touched only when that changes.
+const _wgShownProgress = { day: null, month: null, year: null };
+
 function updateTimeProgress() {
   const p = timeProgress(new Date());
   for (const k of ["day", "month", "year"]) {
+    const width = p[k].toFixed(1) + "%";
+    const text = Math.floor(p[k]) + "%";
+    const shown = _wgShownProgress[k];
+    if (shown && shown.width === width && shown.text === text && shown.fill && shown.fill.isConnected) continue;
     const fill = document.getElementById("tprog-" + k + "-fill");
     const val = document.getElementById("tprog-" + k + "-val");
-    const text = Math.floor(p[k]) + "%";
-    if (fill) fill.style.width = p[k].toFixed(2) + "%";
+    if (fill && fill.style.width !== width) fill.style.width = width;
     if (val && val.textContent !== text) val.textContent = text;
+    _wgShownProgress[k] = { width, text, fill };
   }
 }
 
@@ -724,7 +755,11 @@ function _wgOnKeyDown(e) {
     else if (e.key === "End") next = cards[cards.length - 1];
     else if (e.key === "PageUp" || e.key === "PageDown") {
       e.preventDefault();
-      shiftWeek(e.key === "PageUp" ? -1 : 1);
+      // The same weekday of the week before or after keeps the focus.
+      const d = _wgDateOf(card.getAttribute("data-date"));
+      const dir = e.key === "PageUp" ? -1 : 1;
+      if (d) _wgCurrentKey = fmtDate(new Date(d.getFullYear(), d.getMonth(), d.getDate() + 7 * dir, 12));
+      shiftWeek(dir);
       return;
     } else if (e.key === "Enter" || e.key === " ") {
       e.preventDefault();

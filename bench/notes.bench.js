@@ -1,0 +1,84 @@
+'use strict';
+// Day notes in headless Chromium (vesk-serve): typing latency (from the input event to the next
+// frame) in a 200 KB note against a 2 KB note, and saving a 1 MB note through the sanitiser
+// against a 2 KB note, all in the same run. Prints medians and ratios.
+const { startVesk } = require('../tests/e2e/helpers/harness');
+
+const KEYS = 40;
+const SAVES = 5;
+
+function noteOf(bytes) {
+  const block = '<h2>Section</h2><p>Some <b>bold</b> text, <span style="color: rgb(239, 68, 68);">red</span> and a '
+    + '<a href="https://example.org">link</a>.</p><ul class="note-checklist"><li class="note-todo-item"><span class="note-checkbox"></span>item</li></ul>'
+    + '<table><tbody><tr><td>a</td><td>b</td></tr></tbody></table>';
+  let out = '';
+  while (out.length < bytes) out += block;
+  return out;
+}
+
+function median(values) {
+  const s = values.slice().sort((a, b) => a - b);
+  return s[Math.floor(s.length / 2)];
+}
+
+async function typing(page, html) {
+  await page.evaluate((h) => {
+    S.monthNotes[S.selectedNoteDate] = h;
+    document.getElementById('month-note-editor').blur();
+    renderMonthNotes();
+  }, html);
+  await page.click('#month-note-editor');
+  await page.keyboard.press('Control+End');
+  const times = [];
+  for (let i = 0; i < KEYS; i++) {
+    await page.evaluate(() => {
+      const ed = document.getElementById('month-note-editor');
+      window.__lat = new Promise((resolve) => {
+        ed.addEventListener('input', () => {
+          const t0 = performance.now();
+          requestAnimationFrame(() => setTimeout(() => resolve(performance.now() - t0), 0));
+        }, { once: true });
+      });
+    });
+    await page.keyboard.type('a');
+    times.push(await page.evaluate(() => window.__lat));
+  }
+  await page.evaluate(() => flushNoteSave());
+  return median(times);
+}
+
+async function saving(page, html) {
+  return page.evaluate(({ h, runs }) => {
+    const ed = document.getElementById('month-note-editor');
+    ed.innerHTML = h;
+    ed.focus();
+    const times = [];
+    for (let i = 0; i < runs; i++) {
+      ed._noteLoaded = undefined;
+      const t0 = performance.now();
+      saveSelectedNote();
+      flushNoteSave();
+      times.push(performance.now() - t0);
+    }
+    times.sort((a, b) => a - b);
+    return times[Math.floor(times.length / 2)];
+  }, { h: html, runs: SAVES });
+}
+
+(async () => {
+  const vesk = await startVesk();
+  try {
+    const page = await vesk.openReady();
+    await page.click('#nav-notes');
+    await page.waitForSelector('#month-note-editor');
+    const small = noteOf(2 * 1024);
+    const typeSmall = await typing(page, small);
+    const typeBig = await typing(page, noteOf(200 * 1024));
+    const saveSmall = await saving(page, small);
+    const saveBig = await saving(page, noteOf(1024 * 1024));
+    console.log(`typing, input to next frame: 2 KB note ${typeSmall.toFixed(2)} ms, 200 KB note ${typeBig.toFixed(2)} ms (median of ${KEYS}), ratio ${(typeBig / typeSmall).toFixed(2)}`);
+    console.log(`save through the sanitiser: 2 KB note ${saveSmall.toFixed(2)} ms, 1 MB note ${saveBig.toFixed(2)} ms (median of ${SAVES}), ratio ${(saveBig / saveSmall).toFixed(1)}`);
+  } finally {
+    await vesk.close();
+  }
+})();

@@ -1,0 +1,201 @@
+'use strict';
+// The one gate for note markup: the allow-lists and rules, a corpus of known script-injection
+// payloads, the note constructs that must survive a save and a load unchanged, and the content
+// and word tests built on it.
+const test = require('node:test');
+const assert = require('node:assert/strict');
+const { loadUi, createFakeClock } = require('../helpers/load-ui');
+
+const { window } = loadUi({ clock: createFakeClock() });
+const sanitize = (html) => window.sanitizeNoteHtml(html);
+
+// Anything that could run: a script-capable element, a handler attribute, an unsafe address
+// or a style that loads something.
+function findDanger(html) {
+  const tpl = window.document.createElement('template');
+  tpl.innerHTML = html;
+  const problems = [];
+  for (const el of tpl.content.querySelectorAll('*')) {
+    const tag = el.tagName.toLowerCase();
+    if (['script', 'style', 'iframe', 'object', 'embed', 'svg', 'math', 'template', 'noscript', 'form', 'input', 'base', 'meta', 'link'].includes(tag)) problems.push('element ' + tag);
+    for (const attr of Array.from(el.attributes)) {
+      const name = attr.name.toLowerCase();
+      const value = attr.value;
+      if (name.startsWith('on')) problems.push('handler ' + name);
+      if (name === 'href' && !/^\s*(https?:\/\/|mailto:|#)/i.test(value)) problems.push('href ' + value);
+      if (name === 'src' && !/^(https:\/\/[^\s<>"']+|data:image\/(png|jpeg|gif|webp);base64,[A-Za-z0-9+/=\s]+)$/i.test(value)) problems.push('src ' + value);
+      if (name === 'style' && /url\s*\(|expression\s*\(|javascript\s*:|@import|position\s*:/i.test(value)) problems.push('style ' + value);
+      if (!['href', 'src', 'alt', 'title', 'style', 'class', 'target', 'width', 'height', 'loading', 'color', 'face', 'size', 'colspan', 'rowspan', 'contenteditable', 'role', 'aria-checked'].includes(name)) problems.push('attribute ' + name);
+    }
+  }
+  return problems;
+}
+
+const XSS = [
+  '<script>alert(1)</script>',
+  '<SCRIPT SRC=//x.test/x.js></SCRIPT>',
+  '<img src=x onerror=alert(1)>',
+  '<IMG SRC=x ONERROR=alert(1)>',
+  '<img src=x oNeRrOr = "alert(1)">',
+  '<img\tsrc=x\nonerror\n=\nalert(1)>',
+  '<img/src=x/onerror=alert(1)>',
+  '<body onload=alert(1)>',
+  '<div onmouseover="alert(1)">hover</div>',
+  '<p OnClIcK=alert(1)>x</p>',
+  '<a href="javascript:alert(1)">x</a>',
+  '<a href="JaVaScRiPt:alert(1)">x</a>',
+  '<a href=" javascript:alert(1)">x</a>',
+  '<a href="java\tscript:alert(1)">x</a>',
+  '<a href="java&#x09;script:alert(1)">x</a>',
+  '<a href="&#106;&#97;&#118;&#97;&#115;&#99;&#114;&#105;&#112;&#116;&#58;alert(1)">x</a>',
+  '<a href="&#x6A;avascript:alert(1)">x</a>',
+  '<a href="\x01javascript:alert(1)">x</a>',
+  '<a href="javascript&colon;alert(1)">x</a>',
+  '<a href="data:text/html,<script>alert(1)</script>">x</a>',
+  '<a href="vbscript:msgbox(1)">x</a>',
+  '<img src="javascript:alert(1)">',
+  '<img src="data:image/svg+xml;base64,PHN2ZyBvbmxvYWQ9YWxlcnQoMSk+">',
+  '<img src="data:text/html;base64,PHNjcmlwdD5hbGVydCgxKTwvc2NyaXB0Pg==">',
+  '<img src="https://x.test/a.png" onload="alert(1)">',
+  '<svg onload=alert(1)>',
+  '<svg><script>alert(1)</script></svg>',
+  '<svg><a xlink:href="javascript:alert(1)"><text>x</text></a></svg>',
+  '<math><mtext><table><mglyph><style><img src=x onerror=alert(1)>',
+  '<math><mi xlink:href="javascript:alert(1)">x</mi></math>',
+  '<noscript><p title="</noscript><img src=x onerror=alert(1)>"></noscript>',
+  '<template><img src=x onerror=alert(1)></template>',
+  '<form><math><mtext></form><form><mglyph><style></math><img src onerror=alert(1)>',
+  '<iframe src="javascript:alert(1)"></iframe>',
+  '<iframe srcdoc="<script>alert(1)</script>"></iframe>',
+  '<object data="javascript:alert(1)"></object>',
+  '<embed src="javascript:alert(1)">',
+  '<div style="background:url(javascript:alert(1))">x</div>',
+  '<div style="background: URL (\'x\')">x</div>',
+  '<div style="width: expression(alert(1))">x</div>',
+  '<div style="width:EXPRESSION (alert(1))">x</div>',
+  '<span style="@import \'//x.test/a.css\'">x</span>',
+  '<span style="color:red;position : fixed;top:0">x</span>',
+  '<style>@import "//x.test/a.css";</style><p>x</p>',
+  '<details open ontoggle=alert(1)>',
+  '<video><source onerror=alert(1)></video>',
+  '<input autofocus onfocus=alert(1)>',
+  '<marquee onstart=alert(1)>x</marquee>',
+  '<base href="javascript:alert(1)//">',
+  '<meta http-equiv="refresh" content="0;url=javascript:alert(1)">',
+  '<link rel=stylesheet href="//x.test/a.css">',
+  '<a href="#" onclick="alert(1)">x</a>',
+  '<p><!--<img src=x onerror=alert(1)>--></p>',
+  '<xmp><img src=x onerror=alert(1)></xmp>',
+  '<textarea><img src=x onerror=alert(1)></textarea>',
+  '<title><img src=x onerror=alert(1)></title>',
+  '<div id="x" data-x="1" contenteditable="true" lang="en" spellcheck="false">keep</div>',
+];
+
+test('known injection payloads leave no script, handler, unsafe address or loading style', () => {
+  assert.ok(XSS.length >= 40);
+  for (const payload of XSS) {
+    const once = sanitize(payload);
+    assert.deepEqual(findDanger(once), [], `payload ${payload} gave ${once}`);
+    // What is stored and loaded again stays as harmless as it was.
+    const twice = sanitize(once);
+    assert.deepEqual(findDanger(twice), [], `second pass of ${payload} gave ${twice}`);
+  }
+});
+
+test('the paste example keeps the visible text but not the script, handler, bad link target or http image', () => {
+  const out = sanitize('<p onclick="steal()">Hello <script>evil()</script><a href="ftp://x.test/f">file</a> <img src="http://x.test/a.png"> world</p>');
+  assert.equal(out, '<p>Hello <a>file</a> <img> world</p>');
+});
+
+test('element rules: removed with content, unwrapped, and kept regardless of case', () => {
+  const cases = [
+    ['<SCRIPT>x</SCRIPT><p>a</p>', '<p>a</p>'],
+    ['<section><article><p>in</p></article></section>', '<p>in</p>'],
+    ['<B>bold</B><FONT color="red" face="Arial" size="3">f</FONT>', '<b>bold</b><font color="red" face="Arial" size="3">f</font>'],
+    ['<table><tr><td colspan="2" rowspan="1">c</td></tr></table>', '<table><tbody><tr><td colspan="2" rowspan="1">c</td></tr></tbody></table>'],
+    ['<mark>m</mark><sup>1</sup><sub>2</sub><s>s</s><del>d</del><h4>h</h4><h6>h</h6>', '<mark>m</mark><sup>1</sup><sub>2</sub><s>s</s><del>d</del><h4>h</h4><h6>h</h6>'],
+    ['<p>a<!-- kept --></p>', '<p>a<!-- kept --></p>'],
+  ];
+  for (const [input, want] of cases) assert.equal(sanitize(input), want, input);
+});
+
+test('style, href and src rules', () => {
+  const cases = [
+    ['<span style="color: rgb(220, 38, 38);">r</span>', '<span style="color: rgb(220, 38, 38);">r</span>'],
+    ['<span style="color:red; position:fixed">r</span>', '<span>r</span>'],
+    ['<span style="POSITION :absolute">r</span>', '<span>r</span>'],
+    ['<a href="  https://example.org/a?b=1  ">l</a>', '<a href="https://example.org/a?b=1">l</a>'],
+    ['<a href="mailto:a@b.test">m</a><a href="#top">t</a><a href="HTTP://X.TEST">u</a>', '<a href="mailto:a@b.test">m</a><a href="#top">t</a><a href="HTTP://X.TEST">u</a>'],
+    ['<a href="/relative">r</a><a href="tel:123">t</a>', '<a>r</a><a>t</a>'],
+    ['<img src="https://x.test/a b.png">', '<img>'],
+    ['<img src="https://">', '<img>'],
+    ['<img src="data:image/png;base64,iVBO Rw0=">', '<img src="data:image/png;base64,iVBO Rw0=">'],
+    // The library only trusts data addresses spelt in lower case: stricter, and our tools write them so.
+    ['<img src="DATA:IMAGE/WEBP;BASE64,UklGRg==">', '<img>'],
+    ['<img src="data:image/webp;base64,UklGRg==">', '<img src="data:image/webp;base64,UklGRg==">'],
+    ['<img src="data:image/bmp;base64,Qk0=">', '<img>'],
+    ['<img src="data:image/png;base64,">', '<img>'],
+  ];
+  for (const [input, want] of cases) assert.equal(sanitize(input), want, input);
+});
+
+test('checklist boxes are emptied, inert and announced on every pass', () => {
+  const typed = '<ul class="note-checklist"><li class="note-todo-item checked"><span class="note-checkbox">typed <b>here</b></span> rest</li>'
+    + '<li class="note-todo-item"><span class="note-checkbox" contenteditable="true" role="button" aria-checked="true"></span>two</li></ul>';
+  assert.equal(sanitize(typed),
+    '<ul class="note-checklist"><li class="note-todo-item checked"><span class="note-checkbox" contenteditable="false" role="checkbox" aria-checked="true"></span>typed <b>here</b> rest</li>'
+    + '<li class="note-todo-item"><span class="note-checkbox" contenteditable="false" role="checkbox" aria-checked="false"></span>two</li></ul>');
+});
+
+const BOX = (on) => '<span class="note-checkbox" contenteditable="false" role="checkbox" aria-checked="' + on + '"></span>';
+const NOTE_CONSTRUCTS = {
+  paragraphs: '<p>One</p><div>Two</div><h1>H1</h1><h2>H2</h2><h3>H3</h3>',
+  quote: '<blockquote>Quoted <i>text</i></blockquote><p><br></p>',
+  rule: '<p>a</p><hr><p><br></p>',
+  lists: '<ul><li>a</li><li>b<ul><li>c</li></ul></li></ul><ol><li>one</li></ol>',
+  inlineCode: '<p>Run <code>make test</code>&nbsp;now</p>',
+  codeBlock: '<pre><code>line 1\nline &lt;2&gt;</code></pre><p><br></p>',
+  colours: '<p><span style="color: rgb(239, 68, 68);">red</span> and <span style="background-color: rgb(254, 240, 138);">marked</span></p>',
+  links: '<p><a href="https://example.org/path?q=1&amp;r=2">web</a> <a href="mailto:ana@example.org">mail</a> <a href="#part">here</a></p>',
+  checklist: '<ul class="note-checklist"><li class="note-todo-item">' + BOX('false') + '&nbsp;Buy bread</li><li class="note-todo-item checked">' + BOX('true') + 'Call Ana</li></ul>',
+  image: '<p><img src="data:image/png;base64,iVBORw0KGgoAAAANSUhEUgAAAAEAAAABCAYAAAAfFcSJAAAADUlEQVR42mNk+M9QDwADhgGAWjR9awAAAABJRU5ErkJggg==" alt="Image in note" class="note-embedded-image" loading="lazy"></p><p><br></p>',
+  imageLayout: '<p><img src="https://example.org/a.jpg" alt="Desk" class="note-embedded-image" loading="lazy" width="320" style="width: 320px; height: auto; display: block; margin-left: auto; margin-right: 0px; float: left; max-width: 60%;"></p>',
+  table: '<table><tbody><tr><td><br></td><td>b</td></tr><tr><td>c</td><td><br></td></tr></tbody></table><p><br></p>',
+};
+
+test('every note construct survives a save and a load unchanged', () => {
+  for (const [name, html] of Object.entries(NOTE_CONSTRUCTS)) {
+    assert.equal(sanitize(html), html, name);
+  }
+  const all = Object.values(NOTE_CONSTRUCTS).join('');
+  assert.equal(sanitize(sanitize(all)), all);
+});
+
+test('empty and non-text input give an empty note', () => {
+  for (const v of [undefined, null, '', 5, {}, ['<p>x</p>']]) assert.equal(sanitize(v), '');
+});
+
+test('noteHasContent: visible text, or an image, table or rule', () => {
+  const cases = [
+    ['', false], ['<p><br></p>', false], ['<p>\u200b\u200c\u200d\ufeff &nbsp;</p>', false], ['<p> x </p>', true],
+    ['<hr>', true], ['<table><tr><td></td></tr></table>', true], ['<img src="https://x.test/a.png">', true],
+    ['<img src="javascript:x">', true], ['<script>text</script>', false], [42, false],
+  ];
+  for (const [html, want] of cases) assert.equal(window.noteHasContent(html), want, String(html));
+});
+
+test('word count: letters, digits, underscore, apostrophe and hyphen runs', () => {
+  const cases = [
+    ['', 0], ['<p></p>', 0], ['<p>&nbsp;</p>', 0], ['<p>one</p>', 1], ['<p>Olá, mundo! Ça va?</p>', 4],
+    ['<p>well-known don\'t snake_case 2026</p>', 4], ['<p>a</p><p>b</p>', 2], ['<b>bo</b>ld', 2], ['— · —', 0],
+  ];
+  for (const [html, want] of cases) assert.equal(window.getNoteWordCount(html), want, html);
+});
+
+test('the save status shows the word count only after words', () => {
+  assert.equal(window.noteStatusText('Saved', 0), 'Saved');
+  window.activateLocale('en');
+  assert.match(window.noteStatusText('Saved', 1), /^Saved · 1 \S+$/);
+  const five = window.noteStatusText('Saved', 5);
+  assert.equal(five.split('5').length, 2, five);
+});

@@ -1,0 +1,322 @@
+"use strict";
+// The goal statistics dialog ("modal-goal-stats"): header, four figure cards computed from the
+// goal and its linked tasks when drawn, and the milestones and task-list tabs where both can be
+// ticked. It closes itself when its goal disappears.
+
+let _gsReturnFocus = null;
+
+function _gsText(key, fallback, vars) {
+  return typeof t === "function" ? t(key, fallback, vars) : fallback;
+}
+
+function _gsModal() {
+  return typeof document !== "undefined" ? document.getElementById("modal-goal-stats") : null;
+}
+
+function _gsIsOpen() {
+  const m = _gsModal();
+  return !!m && !m.classList.contains("hidden");
+}
+
+const _GS_CHECK = '<svg viewBox="0 0 24 24" aria-hidden="true" focusable="false"><path d="M6.5 12.5l3.6 3.6 7.4-8"/></svg>';
+
+function _gsCard(title, big, bar, sub, cls) {
+  return (
+    '<div class="gs-kpi ' +
+    (cls || "") +
+    '"><span class="gs-kpi-title">' +
+    escHtml(title) +
+    '</span><span class="gs-kpi-big">' +
+    escHtml(big) +
+    "</span>" +
+    (bar === null ? "" : '<span class="pbar" aria-hidden="true"><span class="pbar-fill" style="width:' + bar + '%"></span></span>') +
+    sub +
+    "</div>"
+  );
+}
+
+function _gsSub(text) {
+  return '<span class="gs-kpi-sub">' + escHtml(text) + "</span>";
+}
+
+function _gsMilestonesTab(goal) {
+  const subs = goalSubGoals(goal);
+  let html = "";
+  if (!subs.length) html = '<p class="gw-empty">' + escHtml(_gsText("goal_milestones_empty", "No milestones defined yet.")) + "</p>";
+  else {
+    html = '<ul class="gw-list gs-list">';
+    for (const s of subs) {
+      const sid = escAttr(_gmStr(s.id));
+      const name = _gmStr(s.name);
+      const done = s.done === true;
+      const remove = _gsText("goal_remove_milestone", "Remove milestone");
+      html +=
+        '<li class="gw-ms' +
+        (done ? " done" : "") +
+        '"><button type="button" class="round-check" data-action="gs-ms-toggle" data-sub-id="' +
+        sid +
+        '" data-fk="gs-ms:' +
+        sid +
+        '" aria-pressed="' +
+        (done ? "true" : "false") +
+        '" aria-label="' +
+        escAttr(name) +
+        '">' +
+        _GS_CHECK +
+        '</button><button type="button" class="gs-ms-name" data-action="gs-ms-toggle" data-sub-id="' +
+        sid +
+        '" tabindex="-1">' +
+        escHtml(name) +
+        '</button><button type="button" class="gw-x" data-action="gs-ms-delete" data-sub-id="' +
+        sid +
+        '" data-fk="gs-ms-del:' +
+        sid +
+        '" title="' +
+        escAttr(remove) +
+        '" aria-label="' +
+        escAttr(remove + ": " + name) +
+        '">×</button></li>';
+    }
+    html += "</ul>";
+  }
+  const ph = _gsText("goal_add_milestone_placeholder", "+ Add milestone...");
+  return (
+    html +
+    '<div class="gw-add"><input type="text" id="goal-stats-sub-input" class="field-input" maxlength="200" autocomplete="off" data-fk="gs-input" placeholder="' +
+    escAttr(ph) +
+    '" aria-label="' +
+    escAttr(ph) +
+    '"><button type="button" class="btn btn-primary btn-sm" data-action="gs-ms-add" data-fk="gs-add">' +
+    escHtml(_gsText("goal_add_milestone_btn", "Add")) +
+    "</button></div>"
+  );
+}
+
+function _gsTasksTab(tasks) {
+  if (!tasks.length) return '<p class="gw-empty">' + escHtml(_gsText("goal_linked_tasks_empty", "No daily tasks linked to this goal.")) + "</p>";
+  const day = today();
+  let html = '<ul class="gw-list gs-list">';
+  for (const task of tasks) {
+    const tid = escAttr(_gmStr(task.id));
+    const name = _gmStr(task.name);
+    const done = isCompleted(task, day);
+    const label = done ? _gsText("goal_stats_task_done_today", "Completed today") : _gsText("goal_stats_task_mark_today", "Mark completed today");
+    const recur = (typeof getTaskRecurLabel === "function" && getTaskRecurLabel(task)) || _gsText("recur_once", "Once");
+    const pills = [recur];
+    if (typeof task.scheduledTime === "string" && task.scheduledTime) pills.push(task.scheduledTime);
+    pills.push(goalTaskMinutes(task) + " min");
+    pills.push(_gsText("goal_stats_total_completions", "{n} historical completions", { n: goalTaskCompletionCount(task) }));
+    html +=
+      '<li class="gw-task' +
+      (done ? " done" : "") +
+      '"><button type="button" class="round-check" data-action="gs-task-toggle" data-task-id="' +
+      tid +
+      '" data-fk="gs-task:' +
+      tid +
+      '" aria-pressed="' +
+      (done ? "true" : "false") +
+      '" title="' +
+      escAttr(label) +
+      '" aria-label="' +
+      escAttr(label + ": " + name) +
+      '">' +
+      _GS_CHECK +
+      '</button><div class="gw-task-main"><span class="gw-task-name">' +
+      escHtml(name) +
+      '</span><span class="gs-pills">' +
+      pills.map((p) => '<span class="gs-pill">' + escHtml(p) + "</span>").join("") +
+      "</span></div></li>";
+  }
+  return html + "</ul>";
+}
+
+/** Draws the dialog for a goal; closes it when the goal no longer exists. */
+function renderGoalStats(goalId) {
+  const body = typeof document !== "undefined" ? document.getElementById("goal-stats-body") : null;
+  if (!body) return;
+  const goal = findGoal(goalId);
+  if (!goal) {
+    closeGoalStatsModal();
+    return;
+  }
+  const root = _gsModal();
+  const memo = typeof _gvFocusMemo === "function" ? _gvFocusMemo(root) : null;
+  const m = goalStatsModel(goal);
+  const p = m.progress;
+  const color = typeof m.categoryColor === "string" && /^#[0-9a-f]{3,8}$/i.test(m.categoryColor) ? m.categoryColor : GOAL_DEFAULT_COLOR;
+  const desc = goalDesc(goal);
+  const deadline = m.deadlineStatus
+    ? '<span class="gs-badge gw-deadline dl-' + m.deadlineStatus.cls + '">' + escHtml(m.deadlineStatus.label) + "</span>"
+    : '<span class="gs-badge dl-none">' + escHtml(_gsText("goal_stats_no_deadline", "No deadline set")) + "</span>";
+  const filter = _goalStatsFilter === "tasks" ? "tasks" : "milestones";
+  let html =
+    '<div class="gs-header"><div class="gs-badges"><span class="gs-badge gs-cat" style="--cat:' +
+    color +
+    '">' +
+    escHtml(m.categoryLabel) +
+    '</span><span class="gs-badge gw-status ' +
+    (m.completed ? "is-done" : "is-active") +
+    '">' +
+    escHtml(m.completed ? _gsText("goal_status_done", "Completed") : _gsText("goal_status_active", "In progress")) +
+    "</span>" +
+    deadline +
+    '<span class="gs-created">' +
+    escHtml(_gsText("goal_stats_created_at", "Created on {date}", { date: m.createdLabel })) +
+    '</span></div><h3 class="gs-name">' +
+    escHtml(goalName(goal)) +
+    "</h3>" +
+    (desc ? '<p class="gs-desc">' + escHtml(desc) + "</p>" : "") +
+    '</div><div class="gs-kpis">';
+  html += _gsCard(
+    _gsText("goal_stats_milestones_kpi", "Milestones Progress"),
+    p.prog + "%",
+    p.prog,
+    _gsSub(p.subTotal ? _gsText("goal_stats_milestones_sub", "{done} of {total} milestones completed", { done: p.subDone, total: p.subTotal }) : _gsText("goal_stats_no_milestones_desc", "No milestones defined")),
+  );
+  html += _gsCard(
+    _gsText("goal_stats_tasks_kpi", "Linked Tasks"),
+    String(p.taskCount),
+    p.taskPct,
+    _gsSub(p.taskCount ? _gsText("goal_stats_tasks_today_sub", "{done} of {total} completed today", { done: p.tasksDoneToday, total: p.taskCount }) : _gsText("goal_stats_no_linked_tasks", "No tasks linked to this goal.")),
+  );
+  html += _gsCard(
+    _gsText("goal_stats_time_kpi", "Estimated Time & Focus"),
+    p.taskCount ? m.estimate + "m" : "—",
+    null,
+    _gsSub(p.taskCount ? _gsText("goal_stats_est_daily", "{mins} min / cycle", { mins: m.estimate }) : _gsText("goal_stats_no_est_daily", "0 min / cycle")) +
+      _gsSub(m.focusMinutes ? _gsText("goal_stats_focus_logged", "{mins} min logged focus", { mins: m.focusMinutes }) : _gsText("goal_stats_no_focus_logged", "0 min logged focus")),
+  );
+  html += _gsCard(
+    _gsText("goal_stats_deadline_kpi", "Deadline & Pace"),
+    m.deadlineStatus ? m.deadlineStatus.label : "—",
+    null,
+    _gsSub(m.activeDays ? _gsText("goal_stats_active_days_count", "{n} active days per week", { n: m.activeDays }) : _gsText("goal_stats_active_days_none", "No active days scheduled")) +
+      _gsSub(m.deadline || _gsText("goal_stats_no_deadline", "No deadline set")),
+    m.deadlineStatus ? "dl-" + m.deadlineStatus.cls : "",
+  );
+  html += '</div><div class="gs-tabs" role="tablist">';
+  for (const [key, label, count] of [
+    ["milestones", _gsText("goal_stats_filter_milestones", "Milestones"), p.subTotal],
+    ["tasks", _gsText("goal_stats_filter_tasks", "Task List"), p.taskCount],
+  ]) {
+    const on = key === filter;
+    html +=
+      '<button type="button" class="gs-tab' +
+      (on ? " active" : "") +
+      '" role="tab" id="gs-tab-' +
+      key +
+      '" aria-selected="' +
+      (on ? "true" : "false") +
+      '" aria-controls="gs-panel" tabindex="' +
+      (on ? "0" : "-1") +
+      '" data-action="gs-tab" data-filter="' +
+      key +
+      '" data-fk="gs-tab:' +
+      key +
+      '">' +
+      escHtml(label) +
+      '<span class="gs-tab-count">' +
+      count +
+      "</span></button>";
+  }
+  html +=
+    '</div><div class="gs-panel" id="gs-panel" role="tabpanel" aria-labelledby="gs-tab-' +
+    filter +
+    '">' +
+    (filter === "tasks" ? _gsTasksTab(m.tasks) : _gsMilestonesTab(goal)) +
+    "</div>";
+  body.innerHTML = html;
+  if (memo && typeof _gvRestoreFocus === "function") _gvRestoreFocus(root, memo);
+}
+
+function openGoalStats(goalId) {
+  const modal = _gsModal();
+  const goal = findGoal(goalId);
+  if (!modal || !goal) return;
+  _activeStatsGoalId = goal.id;
+  _goalStatsFilter = "milestones";
+  if (modal.classList.contains("hidden")) _gsReturnFocus = document.activeElement;
+  renderGoalStats(goal.id);
+  modal.classList.remove("hidden");
+  modal.setAttribute("aria-hidden", "false");
+  const first = modal.querySelector(".gs-tab.active") || modal.querySelector("button");
+  if (first) first.focus({ preventScroll: true });
+}
+
+function closeGoalStatsModal() {
+  const modal = _gsModal();
+  _activeStatsGoalId = null;
+  if (!modal) return;
+  const wasOpen = !modal.classList.contains("hidden");
+  modal.classList.add("hidden");
+  modal.setAttribute("aria-hidden", "true");
+  const back = _gsReturnFocus;
+  _gsReturnFocus = null;
+  if (wasOpen && back && back.isConnected) {
+    try {
+      back.focus({ preventScroll: true });
+    } catch (e) {
+      /* focus is a nicety */
+    }
+  } else if (wasOpen) {
+    const stats = document.querySelector("#goal-workspace [data-action='stats']");
+    if (stats) stats.focus({ preventScroll: true });
+  }
+}
+
+function setGoalStatsFilter(filter) {
+  _goalStatsFilter = filter === "tasks" ? "tasks" : "milestones";
+  if (_activeStatsGoalId !== null) renderGoalStats(_activeStatsGoalId);
+}
+
+/** Redraws the dialog when it shows this goal. */
+function updateGoalStatsIfOpen(goalId) {
+  if (!_gsIsOpen() || _activeStatsGoalId === null) return;
+  if (goalId === undefined || goalId === null || String(goalId) === String(_activeStatsGoalId)) renderGoalStats(_activeStatsGoalId);
+}
+
+(function _wireGoalStats() {
+  if (typeof document === "undefined") return;
+  const modal = _gsModal();
+  if (!modal) return;
+  document.addEventListener("vesk-language-change", () => updateGoalStatsIfOpen());
+  modal.addEventListener("click", (e) => {
+    if (e.target === modal) {
+      closeGoalStatsModal();
+      return;
+    }
+    const btn = e.target.closest("[data-action]");
+    if (!btn || !modal.contains(btn)) return;
+    const gid = _activeStatsGoalId;
+    const action = btn.getAttribute("data-action");
+    if (action === "gs-close") closeGoalStatsModal();
+    else if (action === "gs-tab") {
+      setGoalStatsFilter(btn.getAttribute("data-filter"));
+      const tab = modal.querySelector(".gs-tab.active");
+      if (tab) tab.focus({ preventScroll: true });
+    } else if (action === "gs-ms-toggle") toggleSubGoal(gid, btn.getAttribute("data-sub-id"));
+    else if (action === "gs-ms-delete") deleteSubGoal(gid, btn.getAttribute("data-sub-id"));
+    else if (action === "gs-ms-add") addGoalStatsSubGoal(gid);
+    else if (action === "gs-task-toggle") toggleGoalStatsTaskDayCompletion(btn.getAttribute("data-task-id"), today());
+  });
+  modal.addEventListener("keydown", (e) => {
+    if (e.key === "Escape") {
+      // Closing here gives the focus back to what opened the dialog.
+      e.preventDefault();
+      closeGoalStatsModal();
+      return;
+    }
+    if (e.key === "Enter" && !e.isComposing && e.target.id === "goal-stats-sub-input") {
+      e.preventDefault();
+      addGoalStatsSubGoal(_activeStatsGoalId);
+      return;
+    }
+    const tab = e.target.closest && e.target.closest(".gs-tab");
+    if (tab && (e.key === "ArrowRight" || e.key === "ArrowLeft")) {
+      e.preventDefault();
+      setGoalStatsFilter(tab.getAttribute("data-filter") === "tasks" ? "milestones" : "tasks");
+      const active = modal.querySelector(".gs-tab.active");
+      if (active) active.focus({ preventScroll: true });
+    }
+  });
+})();

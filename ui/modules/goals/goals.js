@@ -1,0 +1,347 @@
+"use strict";
+// Goal changes: creating, deleting, completing and reopening goals, their deadline, category,
+// description and cover image, milestones with the "all done" announcement, and ticking linked
+// tasks from the goal's pages. Every change saves at once and redraws what shows the goal.
+
+const _GA_NAME_FLASH_MS = 900;
+
+// View state shared with the goals view (memory only).
+let _goalFilter = "all";
+let _goalSearchQuery = "";
+let _expandedGoalId = null;
+let _pendingGoalImage = null;
+let _activeStatsGoalId = null;
+let _goalStatsFilter = "milestones";
+
+function _gaText(key, fallback, vars) {
+  return typeof t === "function" ? t(key, fallback, vars) : fallback;
+}
+
+function _gaToast(type, title, msg) {
+  if (typeof showToast === "function") showToast(type, title, msg);
+}
+
+function _gaNewId(prefix, list) {
+  return typeof _uniqueId === "function" ? _uniqueId(prefix, list) : prefix + Date.now();
+}
+
+function _gaAllSubGoals() {
+  const out = [];
+  for (const g of goalList()) for (const s of goalSubGoals(g)) out.push(s);
+  return out;
+}
+
+function _gaField(id) {
+  return typeof document !== "undefined" ? document.getElementById(id) : null;
+}
+
+function _gaFlash(input) {
+  if (!input) return;
+  input.focus();
+  input.classList.add("input-error");
+  setTimeout(() => input.classList.remove("input-error"), _GA_NAME_FLASH_MS);
+}
+
+/** Redraws the goals view, and the statistics dialog when it shows this goal. */
+function _gaRedraw(goalId) {
+  if (typeof renderGoals === "function") _callGuardedGoal("renderGoals", renderGoals);
+  if (goalId !== undefined && typeof updateGoalStatsIfOpen === "function") _callGuardedGoal("updateGoalStatsIfOpen", updateGoalStatsIfOpen, goalId);
+}
+
+function _callGuardedGoal(name, fn, ...args) {
+  if (typeof _callGuarded === "function") return _callGuarded(name, fn, ...args);
+  return fn(...args);
+}
+
+function _gaScheduleDayLists(...more) {
+  if (typeof scheduleRender !== "function") return;
+  scheduleRender(
+    typeof renderToday === "function" && renderToday,
+    typeof renderWeekGrid === "function" && renderWeekGrid,
+    ...more,
+  );
+}
+
+function _gaRefreshTaskForm() {
+  if (typeof updateGoalsSelect === "function") _callGuardedGoal("updateGoalsSelect", updateGoalsSelect);
+}
+
+// --- Creating and deleting -------------------------------------------------------------------
+
+/** Creates a goal from the creation form and opens it. */
+function addGoal() {
+  const nameEl = _gaField("goal-name");
+  const name = nameEl ? nameEl.value.trim() : "";
+  if (!name) {
+    _gaFlash(nameEl);
+    return null;
+  }
+  const descEl = _gaField("goal-desc");
+  const catEl = _gaField("goal-category");
+  const deadlineEl = _gaField("goal-deadline");
+  const desc = descEl ? descEl.value.trim() : "";
+  const category = catEl ? catEl.value.trim() : "";
+  const deadline = deadlineEl ? deadlineEl.value.trim() : "";
+  const createdAt = Date.now();
+  const goal = { id: _gaNewId("g_", goalList()), name, type: "none" };
+  if (desc) goal.desc = desc;
+  if (category) goal.category = category;
+  if (deadline) goal.deadline = deadline;
+  if (isAllowedGoalImage(_pendingGoalImage)) goal.image = _pendingGoalImage;
+  goal.subGoals = [];
+  goal.createdAt = createdAt;
+  if (!Array.isArray(S.goals)) S.goals = [];
+  S.goals.push(goal);
+  save();
+
+  if (nameEl) nameEl.value = "";
+  if (descEl) descEl.value = "";
+  if (deadlineEl) deadlineEl.value = "";
+  clearGoalImage();
+  if (typeof toggleGoalCreateForm === "function") toggleGoalCreateForm(false);
+  if (typeof expandGoal === "function") expandGoal(goal.id);
+  else _expandedGoalId = goal.id;
+  _gaRedraw();
+  _gaRefreshTaskForm();
+  _gaToast("goal", _gaText("goal_created", "Goal created"), name);
+  return goal;
+}
+
+function _gaRemoveGoal(goal) {
+  const at = goalList().indexOf(goal);
+  if (at < 0) return;
+  S.goals.splice(at, 1);
+  const gid = String(goal.id);
+  for (const task of Array.isArray(S.tasks) ? S.tasks : []) {
+    if (task && typeof task === "object" && (typeof task.goalId === "string" || typeof task.goalId === "number") && String(task.goalId) === gid) {
+      delete task.goalId;
+    }
+  }
+  if (_expandedGoalId !== null && String(_expandedGoalId) === gid) _expandedGoalId = null;
+  save();
+  _gaRedraw();
+  if (_activeStatsGoalId !== null && String(_activeStatsGoalId) === gid && typeof closeGoalStatsModal === "function") closeGoalStatsModal();
+  _gaRefreshTaskForm();
+  _gaScheduleDayLists();
+  _gaToast("info", _gaText("goal_removed", "Goal removed"), goalName(goal));
+}
+
+/** Deletes a goal after asking; its tasks stay and lose the link. */
+function deleteGoal(id) {
+  const goal = findGoal(id);
+  if (!goal) return;
+  if (typeof showConfirm !== "function") {
+    _gaRemoveGoal(goal);
+    return;
+  }
+  showConfirm({
+    type: "danger",
+    title: _gaText("goal_delete_title", "Delete goal"),
+    msg: _gaText("goal_delete_msg", 'Delete "{name}"? Associated tasks will not be deleted, but will lose their link.', { name: goalName(goal) }),
+    okLabel: _gaText("goal_delete_btn", "Delete"),
+    onOk: () => _gaRemoveGoal(goal),
+  });
+}
+
+// --- Goal fields -----------------------------------------------------------------------------
+
+/** Completes (ticking every milestone) or reopens a goal. */
+function setGoalCompletion(goalId, value) {
+  const goal = findGoal(goalId);
+  if (!goal) return;
+  goal.completed = !!value;
+  if (value) {
+    goal.completedAt = new Date().toISOString();
+    for (const s of goalSubGoals(goal)) s.done = true;
+  } else {
+    delete goal.completedAt;
+  }
+  save();
+  _gaRedraw(goal.id);
+  _gaScheduleDayLists();
+}
+
+function updateGoalDeadline(goalId, newDate) {
+  const goal = findGoal(goalId);
+  if (!goal) return;
+  const value = typeof newDate === "string" ? newDate.trim() : "";
+  if (value) goal.deadline = value;
+  else delete goal.deadline;
+  save();
+  _gaRedraw(goal.id);
+  _gaToast(
+    "info",
+    _gaText("goal_deadline_updated", "Deadline updated"),
+    value ? _gaText("goal_deadline_set_to", "New deadline: {date}", { date: value }) : _gaText("goal_deadline_removed", "Deadline removed"),
+  );
+}
+
+function updateGoalCategory(goalId, newCat) {
+  const goal = findGoal(goalId);
+  if (!goal) return;
+  const value = typeof newCat === "string" ? newCat.trim() : "";
+  if (value) goal.category = value;
+  else delete goal.category;
+  save();
+  _gaRedraw(goal.id);
+}
+
+/** Runs when the description field loses its edit; saves without redrawing. */
+function updateGoalDescription(goalId, newDesc) {
+  const goal = findGoal(goalId);
+  if (!goal) return;
+  const value = typeof newDesc === "string" ? newDesc.trim() : "";
+  if (value) goal.desc = value;
+  else delete goal.desc;
+  save();
+}
+
+// --- Cover images ----------------------------------------------------------------------------
+
+/** Reads the chosen picture as a data URL, refusing non-images silently and big ones with a toast. */
+function _gaReadImage(input, done) {
+  const file = input && input.files && input.files[0];
+  if (!file) return;
+  const reset = () => {
+    try {
+      input.value = "";
+    } catch (e) {
+      /* a file field may refuse; nothing is kept from it anyway */
+    }
+  };
+  if (typeof file.type !== "string" || !file.type.startsWith("image/")) {
+    reset();
+    return;
+  }
+  if (file.size > GOAL_IMAGE_MAX_BYTES) {
+    _gaToast("warn", _gaText("img_too_large", "Image too large"), _gaText("img_too_large_msg_3mb", "Please choose an image up to 3 MB."));
+    reset();
+    return;
+  }
+  const reader = new FileReader();
+  reader.onload = () => {
+    reset();
+    if (isAllowedGoalImage(reader.result)) done(reader.result);
+  };
+  reader.onerror = reset;
+  reader.readAsDataURL(file);
+}
+
+/** The creation form's picture: kept as the pending image and shown as a preview. */
+function selectGoalImage(input) {
+  _gaReadImage(input, (url) => {
+    _pendingGoalImage = url;
+    if (typeof renderGoalImagePreview === "function") renderGoalImagePreview();
+  });
+}
+
+function clearGoalImage() {
+  _pendingGoalImage = null;
+  const input = _gaField("goal-image-input");
+  if (input) input.value = "";
+  if (typeof renderGoalImagePreview === "function") renderGoalImagePreview();
+}
+
+function uploadGoalImageInline(id, input) {
+  _gaReadImage(input, (url) => {
+    const goal = findGoal(id);
+    if (!goal) return;
+    goal.image = url;
+    save();
+    _gaRedraw(goal.id);
+    _gaToast("success", _gaText("goal_img_updated", "Image updated"), _gaText("goal_img_updated_msg", 'Cover image updated for "{name}".', { name: goalName(goal) }));
+  });
+}
+
+function removeExistingGoalImage(id) {
+  const goal = findGoal(id);
+  if (!goal) return;
+  delete goal.image;
+  save();
+  _gaRedraw(goal.id);
+  _gaToast("info", _gaText("goal_img_removed", "Image removed"), _gaText("goal_img_removed_msg", 'Cover image of goal "{name}" was removed.', { name: goalName(goal) }));
+}
+
+// --- Milestones ------------------------------------------------------------------------------
+
+function _gaFindSub(goal, subId) {
+  const want = String(subId);
+  return goalSubGoals(goal).find((s) => s.id !== undefined && s.id !== null && String(s.id) === want) || null;
+}
+
+function _gaAddSubGoal(goalId, field) {
+  const name = field ? field.value.trim() : "";
+  const goal = findGoal(goalId);
+  if (!name || !goal) return null;
+  const sub = { id: _gaNewId("sg_", _gaAllSubGoals()), name, done: false };
+  if (!Array.isArray(goal.subGoals)) goal.subGoals = [];
+  goal.subGoals.push(sub);
+  save();
+  field.value = "";
+  _gaRedraw(goal.id);
+  checkGoalSubGoalCompletion(goal);
+  return sub;
+}
+
+/** Adds the milestone typed in the workspace. */
+function addExpandedSubGoal(goalId) {
+  return _gaAddSubGoal(goalId, _gaField("goal-ws-sub-input"));
+}
+
+/** Adds the milestone typed in the statistics dialog. */
+function addGoalStatsSubGoal(goalId) {
+  return _gaAddSubGoal(goalId, _gaField("goal-stats-sub-input"));
+}
+
+function toggleSubGoal(goalId, subId) {
+  const goal = findGoal(goalId);
+  const sub = goal ? _gaFindSub(goal, subId) : null;
+  if (!sub) return;
+  sub.done = sub.done !== true;
+  save();
+  _gaRedraw(goal.id);
+  checkGoalSubGoalCompletion(goal);
+}
+
+function deleteSubGoal(goalId, subId) {
+  const goal = findGoal(goalId);
+  const sub = goal ? _gaFindSub(goal, subId) : null;
+  if (!sub) return;
+  goal.subGoals.splice(goal.subGoals.indexOf(sub), 1);
+  save();
+  _gaRedraw(goal.id);
+}
+
+/** Announces a goal whose milestones are all done; the goal itself stays open. */
+function checkGoalSubGoalCompletion(goal) {
+  const subs = goalSubGoals(goal);
+  if (!subs.length || isGoalCompleted(goal) || !subs.every((s) => s.done === true)) return false;
+  const name = goalName(goal);
+  _gaToast("goal", _gaText("goal_unlocked", "Goal unlocked!"), _gaText("goal_unlocked_msg", 'All sub-goals of "{name}" are completed.', { name }));
+  if (typeof notify === "function") {
+    _callGuardedGoal("notify", notify, "goal", _gaText("goal_unlocked_notif", "Goal unlocked!"), _gaText("goal_unlocked_notif_msg", 'All sub-goals of "{name}" have been completed.', { name }));
+  }
+  return true;
+}
+
+// --- Linked tasks ----------------------------------------------------------------------------
+
+function _gaFlipTask(taskId, day) {
+  const task = typeof findTask === "function" ? findTask(taskId) : null;
+  if (!task || typeof setCompleted !== "function") return;
+  setCompleted(task, day, !isCompleted(task, day));
+  save();
+  const gid = task.goalId;
+  _gaRedraw(gid === undefined || gid === null ? undefined : gid);
+  _gaScheduleDayLists(typeof renderOverview === "function" && renderOverview);
+}
+
+/** Flips a linked task's completion for today, from the workspace. */
+function toggleExpandedGoalTask(taskId) {
+  _gaFlipTask(taskId, today());
+}
+
+/** Flips a linked task's completion for a day, from the statistics dialog. */
+function toggleGoalStatsTaskDayCompletion(taskId, dateStr) {
+  _gaFlipTask(taskId, typeof dateStr === "string" && dateStr ? dateStr : today());
+}

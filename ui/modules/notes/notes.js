@@ -1,0 +1,665 @@
+"use strict";
+// Day notes: the stored markup and its one sanitiser (`sanitizeNoteHtml`, built on DOMPurify),
+// the content and word tests, the debounced autosave (`saveSelectedNote`, `flushNoteSave`), and
+// the notes view with its month calendar, rating dots and the selected day's task column.
+
+// --- Note markup ---------------------------------------------------------------------------------
+
+const _SAFE_TAGS = ['b', 'i', 'u', 'em', 'strong', 'br', 'p', 'div', 'ul', 'ol', 'li', 'h1', 'h2', 'h3', 'h4', 'h5', 'h6',
+  'blockquote', 'code', 'pre', 'span', 'sup', 'sub', 'mark', 's', 'del', 'img', 'font', 'a', 'table', 'thead', 'tbody',
+  'tfoot', 'tr', 'td', 'th', 'hr'];
+const _REMOVED_WITH_CONTENT = ['script', 'style', 'iframe', 'object', 'embed', 'svg', 'math', 'template'];
+const _SAFE_ATTRS = ['href', 'src', 'alt', 'title', 'style', 'class', 'target', 'width', 'height', 'loading', 'color',
+  'face', 'size', 'colspan', 'rowspan'];
+const _DANGEROUS_STYLE = /url\s*\(|position\s*:|expression\s*\(|javascript\s*:|@import/i;
+const _SAFE_HREF = /^(https?:\/\/|mailto:|#)/i;
+const _SAFE_SRC = /^(https:\/\/[^\s<>"']+|data:image\/(png|jpeg|gif|webp);base64,[A-Za-z0-9+/=\s]+)$/i;
+const _ZERO_WIDTH = /[\u200B-\u200D\uFEFF]/g;
+
+let _notePurifier = null;
+
+function _attrAllowed(name, value) {
+  if (name === 'style') return !_DANGEROUS_STYLE.test(value);
+  if (name === 'href') return _SAFE_HREF.test(String(value).trim());
+  if (name === 'src') return _SAFE_SRC.test(String(value));
+  return true;
+}
+
+// One private DOMPurify instance, so the note rules never leak into another user of the library.
+function _purifier() {
+  if (_notePurifier) return _notePurifier;
+  if (typeof DOMPurify !== 'function') throw new Error('DOMPurify is missing');
+  const purifier = DOMPurify(window);
+  purifier.addHook('uponSanitizeAttribute', (node, data) => {
+    if (!_attrAllowed(String(data.attrName).toLowerCase(), data.attrValue)) data.keepAttr = false;
+  });
+  purifier.setConfig({
+    ALLOWED_TAGS: _SAFE_TAGS.concat(['#comment']),
+    ALLOWED_ATTR: _SAFE_ATTRS.slice(),
+    FORBID_CONTENTS: _REMOVED_WITH_CONTENT.slice(),
+    KEEP_CONTENT: true,
+    ALLOW_DATA_ATTR: false,
+    ALLOW_ARIA_ATTR: false,
+    ALLOW_UNKNOWN_PROTOCOLS: false,
+    RETURN_DOM: true,
+  });
+  _notePurifier = purifier;
+  return purifier;
+}
+
+// Checkboxes stay empty, inert and announced; text typed into one moves out beside it.
+function _repairChecklists(root) {
+  for (const box of root.querySelectorAll('span.note-checkbox')) {
+    let anchor = box;
+    while (box.firstChild) {
+      const child = box.firstChild;
+      anchor.after(child);
+      anchor = child;
+    }
+    const item = box.closest('.note-todo-item');
+    box.setAttribute('contenteditable', 'false');
+    box.setAttribute('role', 'checkbox');
+    box.setAttribute('aria-checked', item && item.classList.contains('checked') ? 'true' : 'false');
+  }
+}
+
+/** The one gate for note markup: everything stored, pasted, dropped or imported passes here. */
+function sanitizeNoteHtml(html) {
+  if (html === undefined || html === null || html === '' || typeof html !== 'string') return '';
+  const body = _purifier().sanitize(html);
+  _repairChecklists(body);
+  return body.innerHTML;
+}
+
+function _parseNoteFragment(html) {
+  const tpl = document.createElement('template');
+  tpl.innerHTML = sanitizeNoteHtml(html);
+  return tpl.content;
+}
+
+// The calendar asks about every day of the month on each redraw; notes rarely change between.
+const _contentCache = new Map();
+
+/** True when the note has visible text, an image, a table or a rule. */
+function noteHasContent(html) {
+  if (typeof html !== 'string' || !html) return false;
+  if (_contentCache.has(html)) return _contentCache.get(html);
+  const result = _noteHasContentNow(html);
+  if (_contentCache.size > 200) _contentCache.clear();
+  _contentCache.set(html, result);
+  return result;
+}
+
+function _noteHasContentNow(html) {
+  const frag = _parseNoteFragment(html);
+  if (frag.querySelector('img, table, hr')) return true;
+  return (frag.textContent || '').replace(_ZERO_WIDTH, '').trim() !== '';
+}
+
+/** Words in the markup: runs of letters, digits, underscore, apostrophe and hyphen. */
+function getNoteWordCount(html) {
+  if (typeof html !== 'string' || !html) return 0;
+  const text = html.replace(/<[^>]*>/g, ' ').replace(/&nbsp;/g, ' ').trim();
+  if (!text) return 0;
+  const words = text.match(/[\p{L}\p{N}_'-]+/gu);
+  return words ? words.length : 0;
+}
+
+// --- Dates ---------------------------------------------------------------------------------------
+
+function _nText(key, fallback, vars) {
+  return typeof t === 'function' ? t(key, fallback, vars) : fallback;
+}
+
+function _noteLocale() {
+  return typeof getLocaleTag === 'function' ? getLocaleTag() : _nText('misc_locale', 'en-US');
+}
+
+/** The local day a DateKey names (at 12:00), or null when the key names no real day. */
+function _noteDateOf(key) {
+  const m = /^(\d{4})-(\d{2})-(\d{2})$/.exec(typeof key === 'string' ? key : '');
+  if (!m) return null;
+  const y = Number(m[1]);
+  const mo = Number(m[2]) - 1;
+  const d = Number(m[3]);
+  const date = new Date(y, mo, d, 12, 0, 0, 0);
+  if (date.getFullYear() !== y || date.getMonth() !== mo || date.getDate() !== d) return null;
+  return date;
+}
+
+function _noteKey(date) {
+  return typeof fmtDate === 'function' ? fmtDate(date)
+    : date.getFullYear() + '-' + String(date.getMonth() + 1).padStart(2, '0') + '-' + String(date.getDate()).padStart(2, '0');
+}
+
+function _noteToday() {
+  return typeof today === 'function' ? today() : _noteKey(new Date());
+}
+
+function _fmtNoteDate(key, options) {
+  const date = _noteDateOf(key);
+  if (!date) return String(key || '');
+  try {
+    return new Intl.DateTimeFormat(_noteLocale(), options).format(date);
+  } catch (err) {
+    return date.toDateString();
+  }
+}
+
+/** The first day of the shown month: this month's 1st moved by `monthOffset` months. */
+function _shownMonth() {
+  const now = new Date();
+  const offset = Number.isFinite(Number(S.monthOffset)) ? Math.trunc(Number(S.monthOffset)) : 0;
+  return new Date(now.getFullYear(), now.getMonth() + offset, 1, 12, 0, 0, 0);
+}
+
+function _monthOffsetOf(date) {
+  const now = new Date();
+  return (date.getFullYear() - now.getFullYear()) * 12 + (date.getMonth() - now.getMonth());
+}
+
+function _selectedNoteKey() {
+  return _noteDateOf(S.selectedNoteDate) ? S.selectedNoteDate : _noteToday();
+}
+
+// --- Stored notes ---------------------------------------------------------------------------------
+
+function _isNoteMap(v) {
+  return v !== null && typeof v === 'object' && !Array.isArray(v);
+}
+
+/** The stored markup of a day ("" when absent or not text). */
+function getDayNoteHtml(key) {
+  const map = S.monthNotes;
+  if (!_isNoteMap(map) || !Object.prototype.hasOwnProperty.call(map, key)) return '';
+  const v = map[key];
+  return typeof v === 'string' ? v : '';
+}
+
+function _writeDayNote(key, html) {
+  if (!_isNoteMap(S.monthNotes)) S.monthNotes = {};
+  if (html) S.monthNotes[key] = html;
+  else delete S.monthNotes[key];
+}
+
+// --- Autosave -------------------------------------------------------------------------------------
+
+const _NOTE_SAVE_DELAY_MS = 600;
+let _noteSaveTimer = null;
+let _noteSaveTarget = null; // 'day' | 'general' | null
+
+function _dayEditor() {
+  return document.getElementById('month-note-editor');
+}
+
+function _generalEditor() {
+  return document.getElementById('general-note-editor');
+}
+
+function _focusIn(el) {
+  const active = document.activeElement;
+  return !!(el && active && (active === el || el.contains(active)));
+}
+
+function _setNoteStatus(el, text, saved) {
+  if (!el) return;
+  el.textContent = text;
+  el.classList.toggle('saved', !!saved);
+}
+
+/** The status text: "Saved" with the word count, or the status alone. */
+function noteStatusText(status, words) {
+  if (!words) return status;
+  const count = words === 1 ? _nText('notes_word_count_single', '1 word')
+    : _nText('notes_words_count', '{count} words', { count: words });
+  return status + ' · ' + count;
+}
+
+function _showDaySaved(ok) {
+  const editor = _dayEditor();
+  const words = editor ? getNoteWordCount(editor.innerHTML) : 0;
+  const status = document.getElementById('notes-save-status');
+  if (ok === false) _setNoteStatus(status, _nText('storage_save_error', 'Unable to save'), false);
+  else _setNoteStatus(status, noteStatusText(_nText('notes_saved', 'Saved'), words), true);
+}
+
+/** Called on every edit: the save runs 600 ms after the last one. */
+function saveSelectedNote() {
+  const general = _generalEditor();
+  if (general && _focusIn(general)) {
+    _noteSaveTarget = 'general';
+    _setNoteStatus(document.getElementById('general-note-status'), _nText('notes_saving', 'Saving...'), false);
+  } else {
+    const editor = _dayEditor();
+    if (!editor || !_focusIn(editor) || !S.selectedNoteDate) return;
+    _noteSaveTarget = 'day';
+    _setNoteStatus(document.getElementById('notes-save-status'), _nText('notes_saving', 'Saving...'), false);
+  }
+  if (_noteSaveTimer !== null) clearTimeout(_noteSaveTimer);
+  _noteSaveTimer = setTimeout(() => {
+    _noteSaveTimer = null;
+    _performNoteSave();
+  }, _NOTE_SAVE_DELAY_MS);
+}
+
+/** Cancels the wait and saves now. */
+function flushNoteSave() {
+  if (_noteSaveTimer !== null) {
+    clearTimeout(_noteSaveTimer);
+    _noteSaveTimer = null;
+  }
+  _performNoteSave();
+}
+
+function _generalSaveWanted() {
+  if (_noteSaveTarget === 'general') return true;
+  const general = _generalEditor();
+  if (general && _focusIn(general)) return true;
+  const title = document.activeElement;
+  if (title && title.matches && title.matches('#general-note-title, .general-note-title')) return true;
+  const view = document.getElementById('view-general-notes');
+  return !!(S.selectedGeneralNote && view && !view.classList.contains('hidden'));
+}
+
+function _performNoteSave() {
+  if (_generalSaveWanted()) {
+    _noteSaveTarget = null;
+    if (typeof saveGeneralNote === 'function') saveGeneralNote();
+    return;
+  }
+  const editor = _dayEditor();
+  const chosen = _noteSaveTarget === 'day' ? editor : (editor && _focusIn(editor) ? editor : null);
+  _noteSaveTarget = null;
+  if (!chosen || !S.selectedNoteDate) return;
+  const day = chosen.dataset.noteDate || S.selectedNoteDate;
+  if (day !== S.selectedNoteDate) return; // a late save never writes into another day
+  const html = sanitizeNoteHtml(chosen.innerHTML);
+  // An editor left as it was loaded leaves the stored value alone, even one this view cannot show.
+  if (chosen._noteLoaded !== undefined && html === chosen._noteLoaded) {
+    _showDaySaved(true);
+    return;
+  }
+  _writeDayNote(day, html);
+  const ok = save();
+  if (ok !== false) chosen._noteLoaded = html;
+  _showDaySaved(ok);
+  if (_isShownEl(document.getElementById('notes-month-grid'))) renderMonthGridOnly();
+  if (typeof updateEditorToolbarState === 'function') updateEditorToolbarState();
+}
+
+function _isShownEl(el) {
+  for (let node = el; node && node.nodeType === 1; node = node.parentElement) {
+    if (node.hidden || node.classList.contains('hidden')) return false;
+  }
+  return !!el;
+}
+
+// --- The view -------------------------------------------------------------------------------------
+
+/** Opens the notes view on `date`, or on the selected day. */
+function openNotes(date) {
+  flushNoteSave();
+  const given = _noteDateOf(date) ? date : null;
+  S.selectedNoteDate = given || _selectedNoteKey();
+  if (given || S.monthOffset === undefined || S.monthOffset === null) {
+    S.monthOffset = _monthOffsetOf(_noteDateOf(S.selectedNoteDate));
+  }
+  save();
+  if (typeof setView === 'function') setView('notes');
+  renderMonthGridOnly();
+  renderMonthNotes();
+  if (typeof applyNoteLayout === 'function') applyNoteLayout(settings.noteLayout || 'default');
+}
+const openMonthNotesView = openNotes;
+
+function closeNotes() {
+  flushNoteSave();
+  if (typeof openTasks === 'function') openTasks();
+  else if (typeof setView === 'function') setView('main');
+}
+const closeMonthNotesView = closeNotes;
+
+function _monthNames(style) {
+  const names = [];
+  for (let m = 0; m < 12; m++) {
+    try {
+      names.push(new Intl.DateTimeFormat(_noteLocale(), { month: style }).format(new Date(2020, m, 1, 12)));
+    } catch (err) {
+      names.push(String(m + 1));
+    }
+  }
+  return names;
+}
+
+function _fillMonthPickers(shown) {
+  const monthSel = document.getElementById('notes-month-select');
+  const yearSel = document.getElementById('notes-year-select');
+  if (monthSel) {
+    const names = _monthNames('long');
+    monthSel.innerHTML = names.map((n, i) => '<option value="' + i + '"' + (i === shown.getMonth() ? ' selected' : '') + '>'
+      + escHtml(n.charAt(0).toUpperCase() + n.slice(1)) + '</option>').join('');
+  }
+  if (yearSel) {
+    let html = '';
+    for (let y = shown.getFullYear() - 5; y <= shown.getFullYear() + 5; y++) {
+      html += '<option value="' + y + '"' + (y === shown.getFullYear() ? ' selected' : '') + '>' + y + '</option>';
+    }
+    yearSel.innerHTML = html;
+  }
+  if (typeof rebuildCustomSelect === 'function') {
+    if (monthSel) rebuildCustomSelect(monthSel);
+    if (yearSel) rebuildCustomSelect(yearSel);
+  }
+}
+
+/** Redraws the editor (unless it is being typed in), the labels, ratings and task column. */
+function renderMonthNotes() {
+  _wireNotesView();
+  if (typeof installNoteEditorSurface === 'function') installNoteEditorSurface();
+  const shown = _shownMonth();
+  const title = document.getElementById('notes-month-title');
+  if (title) {
+    let text = '';
+    try {
+      text = new Intl.DateTimeFormat(_noteLocale(), { month: 'long', year: 'numeric' }).format(shown);
+    } catch (err) {
+      text = shown.getFullYear() + '-' + (shown.getMonth() + 1);
+    }
+    title.textContent = text.charAt(0).toUpperCase() + text.slice(1);
+  }
+  _fillMonthPickers(shown);
+  const day = _selectedNoteKey();
+  const editor = _dayEditor();
+  if (editor && (!_focusIn(editor) || editor.dataset.noteDate !== day)) {
+    const html = sanitizeNoteHtml(getDayNoteHtml(day));
+    editor.innerHTML = html;
+    editor.dataset.noteDate = day;
+    editor._noteLoaded = html;
+    if (typeof forgetNoteSelection === 'function') forgetNoteSelection(editor);
+  }
+  if (editor && typeof updateNotePlaceholder === 'function') updateNotePlaceholder(editor);
+  _showDaySaved(true);
+  const label = document.getElementById('notes-date-label');
+  if (label) {
+    const text = _fmtNoteDate(day, { weekday: 'long', day: 'numeric', month: 'long' });
+    label.textContent = text.charAt(0).toUpperCase() + text.slice(1);
+  }
+  updateNotesDayRatingUI();
+  renderNotesDayTasks();
+}
+
+function _dayTasks(key) {
+  const date = _noteDateOf(key);
+  if (!date || typeof activeTasksForDate !== 'function') return [];
+  try {
+    const list = activeTasksForDate(date);
+    return Array.isArray(list) ? list.filter((x) => x && typeof x === 'object') : [];
+  } catch (err) {
+    console.warn('[Vesk] day tasks failed:', err);
+    return [];
+  }
+}
+
+function _isDone(task, key) {
+  return typeof isCompleted === 'function' ? !!isCompleted(task, key) : false;
+}
+
+/** Draws the month grid: Monday first, one button per day with its states. */
+function renderMonthGridOnly() {
+  const grid = document.getElementById('notes-month-grid');
+  if (!grid) return;
+  const shown = _shownMonth();
+  const y = shown.getFullYear();
+  const m = shown.getMonth();
+  const lead = (new Date(y, m, 1, 12).getDay() + 6) % 7;
+  const days = new Date(y, m + 1, 0, 12).getDate();
+  const todayKey = _noteToday();
+  const selected = _selectedNoteKey();
+  const ratings = _isNoteMap(S.dayRatings) ? S.dayRatings : {};
+  let html = '';
+  for (let i = 0; i < lead; i++) html += '<span class="month-note-empty" aria-hidden="true"></span>';
+  for (let d = 1; d <= days; d++) {
+    const key = _noteKey(new Date(y, m, d, 12));
+    const cls = ['month-note-cell'];
+    if (key === todayKey) cls.push('today');
+    if (key === selected) cls.push('selected');
+    if (noteHasContent(getDayNoteHtml(key))) cls.push('has-note');
+    const tasks = _dayTasks(key);
+    if (tasks.length) cls.push(tasks.every((tk) => _isDone(tk, key)) ? 'tasks-done' : 'tasks-pending');
+    const rating = ratings[key];
+    if (rating === 'positive' || rating === 'neutral' || rating === 'negative') cls.push('rated-' + rating);
+    html += '<button type="button" class="' + cls.join(' ') + '" data-date="' + escAttr(key) + '"'
+      + (key === selected ? ' aria-pressed="true"' : ' aria-pressed="false"')
+      + ' aria-label="' + escAttr(_fmtNoteDate(key, { weekday: 'long', day: 'numeric', month: 'long' })) + '">'
+      + '<span class="month-note-num">' + d + '</span><span class="month-note-dot" aria-hidden="true"></span></button>';
+  }
+  grid.innerHTML = html;
+}
+
+function _redrawNotes() {
+  renderMonthNotes();
+  renderMonthGridOnly();
+}
+
+function selectMonthNoteDay(cell, date) {
+  if (!_noteDateOf(date)) return;
+  flushNoteSave();
+  S.selectedNoteDate = date;
+  save();
+  _redrawNotes();
+  const editor = _dayEditor();
+  if (editor) editor.focus();
+}
+const selectNoteDate = selectMonthNoteDay;
+
+function shiftMonth(dir) {
+  flushNoteSave();
+  const base = Number.isFinite(Number(S.monthOffset)) ? Math.trunc(Number(S.monthOffset)) : 0;
+  S.monthOffset = base + (Number(dir) < 0 ? -1 : 1);
+  save();
+  _selectFirstIfOutside();
+  _redrawNotes();
+}
+
+function _selectFirstIfOutside() {
+  const shown = _shownMonth();
+  const sel = _noteDateOf(S.selectedNoteDate);
+  if (!sel || sel.getFullYear() !== shown.getFullYear() || sel.getMonth() !== shown.getMonth()) {
+    S.selectedNoteDate = _noteKey(shown);
+    save();
+  }
+}
+
+function goToCurrentMonth() {
+  flushNoteSave();
+  S.monthOffset = 0;
+  S.selectedNoteDate = _noteToday();
+  save();
+  _redrawNotes();
+}
+
+function jumpToMonthInNotes() {
+  const monthSel = document.getElementById('notes-month-select');
+  const yearSel = document.getElementById('notes-year-select');
+  const month = Number.parseInt(monthSel ? monthSel.value : '', 10);
+  const year = Number.parseInt(yearSel ? yearSel.value : '', 10);
+  if (!Number.isFinite(month) || !Number.isFinite(year)) return;
+  flushNoteSave();
+  S.monthOffset = _monthOffsetOf(new Date(year, month, 1, 12));
+  _selectFirstIfOutside();
+  save();
+  _redrawNotes();
+}
+
+/** Deletes the selected day's note after confirmation. */
+function clearSelectedNote() {
+  flushNoteSave();
+  const day = _selectedNoteKey();
+  if (!noteHasContent(getDayNoteHtml(day))) return;
+  const dateText = _fmtNoteDate(day, { day: 'numeric', month: 'long' });
+  const run = () => {
+    const editor = _dayEditor();
+    if (editor) {
+      editor.innerHTML = '';
+      editor._noteLoaded = '';
+    }
+    _writeDayNote(day, '');
+    save();
+    _redrawNotes();
+    if (typeof showToast === 'function') {
+      showToast('info', _nText('notes_deleted', 'Note deleted'), _nText('notes_deleted_msg', '{date} removed.', { date: dateText }));
+    }
+  };
+  if (typeof showConfirm !== 'function') return;
+  showConfirm({
+    title: _nText('notes_clear', 'Clear note'),
+    msg: _nText('notes_clear_msg', 'Delete the note for {date}? This action cannot be undone.', { date: dateText }),
+    okLabel: _nText('notes_clear_btn', 'Clear'),
+    type: 'danger',
+    onOk: run,
+  });
+}
+const confirmClearNote = clearSelectedNote;
+
+// --- Ratings --------------------------------------------------------------------------------------
+
+function setNoteCurrentDayRating(rating) {
+  if (!['positive', 'neutral', 'negative'].includes(rating)) return;
+  const day = _selectedNoteKey();
+  if (!_isNoteMap(S.dayRatings)) S.dayRatings = {};
+  if (S.dayRatings[day] === rating) delete S.dayRatings[day];
+  else S.dayRatings[day] = rating;
+  save();
+  updateNotesDayRatingUI();
+  renderMonthGridOnly();
+  if (typeof renderOverviewStatsCalendar === 'function') renderOverviewStatsCalendar();
+}
+
+function updateNotesDayRatingUI() {
+  const day = _selectedNoteKey();
+  const current = _isNoteMap(S.dayRatings) ? S.dayRatings[day] : undefined;
+  for (const dot of document.querySelectorAll('#notes-rating [data-rating]')) {
+    const on = dot.getAttribute('data-rating') === current;
+    dot.classList.toggle('active', on);
+    dot.setAttribute('aria-pressed', on ? 'true' : 'false');
+  }
+}
+
+// --- Task column ----------------------------------------------------------------------------------
+
+const _NOTE_CHECK_ICON = '<svg viewBox="0 0 24 24" aria-hidden="true" focusable="false"><path d="M6.5 12.5l3.6 3.6 7.4-8"/></svg>';
+
+function _taskRowHtml(task, key) {
+  const done = _isDone(task, key);
+  const routine = !!task._isRoutine;
+  let badge = '';
+  if (routine) {
+    const color = /^#[0-9a-f]{3,8}$/i.test(String(task.routineColor || '')) ? task.routineColor : 'var(--accent)';
+    badge = '<span class="nt-badge" style="color:' + escAttr(color) + '">' + escHtml(task.routineName || '') + '</span>';
+  } else if (task.category && typeof getCategoryLabel === 'function') {
+    const color = typeof CATEGORY_COLORS === 'object' && CATEGORY_COLORS ? CATEGORY_COLORS[task.category] : '';
+    const style = /^#[0-9a-f]{3,8}$/i.test(String(color || '')) ? ' style="color:' + escAttr(color) + '"' : '';
+    badge = '<span class="nt-badge"' + style + '>' + escHtml(getCategoryLabel(task.category)) + '</span>';
+  }
+  const mins = Number(task.mins) > 0 && typeof fmtMins === 'function' ? '<span class="nt-mins">' + escHtml(fmtMins(Number(task.mins))) + '</span>' : '';
+  const del = routine ? '' : '<button type="button" class="nt-del" data-act="delete" title="' + escAttr(_nText('task_delete', 'Delete task'))
+    + '" aria-label="' + escAttr(_nText('task_delete', 'Delete task')) + '">×</button>';
+  let subs = '';
+  if (!routine && Array.isArray(task.subtasks)) {
+    for (const st of task.subtasks) {
+      if (!st || typeof st !== 'object') continue;
+      subs += '<div class="nt-sub' + (st.done ? ' done' : '') + '"><button type="button" class="nt-check small' + (st.done ? ' on' : '')
+        + '" data-act="sub" data-sub-id="' + escAttr(st.id) + '" aria-pressed="' + (st.done ? 'true' : 'false') + '" aria-label="'
+        + escAttr(st.name || st.text || '') + '">' + _NOTE_CHECK_ICON + '</button><span>' + escHtml(st.name || st.text || '') + '</span></div>';
+    }
+  }
+  return '<div class="nt-row' + (done ? ' done' : '') + '" data-task-id="' + escAttr(task.id) + '">'
+    + '<div class="nt-line"><button type="button" class="nt-check' + (done ? ' on' : '') + '" data-act="toggle" aria-pressed="' + (done ? 'true' : 'false')
+    + '" aria-label="' + escAttr(task.name || '') + '">' + _NOTE_CHECK_ICON + '</button>'
+    + '<span class="nt-name">' + escHtml(task.name || '') + '</span>' + badge + mins + del + '</div>' + subs + '</div>';
+}
+
+function renderNotesDayTasks() {
+  const list = document.getElementById('notes-day-tasks');
+  if (!list) return;
+  const key = _selectedNoteKey();
+  const dateEl = document.getElementById('notes-tasks-date');
+  if (dateEl) dateEl.textContent = _fmtNoteDate(key, { weekday: 'short', day: 'numeric', month: 'short' });
+  const tasks = _dayTasks(key);
+  const done = tasks.filter((tk) => _isDone(tk, key));
+  const pending = tasks.filter((tk) => !_isDone(tk, key));
+  const progress = document.getElementById('notes-tasks-progress');
+  if (progress) {
+    progress.classList.toggle('hidden', !tasks.length);
+    const fill = progress.querySelector('.nt-progress-fill');
+    const count = progress.querySelector('.nt-progress-count');
+    if (fill) fill.style.width = (tasks.length ? Math.round((done.length / tasks.length) * 100) : 0) + '%';
+    if (count) count.textContent = done.length + '/' + tasks.length;
+  }
+  if (!tasks.length) {
+    list.innerHTML = '<p class="nt-empty">' + escHtml(_nText('notes_empty', 'No tasks for this day.')) + '</p>';
+    return;
+  }
+  let html = '';
+  if (pending.length) {
+    html += '<h4 class="nt-section">' + escHtml(_nText('notes_pending', 'Pending') + ' · ' + pending.length) + '</h4>'
+      + pending.map((tk) => _taskRowHtml(tk, key)).join('');
+  }
+  if (done.length) {
+    html += '<h4 class="nt-section">' + escHtml(_nText('notes_done', 'Completed') + ' · ' + done.length) + '</h4>'
+      + done.map((tk) => _taskRowHtml(tk, key)).join('');
+  }
+  list.innerHTML = html;
+}
+
+function _onDayTaskClick(e) {
+  const btn = e.target.closest('button[data-act]');
+  const row = btn && btn.closest('.nt-row');
+  if (!row) return;
+  const id = row.getAttribute('data-task-id');
+  const key = _selectedNoteKey();
+  const act = btn.getAttribute('data-act');
+  if (act === 'toggle' && typeof toggleTaskDate === 'function') toggleTaskDate(id, key);
+  else if (act === 'sub' && typeof toggleSubtask === 'function') toggleSubtask(id, btn.getAttribute('data-sub-id'), key);
+  else if (act === 'delete' && typeof deleteTask === 'function') deleteTask(id);
+  renderNotesDayTasks();
+  renderMonthGridOnly();
+}
+
+// --- Wiring ---------------------------------------------------------------------------------------
+
+let _notesWired = false;
+
+function _wireNotesView() {
+  if (_notesWired) return;
+  _notesWired = true;
+  const on = (id, type, fn) => {
+    const el = document.getElementById(id);
+    if (el) el.addEventListener(type, fn);
+  };
+  on('notes-prev', 'click', () => shiftMonth(-1));
+  on('notes-next', 'click', () => shiftMonth(1));
+  on('notes-today', 'click', goToCurrentMonth);
+  on('notes-close', 'click', closeNotes);
+  on('notes-month-select', 'change', jumpToMonthInNotes);
+  on('notes-year-select', 'change', jumpToMonthInNotes);
+  on('notes-month-grid', 'click', (e) => {
+    const cell = e.target.closest('.month-note-cell');
+    if (cell) selectMonthNoteDay(cell, cell.getAttribute('data-date'));
+  });
+  on('notes-day-tasks', 'click', _onDayTaskClick);
+  on('notes-rating', 'click', (e) => {
+    const dot = e.target.closest('[data-rating]');
+    if (dot) setNoteCurrentDayRating(dot.getAttribute('data-rating'));
+  });
+  const editor = _dayEditor();
+  if (editor) {
+    editor.addEventListener('input', saveSelectedNote);
+    editor.addEventListener('blur', flushNoteSave);
+  }
+  const toolbar = document.getElementById('month-note-tools');
+  if (toolbar && typeof buildNoteToolbar === 'function') buildNoteToolbar(toolbar, { day: true });
+}
+
+// Wired once every note module has loaded (the host bridge, loaded last, fires the event).
+if (typeof document !== 'undefined') document.addEventListener('host-bridge-ready', _wireNotesView, { once: true });

@@ -1,0 +1,242 @@
+"use strict";
+// Routine changes: ticking a step (or a routine without steps) on a day, ticking all of today's
+// steps, creating routines and steps, and deleting them: anything with check-off history is
+// marked deleted instead of removed, so past days keep showing what was done.
+
+const _RO_NAME_FLASH_MS = 900;
+
+// View state shared with the routines page (memory only).
+let _routineDays = [];
+const _expandedRoutineIds = new Set();
+let _routineFilter = "all";
+let _routineSearchQuery = "";
+
+function _roText(key, fallback, vars) {
+  return typeof t === "function" ? t(key, fallback, vars) : fallback;
+}
+
+function _roToast(type, title, msg) {
+  if (typeof showToast === "function") showToast(type, title, msg);
+}
+
+function _roNewId(prefix, list) {
+  return typeof _uniqueId === "function" ? _uniqueId(prefix, list) : prefix + Date.now();
+}
+
+function _roAllSteps() {
+  const out = [];
+  for (const r of routineList()) for (const s of routineAllSteps(r)) out.push(s);
+  return out;
+}
+
+function _roEl(id) {
+  return typeof document !== "undefined" ? document.getElementById(id) : null;
+}
+
+/** Redraws the routines page and schedules the day lists (and the overview when asked). */
+function _roAfterChange(withOverview) {
+  if (typeof renderRoutines === "function") {
+    if (typeof _callGuarded === "function") _callGuarded("renderRoutines", renderRoutines);
+    else renderRoutines();
+  }
+  if (typeof scheduleRender === "function") {
+    scheduleRender(
+      typeof renderToday === "function" && renderToday,
+      typeof renderWeekGrid === "function" && renderWeekGrid,
+      withOverview && typeof renderOverview === "function" && renderOverview,
+    );
+  }
+}
+
+function _roDayMapFor(r, dateStr) {
+  if (!_rmIsObj(r.completions)) r.completions = {};
+  if (!_rmIsObj(r.completions[dateStr])) r.completions[dateStr] = {};
+  return r.completions[dateStr];
+}
+
+function _roQuoted(name) {
+  return '"' + name + '"';
+}
+
+// --- Check-offs ------------------------------------------------------------------------------
+
+/** Flips one check-off of a day; `taskId` is a step id, empty for the routine itself. */
+function toggleRoutineTask(routineId, taskId, dateStr) {
+  const r = findRoutine(routineId);
+  if (!r) return;
+  const key = taskId === undefined || taskId === null || taskId === "" ? "_self" : String(taskId);
+  const day = typeof dateStr === "string" && dateStr ? dateStr : today();
+  const map = _roDayMapFor(r, day);
+  const value = map[key] !== true;
+  map[key] = value;
+  save();
+  _roAfterChange(false);
+  if (value) {
+    const step = key === "_self" ? null : routineAllSteps(r).find((s) => stepKey(s) === key);
+    _roToast("success", _roText("routine_completed", "Completed!"), _roQuoted(step ? stepName(step) : routineName(r)));
+  }
+}
+
+/** Ticks every step of today, or unticks them all when they are all ticked already. */
+function toggleAllRoutineTasks(routineId) {
+  const r = findRoutine(routineId);
+  if (!r) return;
+  const day = today();
+  const steps = routineSteps(r);
+  const map = _roDayMapFor(r, day);
+  if (!steps.length) map._self = map._self !== true;
+  else {
+    const all = steps.every((s) => map[stepKey(s)] === true);
+    for (const s of steps) map[stepKey(s)] = !all;
+  }
+  save();
+  _roAfterChange(false);
+  _roToast("success", _roText("routine_updated", "Routine updated"), _roQuoted(routineName(r)));
+}
+
+// --- Routines --------------------------------------------------------------------------------
+
+/** Creates a routine from the creation form. */
+function addRoutine() {
+  const nameEl = _roEl("routine-name");
+  const name = nameEl ? nameEl.value.trim() : "";
+  if (!name) {
+    if (nameEl) {
+      nameEl.focus();
+      nameEl.classList.add("input-error");
+      setTimeout(() => nameEl.classList.remove("input-error"), _RO_NAME_FLASH_MS);
+    }
+    return null;
+  }
+  const colorEl = _roEl("routine-color");
+  const color = colorEl && /^#[0-9a-f]{6}$/i.test(colorEl.value) ? colorEl.value : ROUTINE_DEFAULT_COLOR;
+  const r = {
+    id: _roNewId("r_", routineList()),
+    name,
+    days: _routineDays.slice(),
+    color,
+    startDate: today(),
+    createdAt: Date.now(),
+    tasks: [],
+    completions: {},
+  };
+  if (!Array.isArray(S.routines)) S.routines = [];
+  S.routines.push(r);
+  _expandedRoutineIds.add(r.id);
+  save();
+  if (nameEl) nameEl.value = "";
+  _routineDays = [];
+  if (typeof renderRoutineFormDays === "function") renderRoutineFormDays();
+  if (typeof toggleRoutineCreateForm === "function") toggleRoutineCreateForm(false);
+  _roAfterChange(false);
+  _roToast("success", _roText("routine_created", "Routine created"), _roText("routine_created_msg", '"{name}" added.', { name }));
+  return r;
+}
+
+function _roDeleteConfirmed(r) {
+  const list = routineList();
+  if (!list.includes(r)) return;
+  if (routineHasHistory(r)) {
+    r.deleted = true;
+    r.deletedAt = today();
+  } else {
+    list.splice(list.indexOf(r), 1);
+  }
+  _expandedRoutineIds.delete(r.id);
+  save();
+  _roAfterChange(true);
+  _roToast("info", _roText("routine_removed", "Routine removed"), _roText("routine_removed_msg", '"{name}" deleted.', { name: routineName(r) }));
+}
+
+/** Deletes a routine (asking first unless turned off); one with history is only marked deleted. */
+function deleteRoutine(id) {
+  const r = findRoutine(id);
+  if (!r) return;
+  const ask = !(typeof settings === "object" && settings && settings.confirmDelete === false);
+  if (!ask || typeof showConfirm !== "function") {
+    _roDeleteConfirmed(r);
+    return;
+  }
+  showConfirm({
+    type: "danger",
+    title: _roText("routine_delete_title", "Delete routine"),
+    msg: _roText("routine_delete_msg", 'Delete "{name}"? Associated tasks will no longer appear.', { name: routineName(r) }),
+    okLabel: _roText("routine_delete_btn", "Delete routine"),
+    onOk: () => _roDeleteConfirmed(r),
+  });
+}
+
+// --- Steps -----------------------------------------------------------------------------------
+
+/** The add-step form of a routine's card, by routine id. */
+function routineStepForm(routineId) {
+  if (typeof document === "undefined") return null;
+  const want = String(routineId);
+  return Array.from(document.querySelectorAll(".rc-add")).find((f) => f.getAttribute("data-routine-id") === want) || null;
+}
+
+/** Adds the step typed in the routine's add form. */
+function addRoutineTask(routineId) {
+  const r = findRoutine(routineId);
+  const form = routineStepForm(routineId);
+  if (!r || !form) return null;
+  const nameEl = form.querySelector(".rc-add-name");
+  const minsEl = form.querySelector(".rc-add-mins");
+  const timeEl = form.querySelector(".rt-time-val");
+  const name = nameEl ? nameEl.value.trim() : "";
+  if (!name) {
+    if (nameEl) nameEl.focus();
+    return null;
+  }
+  if (minsEl && typeof minsEl.checkValidity === "function" && !minsEl.checkValidity()) {
+    if (typeof minsEl.reportValidity === "function") minsEl.reportValidity();
+    return null;
+  }
+  const minsRaw = minsEl ? parseInt(minsEl.value, 10) : NaN;
+  const time = timeEl ? timeEl.value.trim() : "";
+  const step = {
+    id: _roNewId("rt_", _roAllSteps()),
+    name: name.slice(0, 300),
+    duration: Number.isFinite(minsRaw) ? Math.min(ROUTINE_STEP_MAX_MINS, Math.max(0, minsRaw)) : 0,
+  };
+  if (/^\d{2}:\d{2}$/.test(time)) step.scheduledTime = time;
+  step.notes = "";
+  step.startDate = today();
+  step.createdAt = Date.now();
+  if (!Array.isArray(r.tasks)) r.tasks = [];
+  r.tasks.push(step);
+  save();
+  if (nameEl) nameEl.value = "";
+  if (minsEl) minsEl.value = "";
+  if (timeEl) timeEl.value = "";
+  _roAfterChange(false);
+  const again = routineStepForm(routineId);
+  const field = again && again.querySelector(".rc-add-name");
+  if (field) field.focus();
+  return step;
+}
+
+/** Deletes a step: marked deleted when it has check-offs, else removed with its keys. */
+function deleteRoutineTask(routineId, taskId) {
+  const r = findRoutine(routineId);
+  if (!r || !Array.isArray(r.tasks)) return;
+  const key = String(taskId);
+  const step = routineAllSteps(r).find((s) => stepKey(s) === key);
+  if (!step) return;
+  if (routineHasHistory(r, key)) {
+    step.deleted = true;
+    step.deletedAt = today();
+  } else {
+    r.tasks.splice(r.tasks.indexOf(step), 1);
+    if (_rmIsObj(r.completions)) {
+      for (const day of Object.keys(r.completions)) {
+        const map = r.completions[day];
+        if (!_rmIsObj(map) || !Object.prototype.hasOwnProperty.call(map, key)) continue;
+        delete map[key];
+        if (Object.keys(map).length === 0) delete r.completions[day];
+      }
+    }
+  }
+  save();
+  _roAfterChange(true);
+}

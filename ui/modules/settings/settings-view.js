@@ -1,0 +1,501 @@
+"use strict";
+// The settings view: its seven tabs, the controls of every preference (filled from `settings` by
+// `loadSettings`, read back by `saveSettings`), the layout card grids and the data section.
+// Features built elsewhere (alerts, focus sessions, sounds, backups) are reached when present.
+
+const SETTINGS_TABS = ["general", "appearance", "focus", "tasks", "layout", "audio", "data"];
+
+// Card grids: element id, setting, choices (label key "<prefix><id with _>", "_desc" when shown).
+const SETTINGS_GRIDS = [
+  { grid: "main-layout-grid", setting: "mainLayout", ids: _AP_MAIN_LAYOUTS, prefix: "settings_layout_", desc: false, select: "selectMainLayout" },
+  { grid: "note-layout-grid", setting: "noteLayout", ids: _AP_NOTE_LAYOUTS, prefix: "settings_notes_", desc: false, select: "selectNoteLayout" },
+  { grid: "week-view-grid", setting: "weekView", ids: _AP_WEEK_VIEWS, prefix: "settings_week_", desc: true, select: "selectWeekView" },
+  { grid: "density-grid", setting: "uiDensity", ids: _AP_DENSITIES, prefix: "settings_density_", desc: true, select: "selectUiDensity" },
+  { grid: "radius-grid", setting: "cardRadius", ids: Object.keys(CARD_RADII), prefix: "settings_radius_", desc: true, select: "selectCardRadius" },
+  { grid: "week-width-grid", setting: "weekWidthPreset", ids: Object.keys(WEEK_WIDTHS), prefix: "settings_week_width_", desc: true, select: "selectWeekWidthPreset" },
+];
+const _GRID_DEFAULTS = { mainLayout: "default", noteLayout: "default", weekView: "compact", uiDensity: "comfortable", cardRadius: "modern", weekWidthPreset: "normal" };
+
+// Lists and their value when the setting is missing.
+const _SETTING_LISTS = {
+  theme: "dark", fontSize: "large", resolution: "auto", alarmSound: "bell", focusStyle: "minimal",
+  tickingSound: "off", taskSort: "default", defaultFocusMode: "timer",
+};
+// Check boxes on unless the setting is false.
+const _SWITCHES_ON = ["showSeconds", "clockShowDate", "confirmDelete", "soundOnComplete", "notifsEnabled",
+  "weekShowRoutines", "showTaskDuration", "showTaskBadges", "taskHoverGlow", "ambientGlow", "showDailyProgress"];
+// Session fields and their allowed ranges (used when the focus engine is not loaded).
+const _SESSION_NUMBERS = { defaultFocusMins: [1, 1439], focusWorkMins: [1, 180], focusBreakMins: [1, 60], focusLongBreakMins: [1, 120], focusCycles: [1, 12] };
+
+let _lastSettingsTab = null;
+
+function _svEl(id) {
+  return document.getElementById(id);
+}
+
+function _svText(key, english) {
+  return typeof t === "function" ? t(key, english) : english;
+}
+
+function _svCall(name, ...args) {
+  const fn = typeof window !== "undefined" ? window[name] : undefined;
+  return _callGuarded(name, typeof fn === "function" && fn, ...args);
+}
+
+function _svExists(name) {
+  return typeof window !== "undefined" && typeof window[name] === "function";
+}
+
+function _svSetList(id, value) {
+  const el = _svEl(id);
+  if (!el) return;
+  el.value = value;
+  if (el.value !== value && el.options.length) el.selectedIndex = 0;
+}
+
+function _svNumber(value, fallback) {
+  const n = parseFloat(value);
+  return Number.isFinite(n) ? n : fallback;
+}
+
+// --- Theme list and grids ------------------------------------------------------------------------
+
+function _buildThemeList() {
+  const list = _svEl("setting-theme");
+  if (!list || list.options.length) return;
+  for (const group of THEME_GROUPS) {
+    const og = document.createElement("optgroup");
+    og.label = _svText(group.key, group.key);
+    og.setAttribute("data-label-key", group.key);
+    for (const id of group.themes) {
+      const opt = document.createElement("option");
+      opt.value = id;
+      opt.textContent = _svText("settings_theme_" + id, id);
+      opt.setAttribute("data-i18n", "settings_theme_" + id);
+      og.appendChild(opt);
+    }
+    list.appendChild(og);
+  }
+}
+
+function _renderGrid(def) {
+  const grid = _svEl(def.grid);
+  if (!grid) return;
+  const s = typeof settings === "object" && settings ? settings : {};
+  const current = def.ids.includes(s[def.setting]) ? s[def.setting] : _GRID_DEFAULTS[def.setting];
+  grid.textContent = "";
+  for (const id of def.ids) {
+    const key = def.prefix + id.replace(/-/g, "_");
+    const card = document.createElement("button");
+    card.type = "button";
+    card.className = "layout-card" + (id === current ? " active" : "");
+    card.setAttribute("data-id", id);
+    card.setAttribute("aria-pressed", id === current ? "true" : "false");
+    const preview = document.createElement("span");
+    preview.className = "lc-preview lc-" + def.setting + " lc-" + def.setting + "-" + id;
+    preview.setAttribute("aria-hidden", "true");
+    for (let i = 0; i < 3; i++) preview.appendChild(document.createElement("i"));
+    const label = document.createElement("span");
+    label.className = "lc-label";
+    label.textContent = _svText(key, id);
+    card.append(preview, label);
+    if (def.desc) {
+      const desc = document.createElement("span");
+      desc.className = "lc-desc";
+      desc.textContent = _svText(key + "_desc", "");
+      card.appendChild(desc);
+    }
+    grid.appendChild(card);
+  }
+}
+
+function renderMainLayoutGrid() { _renderGrid(SETTINGS_GRIDS[0]); }
+function renderNoteLayoutGrid() { _renderGrid(SETTINGS_GRIDS[1]); }
+function renderWeekViewGrid() { _renderGrid(SETTINGS_GRIDS[2]); }
+function renderDensityGrid() { _renderGrid(SETTINGS_GRIDS[3]); }
+function renderRadiusGrid() { _renderGrid(SETTINGS_GRIDS[4]); }
+function renderWeekWidthGrid() { _renderGrid(SETTINGS_GRIDS[5]); }
+
+/** The accent swatches and the six card grids, each marking the stored choice. */
+function renderAllSettingsGrids() {
+  renderColorSwatches();
+  for (const def of SETTINGS_GRIDS) _renderGrid(def);
+  _svCall("renderFocusStyleGrid");
+  _svCall("renderVizGrid");
+}
+
+// --- Tabs -------------------------------------------------------------------------------------------
+
+/** Shows one tab's pane (default "general") and remembers it in the workspace. */
+function switchSettingsTab(tab) {
+  const name = SETTINGS_TABS.includes(tab) ? tab : "general";
+  _lastSettingsTab = name;
+  if (typeof S === "object" && S) {
+    S.settingsTab = name;
+    if (typeof save === "function") save();
+  }
+  for (const id of SETTINGS_TABS) {
+    const btn = _svEl("settings-tab-" + id);
+    const pane = _svEl("settings-pane-" + id);
+    const on = id === name;
+    if (btn) {
+      btn.classList.toggle("active", on);
+      btn.setAttribute("aria-selected", on ? "true" : "false");
+      btn.tabIndex = on ? 0 : -1;
+    }
+    if (pane) pane.classList.toggle("hidden", !on);
+  }
+  if (name === "layout" || name === "tasks") {
+    for (const def of SETTINGS_GRIDS) _renderGrid(def);
+  }
+  if (typeof rebuildAllCustomSelects === "function") {
+    document.querySelectorAll("#view-settings select.custom-select").forEach((sel) => {
+      if (typeof rebuildCustomSelect === "function") rebuildCustomSelect(sel);
+    });
+  }
+}
+
+function _onTabKey(e) {
+  const tabs = SETTINGS_TABS.map((id) => _svEl("settings-tab-" + id)).filter(Boolean);
+  const at = tabs.indexOf(document.activeElement);
+  if (at < 0) return;
+  let next = -1;
+  if (e.key === "ArrowDown" || e.key === "ArrowRight") next = (at + 1) % tabs.length;
+  else if (e.key === "ArrowUp" || e.key === "ArrowLeft") next = (at - 1 + tabs.length) % tabs.length;
+  else if (e.key === "Home") next = 0;
+  else if (e.key === "End") next = tabs.length - 1;
+  if (next < 0) return;
+  e.preventDefault();
+  tabs[next].focus();
+  switchSettingsTab(tabs[next].getAttribute("data-tab"));
+}
+
+// --- Open and close -----------------------------------------------------------------------------
+
+function openSettings() {
+  loadSettings();
+  if (typeof setView === "function") setView("settings");
+  const stored = typeof S === "object" && S ? S.settingsTab : null;
+  switchSettingsTab(SETTINGS_TABS.includes(stored) ? stored : _lastSettingsTab || "general");
+  _renderNotifControl();
+  if (typeof initAutostartSetting === "function") {
+    Promise.resolve(initAutostartSetting()).catch((err) => console.warn("[Vesk] autostart state failed:", err));
+  }
+  renderAllSettingsGrids();
+  _showDataButtons();
+}
+
+function closeSettings() {
+  saveSettings();
+  if (typeof openTasks === "function") openTasks();
+}
+
+// --- Fill and read back -----------------------------------------------------------------------------
+
+function _svFillSlider(id, value, suffix) {
+  const el = _svEl(id);
+  if (el) el.value = String(value);
+  const label = _svEl(id + "-label");
+  if (label) label.textContent = value + suffix;
+}
+
+/** Fills every control of the view from `settings`. */
+function loadSettings() {
+  if (typeof settings !== "object" || !settings) return;
+  const s = settings;
+  _buildThemeList();
+  for (const [key, def] of Object.entries(_SETTING_LISTS)) _svSetList("setting-" + key, s[key] || def);
+  _svSetList("setting-clock24h", s.clock24h === false ? "false" : "true");
+  _svSetList("setting-firstDayOfWeek", s.firstDayOfWeek === "sun" || s.firstDayOfWeek === 0 ? "sun" : "mon");
+  _svSetList("setting-language", s.language || "en");
+
+  _svFillSlider("setting-customFontSize", fontSizePx("custom", s.customFontSize), "px");
+  _svFillSlider("setting-customScale", _svNumber(s.customScale, 100), "%");
+  _svFillSlider("setting-focusClockScale", _svNumber(s.focusClockScale, 100), "%");
+  _svFillSlider("setting-volume", s.volume === undefined || s.volume === null ? 70 : _svNumber(s.volume, 70), "%");
+  const fontRow = _svEl("setting-custom-font-row");
+  if (fontRow) fontRow.classList.toggle("hidden", (s.fontSize || "large") !== "custom");
+  const scaleRow = _svEl("setting-custom-scale-row");
+  if (scaleRow) scaleRow.classList.toggle("hidden", s.resolution !== "custom");
+
+  for (const key of _SWITCHES_ON) {
+    const box = _svEl("setting-" + key);
+    if (box) box.checked = s[key] !== false;
+  }
+  const motion = _svEl("setting-reduceMotion");
+  if (motion) motion.checked = s.reduceMotion === true;
+
+  for (const key of Object.keys(_SESSION_NUMBERS)) {
+    const field = _svEl("setting-" + key);
+    if (field) field.value = String(s[key] !== undefined && s[key] !== null ? s[key] : SETTINGS_DEFAULTS[key]);
+  }
+  for (const key of ["focusAutoBreaks", "focusAutoStart"]) {
+    const box = _svEl("setting-" + key);
+    if (box) box.checked = s[key] === true;
+  }
+
+  _svCall("applyFocusClockScale");
+  renderWeekViewGrid();
+  renderWeekWidthGrid();
+  if (typeof rebuildAllCustomSelects === "function") {
+    document.querySelectorAll("#view-settings select.custom-select").forEach((sel) => {
+      if (typeof rebuildCustomSelect === "function") rebuildCustomSelect(sel);
+    });
+  }
+}
+
+/** Reads every control back into `settings`, stores the record and applies the visual preferences. */
+function saveSettings() {
+  if (typeof settings !== "object" || !settings) return;
+  const s = settings;
+  // Outside the view its controls may hold values changed elsewhere since (the sort menu, the
+  // focus picker): refill them first so reading them back undoes nothing.
+  const view = _svEl("view-settings");
+  if (view && view.classList.contains("hidden")) loadSettings();
+  const list = (id) => {
+    const el = _svEl(id);
+    return el && el.value !== "" ? el.value : undefined;
+  };
+  const box = (id) => {
+    const el = _svEl(id);
+    return el ? !!el.checked : undefined;
+  };
+  const put = (key, value) => {
+    if (value !== undefined) s[key] = value;
+  };
+  for (const key of ["theme", "fontSize", "resolution", "alarmSound", "focusStyle", "tickingSound", "taskSort", "firstDayOfWeek"]) {
+    put(key, list("setting-" + key));
+  }
+  const font = _svEl("setting-customFontSize");
+  if (font) s.customFontSize = _svNumber(font.value, 15);
+  const scale = _svEl("setting-customScale");
+  if (scale) s.customScale = _svNumber(scale.value, 100);
+  const volume = _svEl("setting-volume");
+  // 0 is silence; only a value that is not a number falls back.
+  if (volume) s.volume = _svNumber(volume.value, 70);
+  const clockScale = _svEl("setting-focusClockScale");
+  if (clockScale) s.focusClockScale = _svNumber(clockScale.value, 100);
+  const clock = list("setting-clock24h");
+  if (clock !== undefined) s.clock24h = clock !== "false";
+  for (const key of _SWITCHES_ON) put(key, box("setting-" + key));
+  put("reduceMotion", box("setting-reduceMotion"));
+  persistSettings();
+  applyVisualPreferences();
+}
+
+// --- Session preferences, alerts, sounds, data --------------------------------------------------------
+
+function _storeSessionPreference(key, value) {
+  if (typeof setSessionPreference === "function") {
+    setSessionPreference(key, value);
+    return;
+  }
+  // Without the focus engine: the same clamping, so a later engine finds valid values.
+  let stored;
+  if (Object.prototype.hasOwnProperty.call(_SESSION_NUMBERS, key)) {
+    const [lo, hi] = _SESSION_NUMBERS[key];
+    const n = parseInt(value, 10);
+    stored = Math.min(hi, Math.max(lo, !n ? SETTINGS_DEFAULTS[key] : n));
+    const field = _svEl("setting-" + key);
+    if (field) field.value = String(stored);
+  } else if (key === "defaultFocusMode") {
+    stored = value === "pomodoro" ? "pomodoro" : "timer";
+  } else if (key === "focusAutoBreaks" || key === "focusAutoStart") {
+    stored = value === true;
+  } else {
+    return;
+  }
+  settings[key] = stored;
+  saveSettings();
+}
+
+// The alerts control belongs to the reminders; until they exist it shows the stored switch.
+function _renderNotifControl() {
+  if (typeof updateNotifBtn === "function") {
+    _callGuarded("updateNotifBtn", updateNotifBtn);
+    return;
+  }
+  const on = typeof settings === "object" && settings && settings.notifsEnabled !== false;
+  const label = _svEl("settings-notif-btn-label");
+  if (label) label.textContent = on ? _svText("notif_alerts_active", "Alerts active") : _svText("notif_alerts_disabled", "Alerts disabled");
+  const status = _svEl("settings-notif-status");
+  if (status) {
+    status.textContent = on
+      ? _svText("settings_notify_active", "Notifications active")
+      : _svText("settings_notify_disabled", "Notifications disabled — enable the toggle below");
+    status.classList.toggle("is-off", !on);
+  }
+}
+
+const _DATA_BUTTONS = [
+  ["settings-phone-btn", "openLanTransfer"],
+  ["settings-export-btn", "exportData"],
+  ["settings-import-btn", "importData"],
+];
+
+function _showDataButtons() {
+  for (const [id, fn] of _DATA_BUTTONS) {
+    const btn = _svEl(id);
+    if (btn) btn.classList.toggle("hidden", !_svExists(fn));
+  }
+}
+
+function _redrawClocks() {
+  _svCall("tickClock");
+  _svCall("updateDateLabel");
+  _svCall("tickFullscreenClock");
+}
+
+// --- Wiring ---------------------------------------------------------------------------------------
+
+function _onGridClick(def, e) {
+  const card = e.target.closest(".layout-card");
+  if (!card || !e.currentTarget.contains(card)) return;
+  _svCall(def.select, card, card.getAttribute("data-id"));
+}
+
+function _bind(id, event, handler) {
+  const el = _svEl(id);
+  if (el) el.addEventListener(event, handler);
+}
+
+(function _wireSettingsView() {
+  if (typeof document === "undefined" || !_svEl("view-settings")) return;
+  _buildThemeList();
+
+  const tabs = _svEl("settings-tabs");
+  if (tabs) {
+    tabs.addEventListener("click", (e) => {
+      const btn = e.target.closest(".settings-tab");
+      if (btn) switchSettingsTab(btn.getAttribute("data-tab"));
+    });
+    tabs.addEventListener("keydown", _onTabKey);
+  }
+  _bind("settings-close", "click", closeSettings);
+
+  // Appearance
+  _bind("setting-theme", "change", (e) => applyTheme(e.target.value));
+  _bind("setting-fontSize", "change", (e) => onFontSizeChange(e.target.value));
+  _bind("setting-customFontSize", "input", (e) => onCustomFontSizeInput(e.target.value));
+  _bind("setting-customFontSize", "change", (e) => onCustomFontSizeChange(e.target.value));
+  _bind("setting-resolution", "change", (e) => onResolutionChange(e.target.value));
+  _bind("setting-customScale", "input", (e) => onCustomScaleInput(e.target.value));
+  _bind("setting-customScale", "change", (e) => onCustomScaleChange(e.target.value));
+  _bind("setting-res-refresh", "click", refreshCurrentScreenResolution);
+  _bind("settings-color-swatches", "click", (e) => {
+    const custom = e.target.closest("#custom-color-btn");
+    if (custom) {
+      openColorPicker();
+      return;
+    }
+    const sw = e.target.closest(".swatch");
+    if (sw) setAccentColor(sw.getAttribute("data-color"));
+  });
+  _bind("custom-color-input", "change", onCustomColorSelected);
+  _bind("custom-color-input", "input", onCustomColorSelected);
+
+  // Focus and clock
+  for (const id of ["setting-clock24h", "setting-showSeconds", "setting-clockShowDate"]) {
+    _bind(id, "change", () => {
+      saveSettings();
+      _redrawClocks();
+    });
+  }
+  _bind("setting-focusClockScale", "input", (e) => {
+    if (_svExists("onFocusClockScaleInput")) _svCall("onFocusClockScaleInput", e.target.value);
+    else _svFillSlider("setting-focusClockScale", _svNumber(e.target.value, 100), "%");
+  });
+  _bind("setting-focusClockScale", "change", (e) => {
+    if (_svExists("onFocusClockScaleChange")) _svCall("onFocusClockScaleChange", e.target.value);
+    else saveSettings();
+  });
+  document.querySelectorAll("#view-settings [data-session-pref]").forEach((el) => {
+    el.addEventListener("change", () => {
+      const key = el.id.replace(/^setting-/, "");
+      _storeSessionPreference(key, el.type === "checkbox" ? el.checked : el.value);
+    });
+  });
+  _bind("setting-focusStyle", "change", (e) => {
+    saveSettings();
+    _svCall("applyFocusStyleToView", e.target.value);
+  });
+  _bind("setting-tickingSound", "change", (e) => {
+    saveSettings();
+    _svCall("setFocusTicking", e.target.value);
+  });
+
+  // Week and tasks
+  _bind("setting-firstDayOfWeek", "change", () => {
+    saveSettings();
+    if (typeof renderAll === "function") renderAll();
+  });
+  _bind("setting-weekShowRoutines", "change", () => {
+    saveSettings();
+    if (typeof scheduleRender === "function") scheduleRender(typeof renderToday === "function" && renderToday, typeof renderWeekGrid === "function" && renderWeekGrid);
+  });
+  _bind("setting-taskSort", "change", (e) => {
+    if (typeof setTaskSort === "function") setTaskSort(e.target.value);
+    saveSettings();
+  });
+  for (const key of ["showTaskDuration", "showTaskBadges", "showDailyProgress", "taskHoverGlow"]) {
+    _bind("setting-" + key, "change", () => {
+      saveSettings();
+      if (typeof renderAll === "function") renderAll();
+    });
+  }
+  for (const key of ["confirmDelete", "soundOnComplete", "reduceMotion", "ambientGlow"]) {
+    _bind("setting-" + key, "change", saveSettings);
+  }
+
+  // Layout grids and their apply buttons
+  for (const def of SETTINGS_GRIDS) _bind(def.grid, "click", (e) => _onGridClick(def, e));
+  _bind("main-layout-apply", "click", () => applyMainLayout());
+  _bind("note-layout-apply", "click", () => applyNoteLayout());
+
+  // Sound and alerts
+  _bind("setting-notifsEnabled", "change", () => {
+    saveSettings();
+    _renderNotifControl();
+  });
+  _bind("settings-notif-btn", "click", () => {
+    if (typeof requestNotif === "function") requestNotif();
+    else {
+      const box = _svEl("setting-notifsEnabled");
+      if (box && !box.checked) {
+        box.checked = true;
+        saveSettings();
+      }
+      _renderNotifControl();
+    }
+  });
+  _bind("setting-alarmSound", "change", saveSettings);
+  _bind("setting-alarm-preview", "click", () => {
+    if (_svExists("previewAlarmSound")) _svCall("previewAlarmSound");
+    else _svCall("playAlarmSound", _svEl("setting-alarmSound").value);
+  });
+  _bind("setting-volume", "input", (e) => {
+    if (_svExists("updateVolumeLabel")) _svCall("updateVolumeLabel");
+    else _svFillSlider("setting-volume", _svNumber(e.target.value, 70), "%");
+  });
+  _bind("setting-volume", "change", saveSettings);
+  _bind("setting-volume-listen", "click", () => {
+    saveSettings();
+    _svCall("previewVolume");
+  });
+
+  // Data
+  for (const [id, fn] of _DATA_BUTTONS) _bind(id, "click", () => _svCall(fn));
+  _bind("settings-reset-btn", "click", () => {
+    if (typeof resetSettingsToDefaults === "function") resetSettingsToDefaults();
+  });
+  _bind("settings-clear-btn", "click", () => {
+    if (typeof clearAllData === "function") clearAllData();
+  });
+
+  document.addEventListener("vesk-language-change", () => {
+    document.querySelectorAll("#setting-theme optgroup[data-label-key]").forEach((og) => {
+      og.label = _svText(og.getAttribute("data-label-key"), og.label);
+    });
+    if (!_svEl("view-settings").classList.contains("hidden")) _renderNotifControl();
+  });
+})();
