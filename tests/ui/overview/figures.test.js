@@ -6,10 +6,11 @@
 process.env.TZ = 'Europe/Lisbon';
 const test = require('node:test');
 const assert = require('node:assert/strict');
-const { loadUi, fixNow } = require('../helpers/load-ui');
+const { loadUi, fixNow, createFakeClock } = require('../helpers/load-ui');
 
 function page(state, settings = {}) {
-  const { window } = loadUi({ beforeScripts: (w) => fixNow(w, '2026-04-08T10:00:00') });
+  // Fake timers: the page's own intervals would keep the test process alive.
+  const { window } = loadUi({ clock: createFakeClock(), beforeScripts: (w) => fixNow(w, '2026-04-08T10:00:00') });
   window.eval('settings.language = "en"');
   window.__state = state;
   window.__settings = settings;
