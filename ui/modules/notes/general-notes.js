@@ -326,10 +326,15 @@ function deleteGeneralNote() {
 
 // --- The list -----------------------------------------------------------------------------------
 
+let _gnDateFormat = null; // { locale, format }: one formatter per language, not one per card
+
 function _gnDate(ms) {
+  const locale = typeof getLocaleTag === 'function' ? getLocaleTag() : undefined;
   try {
-    return new Intl.DateTimeFormat(typeof getLocaleTag === 'function' ? getLocaleTag() : undefined, { day: 'numeric', month: 'short' })
-      .format(new Date(Number(ms) || 0));
+    if (!_gnDateFormat || _gnDateFormat.locale !== locale) {
+      _gnDateFormat = { locale, format: new Intl.DateTimeFormat(locale, { day: 'numeric', month: 'short' }) };
+    }
+    return _gnDateFormat.format.format(new Date(Number(ms) || 0));
   } catch (err) {
     return '';
   }

@@ -11,10 +11,15 @@ const GENERAL_NOTE_EXCERPT_MAX = 100;
 const _generalIndex = new Map();
 
 function _searchLocale() {
-  return typeof getLocaleTag === 'function' ? getLocaleTag() : undefined;
+  return typeof getLocaleTag === 'function' ? getLocaleTag() : 'en';
 }
 
+// Lower case for the interface language. Only Turkish, Azeri and Lithuanian fold differently
+// from the default, and the locale-aware form is many times slower over a large notebook.
+const _SPECIAL_CASING = /^(tr|az|lt)\b/i;
+
 function _lower(text, locale) {
+  if (!_SPECIAL_CASING.test(String(locale || ''))) return String(text).toLowerCase();
   try {
     return String(text).toLocaleLowerCase(locale);
   } catch (err) {
@@ -22,16 +27,27 @@ function _lower(text, locale) {
   }
 }
 
-/** The note's plain text (trimmed) and whether it holds an image, from its sanitised markup. */
+// Elements whose content the sanitiser removes with them, so their text is never searched.
+const _GN_HIDDEN_CONTENT = 'script, style, iframe, object, embed, svg, math, template, noscript';
+
+let _gnParser = null;
+
+/**
+ * The note's plain text (trimmed) and whether it holds an image. A parsed document runs no
+ * script and loads no image, so the stored markup is read as it is: running the whole sanitiser
+ * over every note of a large notebook would hold the list for seconds, and the text it keeps is
+ * the same apart from the elements removed here.
+ */
 function generalNotePlain(html) {
   if (typeof html !== 'string' || !html) return { text: '', hasImage: false };
-  const tpl = document.createElement('template');
-  tpl.innerHTML = typeof sanitizeNoteHtml === 'function' ? sanitizeNoteHtml(html) : '';
-  return { text: (tpl.content.textContent || '').trim(), hasImage: !!tpl.content.querySelector('img') };
+  if (!_gnParser) _gnParser = new DOMParser();
+  const body = _gnParser.parseFromString(html, 'text/html').body;
+  if (!body) return { text: '', hasImage: false };
+  for (const el of body.querySelectorAll(_GN_HIDDEN_CONTENT)) el.remove();
+  return { text: (body.textContent || '').trim(), hasImage: !!body.querySelector('img') };
 }
 
-function _indexOf(note) {
-  const locale = _searchLocale();
+function _indexOf(note, locale = _searchLocale()) {
   const title = typeof note.title === 'string' ? note.title : '';
   const html = typeof note.html === 'string' ? note.html : '';
   let entry = _generalIndex.get(note.id);
@@ -61,10 +77,11 @@ function filterGeneralNotes(notes, query) {
       return time || a.index - b.index;
     })
     .map((x) => x.note);
-  const q = _lower(typeof query === 'string' ? query : '', _searchLocale());
+  const locale = _searchLocale();
+  const q = _lower(typeof query === 'string' ? query : '', locale);
   if (!q) return ordered;
   // includes() takes the query as plain text: "(", "*" or "<b>" are looked for as written.
-  return ordered.filter((note) => _indexOf(note).haystack.includes(q));
+  return ordered.filter((note) => _indexOf(note, locale).haystack.includes(q));
 }
 
 /** The card's excerpt: the first 100 characters of text, else the image or blank-page text. */
