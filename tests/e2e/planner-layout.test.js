@@ -119,7 +119,7 @@ test('no themed list cuts its longest option in any language, and Add keeps its 
       assert.deepEqual(cut.out, [], `${lang} ${recur}`);
       if (recur === 'once') {
         // The open menus too: no row is cut.
-        for (const id of ['task-recur', 'task-mins', 'task-category', 'task-priority', 'task-goal']) {
+        for (const id of ['task-recur', 'task-mins', 'task-category', 'task-priority', 'inp-goal']) {
           await page.click(`.custom-dropdown[data-select-id="${id}"] .cd-trigger`);
           const rows = await page.$$eval('.cd-menu.cd-open .cd-option', (els) => els.filter((e) => e.scrollWidth > e.clientWidth + 1).map((e) => e.textContent));
           assert.deepEqual(rows, [], `${lang} ${id} menu`);
