@@ -185,3 +185,17 @@ test('export hands the host a stand-alone document and shows the returned path',
   page.clock.tick(1000);
   assert.equal(page.run('document.querySelectorAll(".toast[data-lasting]").length'), 0, 'the working toast is gone');
 });
+
+test('a language change redraws the cards, the pin label and the status line', async () => {
+  const page = gnPage({ generalNotes: [note('a', '', '', { pinned: true })], selectedGeneralNote: 'a' });
+  await ready(page);
+  page.run('openGeneralNotes()');
+  assert.equal(page.run('document.getElementById("general-note-pin-label").textContent'), 'Unpin');
+  page.run('changeLanguage("pt")');
+  page.clock.tick(50);
+  assert.equal(page.run('document.querySelector(".gn-card-title").textContent'), 'Sem título');
+  assert.equal(page.run('document.getElementById("general-note-pin-label").textContent'), 'Desafixar');
+  assert.equal(page.run('document.getElementById("general-note-status").textContent'), 'Guardado automaticamente');
+  assert.equal(page.run('document.getElementById("general-notes-total").textContent'), '1 notas');
+  assert.equal(page.run('document.getElementById("general-note-new").textContent'), 'Nova nota');
+});
