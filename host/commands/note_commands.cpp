@@ -21,7 +21,8 @@ void register_note_commands(Registry& registry, AppContext&) {
     const auto dir = vesk::platform::downloads_dir();
     if (!dir) return CommandResult::error("Cannot find the Downloads folder: HOME is not set");
     const auto since_epoch = std::chrono::system_clock::now().time_since_epoch();
-    const auto nanoseconds = std::chrono::duration_cast<std::chrono::nanoseconds>(since_epoch).count();
+    const auto nanoseconds =
+        std::chrono::duration_cast<std::chrono::nanoseconds>(since_epoch).count();
     if (nanoseconds < 0) return CommandResult::error("The system clock is set before 1970");
     std::string error;
     const auto path =

@@ -38,10 +38,12 @@ std::string general_note_title_stem(std::string_view title) {
 }
 
 std::string general_note_file_name(std::string_view title, uint64_t nanoseconds) {
-  return "vesk-note-" + general_note_title_stem(title) + "-" + std::to_string(nanoseconds) + ".html";
+  return "vesk-note-" + general_note_title_stem(title) + "-" + std::to_string(nanoseconds) +
+         ".html";
 }
 
-std::optional<std::filesystem::path> write_general_note(std::string_view html, std::string_view title,
+std::optional<std::filesystem::path> write_general_note(std::string_view html,
+                                                        std::string_view title,
                                                         const std::filesystem::path& dir,
                                                         uint64_t nanoseconds, std::string& error) {
   if (html.size() > kGeneralNoteExportLimit) {

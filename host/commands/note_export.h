@@ -26,7 +26,8 @@ std::string general_note_file_name(std::string_view title, uint64_t nanoseconds)
 // `title` and `nanoseconds`. Never replaces a file; the bytes are flushed to the disk before the
 // path is returned. nullopt with an error text naming the cause otherwise; a partly written
 // file is removed.
-std::optional<std::filesystem::path> write_general_note(std::string_view html, std::string_view title,
+std::optional<std::filesystem::path> write_general_note(std::string_view html,
+                                                        std::string_view title,
                                                         const std::filesystem::path& dir,
                                                         uint64_t nanoseconds, std::string& error);
 

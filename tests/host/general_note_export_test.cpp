@@ -122,8 +122,10 @@ TEST_F(GeneralNoteExport, CommandWritesIntoTheXdgDownloadFolder) {
   const auto missing = registry.call("export_general_note", R"({"html":"<p></p>"})");
 
   setenv("HOME", saved_home.c_str(), 1);
-  if (config) setenv("XDG_CONFIG_HOME", saved_config.c_str(), 1);
-  else unsetenv("XDG_CONFIG_HOME");
+  if (config)
+    setenv("XDG_CONFIG_HOME", saved_config.c_str(), 1);
+  else
+    unsetenv("XDG_CONFIG_HOME");
 
   ASSERT_TRUE(ok.ok) << ok.payload;
   const std::string prefix = "\"" + (dir_ / "Transferências" / "vesk-note-Olámundo-").string();
