@@ -58,7 +58,7 @@ test('opening selects the stored note, else the first; the list orders pinned, t
   assert.equal(page.run('document.getElementById("general-note-editor").dataset.noteId'), 'c');
   assert.equal(page.run('document.querySelector(".general-note-card.selected").dataset.generalNoteId'), 'c');
   assert.equal(page.run('document.getElementById("general-notes-total").textContent'), '4 notes');
-  assert.equal(page.run('document.getElementById("general-notes-btn").getAttribute("aria-pressed")'), 'false');
+  assert.equal(page.run('document.getElementById("general-notes-btn").classList.contains("active")'), true, 'marked while shown');
 
   page = gnPage({ generalNotes: notes, selectedGeneralNote: 'gone' });
   await ready(page);
