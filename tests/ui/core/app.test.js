@@ -22,6 +22,8 @@ function recorder(names, overrides = {}) {
 const WITHOUT_SETTINGS = ['modules/settings/appearance.js', 'modules/settings/settings-view.js'];
 // The note modules declare the note operations these tests stand in for.
 const NOTE_MODULES = ['modules/notes/'];
+// The overview module declares the overview operations these tests stand in for.
+const OVERVIEW_MODULES = ['modules/overview/'];
 
 function hostWith(data = {}) {
   return fakeHost({ store_get_all: () => data, store_set_all: () => true });
@@ -66,7 +68,7 @@ test('the start view follows the stored view, with setView when its opener is mi
   ];
   for (const [fields, openers, expected] of cases) {
     const rec = recorder(['setView', ...openers]);
-    const page = loadPage({ host: hostWith({ sv_state: fields }), without: [...WITHOUT_SETTINGS, ...NOTE_MODULES], stubs: (w) => rec.install(w) });
+    const page = loadPage({ host: hostWith({ sv_state: fields }), without: [...WITHOUT_SETTINGS, ...NOTE_MODULES, ...OVERVIEW_MODULES], stubs: (w) => rec.install(w) });
     await flush();
     assert.deepEqual(rec.calls, [expected], JSON.stringify(fields));
   }
@@ -145,7 +147,7 @@ test('renderAll schedules the overview only while it is shown and updates the ba
   const rec = recorder(['renderOverview', 'updateNotificationBadge']);
   const page = loadPage({
     host: hostWith({}),
-    without: WITHOUT_SETTINGS,
+    without: [...WITHOUT_SETTINGS, ...OVERVIEW_MODULES],
     stubs: (w) => {
       rec.install(w);
       let ov = w.document.getElementById('view-overview');

@@ -1,0 +1,296 @@
+"use strict";
+// Day ratings (one of three marks per day) and the day details dialog: a day's items to tick,
+// its focus time, routines, note preview and rating, rebuilt from the model on every change.
+// Also the entry points that open the overview's month and year calendars.
+
+const DAY_RATINGS = ["positive", "neutral", "negative"];
+const _DD_RATING_KEYS = { positive: "rating_positive", neutral: "rating_neutral", negative: "rating_negative" };
+const _DD_RATING_EN = { positive: "Positive", neutral: "Indifferent", negative: "Negative" };
+const _DD_DOTS = { positive: "#10b981", neutral: "#f59e0b", negative: "#ef4444" };
+const _DD_HEX = /^#[0-9a-fA-F]{3,8}$/;
+const _DD_ICON_CLOCK = '<svg class="ico" viewBox="0 0 24 24" aria-hidden="true" focusable="false"><circle cx="12" cy="12" r="8.5"/><path d="M12 7.5V12l3 2"/></svg>';
+const _DD_ICON_PEN = '<svg class="ico" viewBox="0 0 24 24" aria-hidden="true" focusable="false"><path d="M4 20h4L19 9l-4-4L4 16z"/><path d="M13.5 6.5l4 4"/></svg>';
+const _DD_ICON_CHECK = '<svg viewBox="0 0 24 24" aria-hidden="true" focusable="false"><path d="M6.5 12.5l3.6 3.6 7.4-8"/></svg>';
+
+let _ddDay = null;
+let _ddReturnFocus = null;
+
+function _ddT(key, fallback, vars) {
+  return typeof t === "function" ? t(key, fallback, vars) : fallback;
+}
+
+function _ddIsKey(v) {
+  return typeof ovIsDateKey === "function" ? ovIsDateKey(v) : typeof v === "string" && /^\d{4}-\d{2}-\d{2}$/.test(v);
+}
+
+function _ddRatings() {
+  if (!S.dayRatings || typeof S.dayRatings !== "object" || Array.isArray(S.dayRatings)) S.dayRatings = {};
+  return S.dayRatings;
+}
+
+/** The stored rating of a day, or null (an unknown stored value counts as none). */
+function getDayRating(dateStr) {
+  const r = S && S.dayRatings && typeof S.dayRatings === "object" ? S.dayRatings[dateStr] : null;
+  return DAY_RATINGS.indexOf(r) !== -1 ? r : null;
+}
+
+/** Gives a day a rating; the same rating again removes it. Saves. Unknown values change nothing. */
+function toggleDayRating(dateStr, ratingVal) {
+  if (!_ddIsKey(dateStr) || DAY_RATINGS.indexOf(ratingVal) === -1) return false;
+  const map = _ddRatings();
+  if (map[dateStr] === ratingVal) delete map[dateStr];
+  else map[dateStr] = ratingVal;
+  if (typeof save === "function") save();
+  return true;
+}
+
+function _ddRenderOthers(...fns) {
+  if (typeof scheduleRender !== "function") return;
+  scheduleRender(...fns.filter((f) => typeof f === "function"));
+}
+
+function monthDaySetRating(dateStr, ratingVal) {
+  toggleDayRating(dateStr, ratingVal);
+  if (_ddShownFor(dateStr)) openMonthDayModal(dateStr);
+  _ddRenderOthers(
+    typeof renderOverview === "function" && renderOverview,
+    typeof renderMonthNotes === "function" && renderMonthNotes,
+    typeof renderToday === "function" && renderToday
+  );
+}
+
+/** The day context menu's rating action. */
+function setContextRating(dateStr, ratingVal) {
+  toggleDayRating(dateStr, ratingVal);
+  if (typeof closeContextMenu === "function") closeContextMenu();
+  if (typeof renderAll === "function") renderAll();
+  _ddRenderOthers(typeof renderOverview === "function" && renderOverview);
+}
+
+function monthDayToggleTask(taskId, dateStr) {
+  if (typeof toggleTaskDate === "function") {
+    const isRoutine = typeof taskId === "string" && taskId.startsWith("r:");
+    if (isRoutine || (typeof findTask === "function" && findTask(taskId))) toggleTaskDate(taskId, dateStr);
+  }
+  if (_ddShownFor(dateStr)) openMonthDayModal(dateStr);
+  _ddRenderOthers(
+    typeof renderOverview === "function" && renderOverview,
+    typeof renderNotesDayTasks === "function" && renderNotesDayTasks,
+    typeof renderToday === "function" && renderToday,
+    typeof renderWeekGrid === "function" && renderWeekGrid
+  );
+}
+
+function monthDayOpenNotes(dateStr) {
+  closeMonthDayModal();
+  if (typeof openNotes === "function") {
+    openNotes(dateStr);
+    if (typeof selectMonthNoteDay === "function") selectMonthNoteDay(dateStr);
+  } else if (typeof setView === "function") {
+    setView("notes");
+  }
+}
+
+function monthDayGoToDay(dateStr) {
+  closeMonthDayModal();
+  if (typeof selectDayFromWeek === "function") selectDayFromWeek(dateStr);
+  if (typeof setView === "function") setView("main");
+  const main = document.getElementById("view-main");
+  if (main && typeof main.scrollTo === "function") {
+    try {
+      main.scrollTo({ top: 0, behavior: "smooth" });
+    } catch (e) {
+      main.scrollTop = 0;
+    }
+  }
+}
+
+function _ddShownFor(dateStr) {
+  const overlay = document.getElementById("modal-month-day");
+  return !!overlay && !overlay.classList.contains("hidden") && _ddDay === dateStr;
+}
+
+function openDayDetail(dateStr) {
+  openMonthDayModal(dateStr);
+}
+
+function closeMonthView() {
+  if (typeof closeOverview === "function" && typeof _ovIsOpen === "function" && _ovIsOpen()) closeOverview();
+}
+
+// ---------------------------------------------------------------------------------------------
+// The dialog
+
+function _ddLocale() {
+  const lang = typeof settings === "object" && settings && settings.language;
+  return { pt: "pt-PT", en: "en-GB", es: "es-ES", fr: "fr-FR" }[lang] || "pt-PT";
+}
+
+function _ddFmt(date, opts) {
+  try {
+    return new Intl.DateTimeFormat(_ddLocale(), opts).format(date);
+  } catch (e) {
+    return date.toDateString();
+  }
+}
+
+/** Dialog title: "Seg, 4 de março" style, no year. */
+function dayDetailsTitle(dateStr) {
+  const d = new Date(Number(dateStr.slice(0, 4)), Number(dateStr.slice(5, 7)) - 1, Number(dateStr.slice(8, 10)), 12);
+  const wd = _ddFmt(d, { weekday: "short" }).replace(".", "");
+  return wd.charAt(0).toUpperCase() + wd.slice(1) + ", " + _ddFmt(d, { day: "numeric", month: "long" });
+}
+
+function _ddDialog() {
+  let overlay = document.getElementById("modal-month-day");
+  if (overlay) return overlay;
+  overlay = document.createElement("div");
+  overlay.id = "modal-month-day";
+  overlay.className = "modal-overlay hidden";
+  overlay.setAttribute("aria-hidden", "true");
+  overlay.innerHTML =
+    '<div class="modal dd-modal" role="dialog" aria-modal="true" aria-labelledby="dd-title">' +
+    '<div class="dd-head"><h2 class="dd-title" id="dd-title"></h2><div class="dd-ratings" role="group"></div>' +
+    '<button type="button" class="dd-close" data-dd-act="close">×</button></div>' +
+    '<div class="dd-body"></div></div>';
+  document.body.appendChild(overlay);
+  overlay.addEventListener("click", _ddOnClick);
+  return overlay;
+}
+
+function _ddCategoryLook(item) {
+  if (item._isRoutine) {
+    const c = _DD_HEX.test(item.routineColor || "") ? item.routineColor : "#6366f1";
+    return { label: item.routineName || "", color: c };
+  }
+  const cat = typeof item.category === "string" ? item.category : "";
+  const label = cat && typeof getCategoryLabel === "function" ? getCategoryLabel(cat) : _ddT("task_cat_none", "No category");
+  const c = cat && typeof CATEGORY_COLORS === "object" && CATEGORY_COLORS ? CATEGORY_COLORS[cat] : null;
+  return { label, color: typeof c === "string" && _DD_HEX.test(c) ? c : "var(--accent)" };
+}
+
+function _ddFmtMins(m) {
+  return typeof ovFmtHM === "function" ? ovFmtHM(m) : m + "m";
+}
+
+/** Opens (or rebuilds) the day details dialog for a day; an empty or unreadable day means today. */
+function openMonthDayModal(dateStr) {
+  const key = _ddIsKey(dateStr) ? dateStr : today();
+  const overlay = _ddDialog();
+  const wasHidden = overlay.classList.contains("hidden");
+  if (wasHidden) _ddReturnFocus = document.activeElement;
+  _ddDay = key;
+  const fig = typeof ovDayFigures === "function" ? ovDayFigures(key) : { items: [], doneFlags: [], done: 0, total: 0, pct: 0, focusMins: 0, routinesCounted: 0, routinesDone: 0 };
+  const rating = getDayRating(key);
+  const isToday = key === today();
+
+  overlay.querySelector("#dd-title").textContent = dayDetailsTitle(key);
+  const ratings = overlay.querySelector(".dd-ratings");
+  ratings.setAttribute("aria-label", _ddT("insp_day_rating", "Day rating"));
+  ratings.innerHTML = DAY_RATINGS.map((r) => {
+    const label = _ddT(_DD_RATING_KEYS[r], _DD_RATING_EN[r]);
+    return '<button type="button" class="dd-rate' + (rating === r ? " active" : "") + '" data-dd-act="rate" data-dd-rating="' + r + '" style="--dd-dot:' + _DD_DOTS[r] + '" title="' + escAttr(label) + '" aria-label="' + escAttr(label) + '" aria-pressed="' + (rating === r) + '"></button>';
+  }).join("");
+  const close = overlay.querySelector(".dd-close");
+  close.title = _ddT("common_close", "Close");
+  close.setAttribute("aria-label", close.title);
+
+  let html = "";
+  if (isToday || fig.focusMins > 0 || fig.routinesCounted > 0) {
+    html += '<div class="dd-meta">';
+    if (isToday) html += '<span class="dd-tag">' + escHtml(_ddT("misc_today", "Today")) + "</span>";
+    if (fig.focusMins > 0) html += '<span class="dd-focus">' + _DD_ICON_CLOCK + escHtml(_ddFmtMins(fig.focusMins)) + " " + escHtml(_ddT("insp_focus", "Focus")) + "</span>";
+    if (fig.routinesCounted > 0) html += '<span class="dd-routines">' + fig.routinesDone + "/" + fig.routinesCounted + " " + escHtml(_ddT("month_routines", "Routines")) + "</span>";
+    html += "</div>";
+  }
+  html += '<section class="dd-section"><h3 class="dd-h">' + escHtml(_ddT("insp_tasks", "Tasks")) + ' <span class="dd-count">' + fig.done + "/" + fig.total + "</span></h3>";
+  if (fig.total > 0) {
+    html += '<div class="dd-bar" role="progressbar" aria-valuemin="0" aria-valuemax="100" aria-valuenow="' + fig.pct + '"><span style="width:' + fig.pct + '%"></span></div><ul class="dd-items">';
+    fig.items.forEach((item, i) => {
+      const done = fig.doneFlags[i];
+      const look = _ddCategoryLook(item);
+      const mins = typeof item.mins === "number" && item.mins > 0 ? item.mins : 0;
+      const name = item.name == null ? "" : String(item.name);
+      const sub =
+        '<span class="dd-cat" style="color:' + escAttr(look.color) + '">' + escHtml(look.label) + "</span>" +
+        (mins ? '<span class="dd-dur">' + escHtml(_ddFmtMins(mins)) + "</span>" : "") +
+        (typeof item.scheduledTime === "string" && item.scheduledTime ? '<span class="dd-time">' + escHtml(item.scheduledTime) + "</span>" : "");
+      html +=
+        '<li class="dd-item' + (done ? " done" : "") + '" data-dd-id="' + escAttr(String(item.id)) + '">' +
+        '<button type="button" class="dd-check" data-dd-act="toggle" role="checkbox" aria-checked="' + done + '" aria-label="' + escAttr(name) + '">' + (done ? _DD_ICON_CHECK : "") + "</button>" +
+        '<button type="button" class="dd-item-text" data-dd-act="toggle" tabindex="-1"><span class="dd-name">' + escHtml(name) + '</span><span class="dd-sub">' + sub + "</span></button></li>";
+    });
+    html += "</ul>";
+  } else {
+    html += '<p class="dd-empty">' + escHtml(_ddT("insp_no_tasks", "No tasks recorded for this day")) + "</p>";
+  }
+  html += "</section>";
+
+  const notes = S.monthNotes && typeof S.monthNotes === "object" ? S.monthNotes : {};
+  const noteText = typeof ovNotePlainText === "function" && Object.prototype.hasOwnProperty.call(notes, key) ? ovNotePlainText(notes[key]) : "";
+  html += '<section class="dd-section"><h3 class="dd-h">' + escHtml(_ddT("insp_daily_note", "Daily Note"));
+  if (noteText) html += ' <button type="button" class="dd-link" data-dd-act="notes">' + escHtml(_ddT("month_edit_note", "Edit note")) + "</button>";
+  html += "</h3>";
+  if (noteText) {
+    html += '<button type="button" class="dd-note" data-dd-act="notes" title="' + escAttr(_ddT("insp_open_note", "Open in Notes")) + '">' + escHtml(noteText) + "</button>";
+  } else {
+    html += '<button type="button" class="dd-note empty" data-dd-act="notes" title="' + escAttr(_ddT("insp_write_note", "Write Note for this Day")) + '">' + _DD_ICON_PEN + "<span>" + escHtml(_ddT("insp_no_note", "No note recorded for this day")) + "</span></button>";
+  }
+  html += "</section>";
+  html +=
+    '<div class="dd-foot"><button type="button" class="btn btn-ghost" data-dd-act="notes">' + escHtml(_ddT("nav_notes", "Notes")) + "</button>" +
+    '<button type="button" class="btn btn-primary" data-dd-act="goto">' + escHtml(_ddT("insp_go_to_day", "Go to this day")) + "</button></div>";
+
+  const body = overlay.querySelector(".dd-body");
+  const focusedAct = document.activeElement && overlay.contains(document.activeElement) ? _ddFocusMemo(document.activeElement) : null;
+  body.innerHTML = html;
+  overlay.classList.remove("hidden");
+  overlay.setAttribute("aria-hidden", "false");
+  if (focusedAct) _ddRestoreFocus(overlay, focusedAct);
+  else if (wasHidden) close.focus();
+}
+
+function _ddFocusMemo(el) {
+  const row = el.closest("[data-dd-id]");
+  return { act: el.getAttribute("data-dd-act"), rating: el.getAttribute("data-dd-rating"), id: row ? row.getAttribute("data-dd-id") : null };
+}
+
+function _ddRestoreFocus(overlay, memo) {
+  let sel = '[data-dd-act="' + memo.act + '"]';
+  if (memo.rating) sel += '[data-dd-rating="' + memo.rating + '"]';
+  let el = null;
+  if (memo.id) {
+    for (const row of overlay.querySelectorAll("[data-dd-id]")) if (row.getAttribute("data-dd-id") === memo.id) el = row.querySelector(".dd-check");
+  } else {
+    el = overlay.querySelector(sel);
+  }
+  if (el) el.focus();
+}
+
+function closeMonthDayModal() {
+  const overlay = document.getElementById("modal-month-day");
+  if (overlay && !overlay.classList.contains("hidden")) {
+    overlay.classList.add("hidden");
+    overlay.setAttribute("aria-hidden", "true");
+    const back = _ddReturnFocus;
+    _ddReturnFocus = null;
+    if (back && typeof back.focus === "function" && document.contains(back)) back.focus();
+  }
+  _ddDay = null;
+}
+
+function _ddOnClick(e) {
+  const overlay = e.currentTarget;
+  if (e.target === overlay) return closeMonthDayModal();
+  const btn = e.target.closest ? e.target.closest("[data-dd-act]") : null;
+  if (!btn || !overlay.contains(btn)) return;
+  const day = _ddDay || today();
+  const act = btn.getAttribute("data-dd-act");
+  if (act === "close") closeMonthDayModal();
+  else if (act === "rate") monthDaySetRating(day, btn.getAttribute("data-dd-rating"));
+  else if (act === "toggle") {
+    const row = btn.closest("[data-dd-id]");
+    if (row) monthDayToggleTask(row.getAttribute("data-dd-id"), day);
+  } else if (act === "notes") monthDayOpenNotes(day);
+  else if (act === "goto") monthDayGoToDay(day);
+}
