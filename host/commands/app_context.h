@@ -23,12 +23,14 @@ void register_store_commands(Registry& registry, AppContext& context);
 void register_app_commands(Registry& registry, AppContext& context);
 void register_desktop_commands(Registry& registry, AppContext& context);
 void register_transfer_commands(Registry& registry, AppContext& context);
+void register_note_commands(Registry& registry, AppContext& context);
 
 inline void register_all_commands(Registry& registry, AppContext& context) {
   register_app_commands(registry, context);
   register_store_commands(registry, context);
   register_desktop_commands(registry, context);
   register_transfer_commands(registry, context);
+  register_note_commands(registry, context);
 }
 
 }  // namespace vesk::commands

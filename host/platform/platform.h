@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "platform/colour.h"
 
@@ -29,6 +30,11 @@ std::optional<std::filesystem::path> downloads_dir();
 // part of `name` is dropped. nullopt with the system's error text when no file can be made.
 std::optional<std::filesystem::path> create_unique_file(const std::filesystem::path& dir,
                                                         const std::string& name, std::string& error);
+
+// Writes `bytes` as the new file `path` (never replacing one), then flushes it to the disk.
+// On any failure the partial file is removed and false comes back with an error text naming
+// the cause and the path.
+bool write_new_file(const std::filesystem::path& path, std::string_view bytes, std::string& error);
 
 // Creates `dir` and missing parents, each readable by the user alone (the folders hold the
 // user's data); an existing `dir` that others may enter is narrowed the same way. False with

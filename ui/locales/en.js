@@ -877,4 +877,15 @@ registerLocale("en", {
   settings_export: "Export data",
   settings_import: "Import data",
   settings_clear: "Clear all",
+  // General notes
+  general_note_pinned: "Note pinned",
+  general_note_unpinned: "Note unpinned",
+  general_note_duplicated: "Note duplicated",
+  general_note_deleted: "Note deleted",
+  general_export_working: "Exporting note…",
+  general_export_saved: "Note exported to Downloads",
+  general_export_started: "Download started",
+  general_export_download_hint: "Check your browser downloads for the HTML file.",
+  general_export_error: "Could not export the note",
+  general_export_retry: "Try again. Your note is still in your notebook.",
 });

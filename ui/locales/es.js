@@ -877,4 +877,15 @@ registerLocale("es", {
   settings_export: "Exportar datos",
   settings_import: "Importar datos",
   settings_clear: "Borrar todo",
+  // General notes
+  general_note_pinned: "Nota fijada",
+  general_note_unpinned: "Nota desfijada",
+  general_note_duplicated: "Nota duplicada",
+  general_note_deleted: "Nota eliminada",
+  general_export_working: "Exportando la nota…",
+  general_export_saved: "Nota exportada a Descargas",
+  general_export_started: "Descarga iniciada",
+  general_export_download_hint: "Busca el archivo HTML en las descargas de tu navegador.",
+  general_export_error: "No se ha podido exportar la nota",
+  general_export_retry: "Inténtalo de nuevo. Tu nota sigue en tu cuaderno.",
 });

@@ -877,4 +877,15 @@ registerLocale("fr", {
   settings_export: "Exporter les données",
   settings_import: "Importer des données",
   settings_clear: "Tout effacer",
+  // General notes
+  general_note_pinned: "Note épinglée",
+  general_note_unpinned: "Note désépinglée",
+  general_note_duplicated: "Note dupliquée",
+  general_note_deleted: "Note supprimée",
+  general_export_working: "Exportation de la note…",
+  general_export_saved: "Note exportée dans Téléchargements",
+  general_export_started: "Téléchargement lancé",
+  general_export_download_hint: "Retrouvez le fichier HTML dans les téléchargements de votre navigateur.",
+  general_export_error: "Impossible d’exporter la note",
+  general_export_retry: "Veuillez réessayer. Votre note est toujours dans votre carnet.",
 });

@@ -877,4 +877,15 @@ registerLocale("pt", {
   settings_export: "Exportar dados",
   settings_import: "Importar dados",
   settings_clear: "Apagar tudo",
+  // General notes
+  general_note_pinned: "Nota fixada",
+  general_note_unpinned: "Nota desafixada",
+  general_note_duplicated: "Nota duplicada",
+  general_note_deleted: "Nota eliminada",
+  general_export_working: "A exportar a nota…",
+  general_export_saved: "Nota exportada para Transferências",
+  general_export_started: "Transferência iniciada",
+  general_export_download_hint: "Consulte as transferências do navegador para encontrar o ficheiro HTML.",
+  general_export_error: "Não foi possível exportar a nota",
+  general_export_retry: "Tente novamente. A sua nota continua no seu caderno.",
 });

@@ -94,4 +94,36 @@ std::optional<std::filesystem::path> create_unique_file(const std::filesystem::p
   return std::nullopt;
 }
 
+bool write_new_file(const std::filesystem::path& path, std::string_view bytes, std::string& error) {
+  const auto fail = [&](const char* what) {
+    error = std::string(what) + " " + path.string() + ": " + std::strerror(errno);
+    return false;
+  };
+  // O_EXCL: an existing file of that name is an error, never opened or replaced.
+  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+  if (fd < 0) return fail("Cannot create");
+  const auto discard = [&](const char* what) {
+    const bool result = fail(what);
+    ::close(fd);
+    ::unlink(path.c_str());
+    return result;
+  };
+  size_t done = 0;
+  while (done < bytes.size()) {
+    const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return discard("Cannot write");
+    }
+    done += static_cast<size_t>(n);
+  }
+  if (::fsync(fd) != 0) return discard("Cannot flush");
+  if (::close(fd) != 0) {
+    const bool result = fail("Cannot close");
+    ::unlink(path.c_str());
+    return result;
+  }
+  return true;
+}
+
 }  // namespace vesk::platform

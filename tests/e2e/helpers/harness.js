@@ -20,10 +20,12 @@ const CHROMIUM_ARGS = [
   '--autoplay-policy=no-user-gesture-required',
 ];
 
-function startServe(dataDir, commandLog) {
+// `env` adds to the child's environment (e.g. HOME, so exports land in a test folder).
+function startServe(dataDir, commandLog, env) {
   return new Promise((resolve, reject) => {
     const child = spawn(SERVE_BIN, ['--data-dir', dataDir, '--port', '0', '--command-log', commandLog], {
       stdio: ['ignore', 'pipe', 'pipe'],
+      env: env ? Object.assign({}, process.env, env) : process.env,
     });
     let out = '';
     let err = '';
@@ -56,13 +58,13 @@ function stopServe(child) {
   });
 }
 
-async function startVesk({ files = {}, viewport = { width: 1400, height: 900 } } = {}) {
+async function startVesk({ files = {}, viewport = { width: 1400, height: 900 }, env } = {}) {
   const dataDir = fs.mkdtempSync(path.join(os.tmpdir(), 'vesk-e2e-'));
   for (const [name, content] of Object.entries(files)) {
     fs.writeFileSync(path.join(dataDir, name), content);
   }
   const commandLog = path.join(os.tmpdir(), `vesk-commands-${path.basename(dataDir)}.log`);
-  let server = await startServe(dataDir, commandLog);
+  let server = await startServe(dataDir, commandLog, env);
   const browser = await chromium.launch({ executablePath: CHROMIUM, headless: true, args: CHROMIUM_ARGS });
   const contexts = [];
 
@@ -113,7 +115,7 @@ async function startVesk({ files = {}, viewport = { width: 1400, height: 900 } }
     async restart() {
       for (const c of contexts.splice(0)) await c.close().catch(() => {});
       await stopServe(server.child);
-      server = await startServe(dataDir, commandLog);
+      server = await startServe(dataDir, commandLog, env);
     },
     async close() {
       for (const c of contexts.splice(0)) await c.close().catch(() => {});

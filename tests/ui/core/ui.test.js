@@ -44,7 +44,7 @@ test('setView shows one page, marks its header button and remembers the view', a
   assert.deepEqual(active(), ['nav-goals']);
   assert.equal(JSON.parse(p.run('localStorage.getItem("sv_state")')).currentView, 'goals');
   p.run('setView("general-notes")');
-  assert.deepEqual(shown(), [], 'the general notes page does not exist yet');
+  assert.deepEqual(shown(), ['view-general-notes']);
   assert.deepEqual(active(), ['nav-notes']);
   p.run('openTasks()');
   assert.deepEqual(shown(), ['view-main']);

@@ -15,7 +15,7 @@ const _NAV_FOR_VIEW = {
   goals: "nav-goals",
   routines: "nav-routines",
 };
-const _NAV_BUTTON_IDS = ["nav-tasks", "nav-notes", "nav-overview", "nav-settings", "nav-goals", "nav-routines", "nav-general-notes"];
+const _NAV_BUTTON_IDS = ["nav-tasks", "nav-notes", "nav-overview", "nav-settings", "nav-goals", "nav-routines", "nav-general-notes", "general-notes-btn"];
 
 const SIDEBAR_KEY = "sv_sidebar_w";
 const SIDEBAR_DEFAULT_W = 340;
@@ -100,7 +100,7 @@ function setView(name) {
   for (const id of _NAV_BUTTON_IDS) {
     const btn = $(id);
     if (!btn) continue;
-    const on = id === activeId || (id === "nav-general-notes" && name === "general-notes");
+    const on = id === activeId || ((id === "nav-general-notes" || id === "general-notes-btn") && name === "general-notes");
     btn.classList.toggle("active", on);
     if (on) btn.setAttribute("aria-current", "page");
     else btn.removeAttribute("aria-current");
