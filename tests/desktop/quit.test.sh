@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# The tray's "Sair do Vesk" with the real interface: a change that lives only in the page is in
-# the data file when the process ends, and after a start whose data file could not be read the
-# program stays open and the file is left alone.
+# The tray's "Sair do Vesk" with the real interface: the program ends once the file is written,
+# a key left in the web view's storage by an earlier page never reaches the file (the file is the
+# authority; a typed change reaching it at quit is shown by notes.test.sh), and after a start
+# whose data file could not be read the program stays open and the file is left alone.
 if [ -z "${VESK_IN_SESSION:-}" ]; then
   VESK_IN_SESSION=1 exec dbus-run-session -- bash "$0" "$@"
 fi
@@ -10,8 +11,8 @@ source "$(dirname "$0")/lib/session.sh"
 start_x
 start_fake_desktop
 
-# The probe page shares the interface's local storage (same origin): leave a change there that
-# the data file does not hold.
+# The probe page shares the interface's local storage (same origin): leave a key there that the
+# data file does not hold.
 mkdir -p "$DATA_DIR"
 echo '{"sv_script": [{"setLocal": {"sv_quit_marker": "{\"nota\":\"texto por guardar\"}"}}]}' \
   >"$DATA_DIR/vesk-data.json"
@@ -39,8 +40,8 @@ wait_for 10 tray_registered 1 || fail "no tray item"
 quit_until_gone "$VESK_PID" 40 || fail "Sair do Vesk did not end the program"
 wait "$VESK_PID"; status=$?
 [ "$status" -eq 0 ] || fail "exit status $status"
-/usr/bin/python3 -c 'import json,sys; d=json.load(open(sys.argv[1])); assert d["sv_quit_marker"] == {"nota": "texto por guardar"}, d' \
-  "$DATA_DIR/vesk-data.json" || fail "the page's change was not in the data file when the program ended"
+/usr/bin/python3 -c 'import json,sys; d=json.load(open(sys.argv[1])); assert "sv_quit_marker" not in d, d' \
+  "$DATA_DIR/vesk-data.json" || fail "a stale local copy reached the data file"
 
 # A data file that cannot be read (and no backup): quitting would need a write, which is disabled, so it stays.
 rm -f "$DATA_DIR/vesk-data.json.bak"
