@@ -380,19 +380,6 @@ function renderGeneralNotes() {
 
 // --- Export -------------------------------------------------------------------------------------
 
-function _gnOfferDownload(name, text) {
-  const blob = new Blob([text], { type: 'text/html;charset=utf-8' });
-  const url = URL.createObjectURL(blob);
-  const a = document.createElement('a');
-  a.href = url;
-  a.download = name;
-  a.className = 'hidden';
-  document.body.appendChild(a);
-  a.click();
-  a.remove();
-  setTimeout(() => URL.revokeObjectURL(url), 10000);
-}
-
 async function exportGeneralNote() {
   if (_gnExporting || !generalNoteRecord()) return;
   _gnExporting = true;
@@ -410,7 +397,7 @@ async function exportGeneralNote() {
       if (typeof showToast === 'function') showToast('success', _gnT('general_export_saved', 'Note exported to Downloads'), String(path), 8000);
       if (typeof notify === 'function') notify('success', _gnT('general_export_saved', 'Note exported to Downloads'), title);
     } else {
-      _gnOfferDownload('vesk-note-' + note.id + '.html', doc);
+      if (typeof offerHtmlDownload === 'function') offerHtmlDownload('vesk-note-' + note.id + '.html', doc);
       if (typeof showToast === 'function') {
         showToast('info', _gnT('general_export_started', 'Download started'),
           _gnT('general_export_download_hint', 'Check your browser downloads for the HTML file.'), 6500);

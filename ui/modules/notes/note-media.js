@@ -63,7 +63,8 @@ function buildMonthExport(first) {
   };
 }
 
-function _offerDownload(name, text) {
+/** Offers `text` as an HTML file download (the desktop host saves it into Downloads). */
+function offerHtmlDownload(name, text) {
   const blob = new Blob([text], { type: 'text/html;charset=utf-8' });
   const url = URL.createObjectURL(blob);
   const a = document.createElement('a');
@@ -86,7 +87,7 @@ function exportCurrentNote() {
   flushNoteSave();
   const doc = buildDayExport(_selectedNoteKey());
   if (!doc) return _nothingToExport();
-  _offerDownload(doc.name, doc.html);
+  offerHtmlDownload(doc.name, doc.html);
   if (typeof showToast === 'function') {
     showToast('success', _nText('notes_export_ok', 'Note exported'), _nText('notes_export_ok_msg', 'Note for {date} exported.', { date: doc.label }));
   }
@@ -96,7 +97,7 @@ function exportMonthNotes() {
   flushNoteSave();
   const doc = buildMonthExport(_shownMonth());
   if (!doc) return _nothingToExport();
-  _offerDownload(doc.name, doc.html);
+  offerHtmlDownload(doc.name, doc.html);
   if (typeof showToast === 'function') {
     showToast('success', _nText('notes_export_ok', 'Note exported'), _nText('notes_export_month_msg', '{count} note(s) exported.', { count: doc.count }));
   }
