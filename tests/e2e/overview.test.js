@@ -50,7 +50,11 @@ test('overview tabs, the day dialog from the month calendar, rating and ticking'
   assert.equal(await dlg.locator('.dd-count').textContent(), '1/2');
   await page.keyboard.press('Escape');
   await dlg.waitFor({ state: 'hidden' });
-  assert.equal(await cell.locator('.ov-mg-badge').textContent(), '1/2');
+  // The calendar behind the dialog repaints on the next frame, not at once.
+  await page.waitForFunction((day) => {
+    const badge = document.querySelector(`#ov-month-grid [data-ov-day="${day}"] .ov-mg-badge`);
+    return badge && badge.textContent === '1/2';
+  }, today, { timeout: 5000 });
 
   await page.click('#ov-tab-year');
   assert.match(await page.getAttribute(`.ov-heat-svg [data-ov-day="${today}"]`, 'class'), /rated-positive/);
