@@ -3,7 +3,7 @@
 // outside the host, render batching, the window-wide keys and drops, and the teardown.
 const test = require('node:test');
 const assert = require('node:assert/strict');
-const { loadPage, fakeHost, flush } = require('../helpers/load-ui');
+const { loadPage, fakeHost, flush, createFakeClock, followClock } = require('../helpers/load-ui');
 
 // Records calls of the later modules' operations that `_doInit` looks for.
 function recorder(names, overrides = {}) {
@@ -40,7 +40,12 @@ function installRenders(page, rec, names) {
 
 test('a first start on an empty file initialises once on defaults and opens the main view', async () => {
   const rec = recorder(['setView', 'loadSettings', 'tickClock']);
-  const page = loadPage({ host: hostWith({}), without: WITHOUT_SETTINGS, stubs: (w) => rec.install(w) });
+  const clock = createFakeClock();
+  const stubs = (w) => {
+    rec.install(w);
+    followClock(w, clock, '2024-02-15T12:00:30');
+  };
+  const page = loadPage({ host: hostWith({}), without: WITHOUT_SETTINGS, clock, stubs });
   rec.install(page.window); // the focus module defines tickClock itself
   installRenders(page, rec, ['renderToday', 'renderWeekGrid']);
   assert.equal(page.run('_appInitialized'), false);
@@ -50,7 +55,13 @@ test('a first start on an empty file initialises once on defaults and opens the 
   page.clock.tick(2500);
   assert.equal(rec.calls.filter((c) => c[0] === 'loadSettings').length, 1, 'never twice');
   assert.equal(rec.calls.filter((c) => c[0] === 'renderToday').length, 1, 'renders batched to a frame');
-  assert.ok(rec.calls.filter((c) => c[0] === 'tickClock').length >= 3, 'the clock ticks every second');
+  // The header clock shows minutes: its timer sleeps to the next minute instead of waking each second.
+  const ticks = () => rec.calls.filter((c) => c[0] === 'tickClock').length;
+  const atStart = ticks();
+  assert.ok(atStart >= 1, 'drawn at start');
+  // From 12:00:32.5 to 12:01:33.5 two things change: the day bar's tenth (12:00:43.2) and the minute.
+  page.clock.tick(61000);
+  assert.equal(ticks() - atStart, 2, 'woken when the minute or a bar turns, not every second');
 });
 
 test('the start view follows the stored view, with setView when its opener is missing', async () => {

@@ -4,15 +4,19 @@
 // change and surviving an unknown zone, and the synthesiser on a recording audio stand-in.
 const test = require('node:test');
 const assert = require('node:assert/strict');
-const { loadPage, fakeHost, flush } = require('../helpers/load-ui');
+const { loadPage, fakeHost, flush, createFakeClock, followClock } = require('../helpers/load-ui');
 
-async function app({ tasks = [], settings = {}, audio } = {}) {
+// `start`: the page's clock starts at that local time and moves with the fake timers.
+async function app({ tasks = [], settings = {}, audio, start } = {}) {
   const data = { sv_state: { tasks }, sv_settings: { language: 'en', ...settings } };
   const tones = [];
+  const clock = createFakeClock();
   const page = loadPage({
     withUi: true,
+    clock,
     host: fakeHost({ store_get_all: () => data, store_set_all: () => true }),
     stubs: (w) => {
+      if (start) followClock(w, clock, start);
       if (audio === false) return;
       // Records every oscillator: frequency, waveform and the starting gain.
       w.AudioContext = class {
@@ -163,6 +167,27 @@ test('the header clock writes only when its text changes and survives an unknown
   p.run(`settings.timezone = 'Asia/Kathmandu'; tickClock()`);
   const want = new Intl.DateTimeFormat('en-US', { hour: '2-digit', minute: '2-digit', hourCycle: 'h23', timeZone: 'Asia/Kathmandu' }).format(new Date());
   assert.equal(el.textContent, want);
+});
+
+test('the clock timer wakes each second only while the full-screen clock is in view', async () => {
+  const p = await app({ start: '2024-02-15T12:00:10' });
+  const wakes = () => {
+    let n = 0;
+    p.window.tickClock = () => { n++; };
+    return () => n;
+  };
+  let count = wakes();
+  p.clock.tick(20000);
+  assert.equal(count(), 0, 'the main view: nothing before the next minute (or the next tenth of the day bar)');
+  p.doc.getElementById('clock').click(); // opens the full-screen clock, seconds included
+  assert.equal(p.hidden('focus-clock-pane'), false);
+  count = wakes();
+  p.clock.tick(5000);
+  assert.ok(count() >= 5, `every second on the full-screen clock (${count()})`);
+  p.run("setView('main')");
+  count = wakes();
+  p.clock.tick(20000);
+  assert.ok(count() <= 1, `back to minutes after leaving it (${count()})`);
 });
 
 test('sounds: tone tables, volume 0 is silence, a missing volume plays at 70 %', async () => {

@@ -198,6 +198,20 @@ function fixNow(window, nowIso) {
   window.Date = FixedDate;
 }
 
+/** Makes the page's "now" start at `startIso` (local time) and move with the fake `clock`. */
+function followClock(window, clock, startIso) {
+  const RealDate = window.Date;
+  const start = new RealDate(startIso).getTime() - clock.now;
+  class ClockDate extends RealDate {
+    constructor(...args) {
+      if (args.length === 0) super(start + clock.now);
+      else super(...args);
+    }
+    static now() { return start + clock.now; }
+  }
+  window.Date = ClockDate;
+}
+
 /** The page's `VeskSecure`, alone, on Node's WebCrypto. */
 function loadVeskSecure() {
   const { window } = loadUi({
@@ -215,4 +229,4 @@ function evalIn(window, code) {
   return window.eval(code);
 }
 
-module.exports = { loadUi, evalIn, fixNow, loadVeskSecure, scriptPaths, UI_DIR, createFakeClock, fakeHost, flush, loadPage };
+module.exports = { loadUi, evalIn, fixNow, followClock, loadVeskSecure, scriptPaths, UI_DIR, createFakeClock, fakeHost, flush, loadPage };

@@ -302,6 +302,32 @@ test('the time-progress bars touch the document only when what they show changes
   assert.equal(page.doc.getElementById('tprog-day-fill').style.width, '50.1%');
 });
 
+test('the bars sleep until the next tenth of a percent or whole percent, and a new day resets them', async () => {
+  const page = await app();
+  const { fixNow } = require('../helpers/load-ui');
+  const shown = () => ['day', 'month', 'year'].map((k) =>
+    page.doc.getElementById(`tprog-${k}-fill`).style.width + ' ' + page.doc.getElementById(`tprog-${k}-val`).textContent).join(' | ');
+  const cases = [
+    // now, the next change (local time)
+    ['2024-02-15T12:00:00', '2024-02-15T12:00:43.200'], // the day's width at 50.05%
+    ['2024-02-15T12:14:00', '2024-02-15T12:14:24.000'], // the day's label at 51% comes before 51.05%
+    ['2024-12-31T23:59:59.990', '2025-01-01T00:00:00'], // the day, month and year all end
+  ];
+  for (const [now, expected] of cases) {
+    fixNow(page.window, now);
+    page.run('updateTimeProgress()');
+    const before = shown();
+    const next = page.run(`nextTimeProgressChange(new Date(${JSON.stringify(now)}))`);
+    assert.equal(next, new Date(expected).getTime(), now);
+    fixNow(page.window, next - 10);
+    page.run('updateTimeProgress()');
+    assert.equal(shown(), before, `${now}: nothing changes before that moment`);
+    fixNow(page.window, next + 5);
+    page.run('updateTimeProgress()');
+    assert.notEqual(shown(), before, `${now}: something changes at it`);
+  }
+});
+
 test('a tick redraws only the changed row and card; the others keep their elements', async () => {
   const probe = await app();
   const [mon, tue] = probe.run('getWeekDays(0).map(fmtDate)');

@@ -138,13 +138,47 @@ function _initSettingsAndViews() {
   if (typeof initRecurrenceControls === 'function') initRecurrenceControls();
 }
 
+// --- Clock timer ----------------------------------------------------------------------------------
+// The header clock and the time-progress bars share one timer that sleeps until the next moment
+// either can change (a minute, a tenth of a percent; a second while the full-screen clock is in
+// view): in WebKitGTK every wake-up of an idle page costs the software renderer far more than
+// the check itself.
+
+const _TICK_LATE_MS = 5;  // wake just past the turn, never just before it
+let _clockTimer = null;
+let _clockStarted = false;
+
+function _clockTick() {
+  _clockTimer = null;
+  if (typeof tickClock === 'function') tickClock();
+  if (typeof updateTimeProgress === 'function') updateTimeProgress();
+  rescheduleClockTick();
+}
+
+/** Re-arms the clock timer for the next change of anything it draws (after a view or tab switch). */
+function rescheduleClockTick() {
+  if (!_clockStarted) return;
+  if (_clockTimer !== null) clearTimeout(_clockTimer);
+  const now = Date.now();
+  let next = typeof nextClockChange === 'function' ? nextClockChange(now) : now - (now % 1000) + 1000;
+  if (typeof nextTimeProgressChange === 'function') next = Math.min(next, nextTimeProgressChange(new Date(now)));
+  _clockTimer = setTimeout(_clockTick, Math.max(0, next - now) + _TICK_LATE_MS);
+}
+
+function _startClockTimer() {
+  _clockStarted = true;
+  // After a suspend or a long sleep the timer may be late: coming back brings the clocks up to date.
+  window.addEventListener('focus', _clockTick);
+  document.addEventListener('visibilitychange', () => {
+    if (!document.hidden) _clockTick();
+  });
+  _clockTick();
+}
+
 function _startTimers() {
   // The save-on-leave comes first, so a failing timer below can never cost it.
   _installTeardown();
-  if (typeof tickClock === 'function') {
-    tickClock();
-    setInterval(tickClock, 1000);
-  }
+  _startClockTimer();
   if (typeof updateDateLabel === 'function') updateDateLabel();
   if (typeof _refreshStaticTexts === 'function') _refreshStaticTexts();
   if (typeof initCustomSelects === 'function') initCustomSelects();
@@ -159,11 +193,6 @@ function _startTimers() {
   window.addEventListener('resize', () => {
     if (settings.resolution === 'auto' && typeof applyResolutionScale === 'function') applyResolutionScale(false);
   });
-  if (typeof updateTimeProgress === 'function') {
-    updateTimeProgress();
-    setInterval(updateTimeProgress, 1000);
-    window.addEventListener('focus', () => updateTimeProgress());
-  }
   _installKeyboardInterception();
   _installDragInterception();
 }

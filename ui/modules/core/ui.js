@@ -106,6 +106,8 @@ function setView(name) {
     else btn.removeAttribute("aria-current");
   }
   if (typeof updateFocusBanner === "function") updateFocusBanner();
+  // The full-screen clock may have come into view or gone: its seconds set the clock timer's pace.
+  if (typeof rescheduleClockTick === "function") rescheduleClockTick();
 }
 
 function openTasks() {

@@ -164,6 +164,8 @@ function switchFocusTab(tab) {
   if (clock) {
     applyClockStyleToView();
     tickFullscreenClock();
+    // The page's clock timer sleeps a minute at a time until the seconds are on screen.
+    if (typeof rescheduleClockTick === "function") rescheduleClockTick();
   } else {
     applyFocusStyleToView();
     updatePauseUI();
@@ -347,6 +349,16 @@ function tickFullscreenClock() {
   if (!showDate) return;
   const text = formatClockText(now, _pageLocale(), _clockZone(), { weekday: "long", day: "numeric", month: "long", year: "numeric" });
   _setText(date, text.charAt(0).toUpperCase() + text.slice(1));
+}
+
+/** When a clock's text next changes: the next second while the full-screen clock is in view
+ *  (it may show seconds), otherwise the next minute, the header clock's smallest unit. Zone
+ *  offsets are whole minutes, so a minute turns at the same instant in every zone. */
+function nextClockChange(nowMs) {
+  const now = typeof nowMs === "number" ? nowMs : Date.now();
+  const pane = _fvEl("focus-clock-pane");
+  const unit = pane && !pane.classList.contains("hidden") && _focusViewShown() ? 1000 : 60000;
+  return now - (now % unit) + unit;
 }
 
 function updateDateLabel() {

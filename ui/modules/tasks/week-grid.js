@@ -658,17 +658,39 @@ function jumpToWeekFromPicker() {
 // ---------------------------------------------------------------------------------------------
 // Time progress
 
+function _wgProgressPeriods(n) {
+  const y = n.getFullYear();
+  const m = n.getMonth();
+  return {
+    day: [new Date(y, m, n.getDate()), new Date(y, m, n.getDate() + 1)],
+    month: [new Date(y, m, 1), new Date(y, m + 1, 1)],
+    year: [new Date(y, 0, 1), new Date(y + 1, 0, 1)],
+  };
+}
+
 /** Day, month and year elapsed, in percent (0…100), at `now`. */
 function timeProgress(now) {
   const n = now instanceof Date ? now : new Date();
-  const y = n.getFullYear();
-  const m = n.getMonth();
-  const part = (start, end) => Math.min(100, Math.max(0, ((n - start) / (end - start)) * 100));
-  return {
-    day: part(new Date(y, m, n.getDate()), new Date(y, m, n.getDate() + 1)),
-    month: part(new Date(y, m, 1), new Date(y, m + 1, 1)),
-    year: part(new Date(y, 0, 1), new Date(y + 1, 0, 1)),
-  };
+  const periods = _wgProgressPeriods(n);
+  const part = ([start, end]) => Math.min(100, Math.max(0, ((n - start) / (end - start)) * 100));
+  return { day: part(periods.day), month: part(periods.month), year: part(periods.year) };
+}
+
+/** The first moment after `now` (milliseconds since 1970) at which a bar's width (tenths of a
+ *  percent) or its whole-percent label changes, so the page can sleep until then. */
+function nextTimeProgressChange(now) {
+  const n = now instanceof Date ? now : new Date();
+  const periods = _wgProgressPeriods(n);
+  let next = Infinity;
+  for (const k of ["day", "month", "year"]) {
+    const [start, end] = periods[k];
+    const tenths = ((n - start) / (end - start)) * 1000;
+    // The width is rounded to a tenth (changes at each half tenth), the label floored to a whole.
+    const target = Math.min(Math.floor(tenths + 0.5) + 0.5, (Math.floor(tenths / 10) + 1) * 10);
+    const at = target >= 1000 ? end.getTime() : start.getTime() + Math.ceil((target / 1000) * (end - start));
+    next = Math.min(next, at);
+  }
+  return next;
 }
 
 // What each bar last showed: it runs every second, but the bars move by a tenth of a percent in
