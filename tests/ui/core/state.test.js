@@ -3,7 +3,7 @@
 // restore from the data file, and the debounced, queued mirror of every persisted key.
 const test = require('node:test');
 const assert = require('node:assert/strict');
-const { loadPage, fakeHost, flush } = require('../helpers/load-ui');
+const { loadPage, fakeHost, flush, createFakeClock } = require('../helpers/load-ui');
 
 // A host that keeps what it is sent, like the data file.
 function fileHost(initial = {}, extra = {}) {
@@ -425,6 +425,70 @@ test('the page becoming hidden sends the pending changes at once', async () => {
   page.window.document.dispatchEvent(new page.window.Event('visibilitychange'));
   await flush();
   assert.equal(host.snapshots().length, 1, 'hiding again with nothing new writes nothing');
+});
+
+// Idle callbacks on the fake clock: they run when the test says the page is idle, or at their time-out.
+function idleCallbacks(clock) {
+  const pending = new Map();
+  let nextId = 1;
+  return {
+    pending,
+    install(w) {
+      w.requestIdleCallback = (fn, options) => {
+        const id = nextId++;
+        const timer = clock.setTimeout(() => {
+          pending.delete(id);
+          fn({ didTimeout: true, timeRemaining: () => 0 });
+        }, options && options.timeout);
+        pending.set(id, { fn, timer });
+        return id;
+      };
+      w.cancelIdleCallback = (id) => {
+        const entry = pending.get(id);
+        if (entry) clock.clearTimeout(entry.timer);
+        pending.delete(id);
+      };
+    },
+    idle() {
+      for (const [id, entry] of [...pending]) {
+        clock.clearTimeout(entry.timer);
+        pending.delete(id);
+        entry.fn({ didTimeout: false, timeRemaining: () => 50 });
+      }
+    },
+  };
+}
+
+test('the debounced sync waits for an idle moment, never past the 800 ms, and a hide still sends at once', async () => {
+  const clock = createFakeClock();
+  const idle = idleCallbacks(clock);
+  const host = fileHost();
+  const page = await started({ host, clock, stubs: (w) => idle.install(w) });
+  const sent = async () => { await flush(); return host.snapshots().length; };
+  // Idle early: written then.
+  page.run(`S.tasks.push({ id: 'a' }); save()`);
+  page.clock.tick(599);
+  assert.equal(idle.pending.size, 0, 'the debounce runs first');
+  page.clock.tick(1);
+  assert.equal(await sent(), 0, 'nothing while the page is busy');
+  idle.idle();
+  assert.equal(await sent(), 1);
+  // Never idle: written when the debounce ends all the same.
+  page.run(`S.tasks.push({ id: 'b' }); save()`);
+  page.clock.tick(799);
+  assert.equal(await sent(), 1);
+  page.clock.tick(1);
+  assert.equal(await sent(), 2);
+  // Hidden while waiting for idle: sent at once, and the waiting sync is dropped.
+  page.run(`S.tasks.push({ id: 'c' }); save()`);
+  page.clock.tick(650);
+  Object.defineProperty(page.window.document, 'visibilityState', { get: () => 'hidden', configurable: true });
+  page.window.document.dispatchEvent(new page.window.Event('visibilitychange'));
+  assert.equal(await sent(), 3);
+  assert.equal(idle.pending.size, 0);
+  page.clock.tick(1000);
+  assert.equal(await sent(), 3);
+  assert.deepEqual(host.snapshots()[2].sv_state.tasks.map((t) => t.id), ['a', 'b', 'c']);
 });
 
 test('an accent colour that is not a hex colour never reaches the style sheets', async () => {

@@ -363,13 +363,46 @@ let _leaveSaveText = '';  // the snapshot last sent in a request outliving the p
 // previous run's copy, which must never be sent over the file.
 let _hostDataArrived = false;
 
+// Where the page can say when it is idle, the debounced sync waits out most of the debounce and
+// then for an idle moment, at the latest when the debounce ends: its serialisation never lands
+// in the middle of a frame's work, and the file is still written within the debounce.
+const _SYNC_IDLE_WINDOW_MS = 200;
+let _syncIdle = null;
+
+function _idleCallbacks() {
+  return typeof requestIdleCallback === 'function' && typeof cancelIdleCallback === 'function';
+}
+
+function _cancelScheduledSync() {
+  if (_syncTimer !== null) {
+    clearTimeout(_syncTimer);
+    _syncTimer = null;
+  }
+  if (_syncIdle !== null) {
+    if (_idleCallbacks()) cancelIdleCallback(_syncIdle);
+    _syncIdle = null;
+  }
+}
+
+function _syncScheduled() {
+  return _syncTimer !== null || _syncIdle !== null;
+}
+
 function _scheduleSync(ms) {
   _changedSinceSync = true;
-  if (_syncTimer !== null) clearTimeout(_syncTimer);
+  _cancelScheduledSync();
+  const atIdle = ms > _SYNC_IDLE_WINDOW_MS && _idleCallbacks();
   _syncTimer = setTimeout(() => {
     _syncTimer = null;
-    _syncAllToFile();
-  }, ms);
+    if (!atIdle) {
+      _syncAllToFile();
+      return;
+    }
+    _syncIdle = requestIdleCallback(() => {
+      _syncIdle = null;
+      _syncAllToFile();
+    }, { timeout: _SYNC_IDLE_WINDOW_MS });
+  }, atIdle ? ms - _SYNC_IDLE_WINDOW_MS : ms);
 }
 
 // Hooks localStorage only (sessionStorage shares the prototype). Storage objects turn assigned
@@ -424,10 +457,7 @@ function _mirrorWorkspace() {
 
 /** Sends every persisted key to the host as one snapshot, after any write still in flight. */
 function _syncAllToFile() {
-  if (_syncTimer !== null) {
-    clearTimeout(_syncTimer);
-    _syncTimer = null;
-  }
+  _cancelScheduledSync();
   let snapshot;
   _changedSinceSync = false;
   try {
@@ -713,7 +743,7 @@ document.addEventListener('visibilitychange', () => {
 function _syncOnLeave() {
   _flushNotesNow();
   if (store.readFailed || !_hostDataArrived) return true;
-  if (_syncTimer === null && _writesInFlight === 0) return true;  // everything is on its way or saved
+  if (!_syncScheduled() && _writesInFlight === 0) return true;  // everything is on its way or saved
   if (typeof store.setAllOnLeave !== 'function') return false;
   let snapshot;
   let text;
@@ -727,10 +757,7 @@ function _syncOnLeave() {
   if (text === _leaveSaveText) return true;  // beforeunload already sent this, pagehide follows
   if (store.setAllOnLeave(snapshot) !== true) return false;
   _leaveSaveText = text;
-  if (_syncTimer !== null) {
-    clearTimeout(_syncTimer);
-    _syncTimer = null;
-  }
+  _cancelScheduledSync();
   return true;
 }
 
