@@ -26,6 +26,11 @@ constexpr const char* kHostScript = R"JS((() => {
   Object.defineProperty(window, "veskHost", { value: Object.freeze({ invoke }), enumerable: false });
 })();)JS";
 
+// The start-up benchmark (bench/startup.bench.sh) sets VESK_BENCH_FIRST_FRAME: the page then
+// logs when its start view's first frame is on screen. Nothing else reads it.
+constexpr const char* kFirstFrameScript =
+    R"JS(Object.defineProperty(window, "veskReportFirstFrame", { value: true });)JS";
+
 // Only the embedded interface may reach the host: pages elsewhere get no channel.
 constexpr const char* kAppPrefix = "vesk://app/";
 
@@ -187,6 +192,13 @@ GtkWidget* create_web_view(commands::CommandQueue& queue) {
       kAppPages, nullptr);
   webkit_user_content_manager_add_script(content, script);
   webkit_user_script_unref(script);
+  if (g_getenv("VESK_BENCH_FIRST_FRAME")) {
+    WebKitUserScript* report = webkit_user_script_new(
+        kFirstFrameScript, WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+        WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, kAppPages, nullptr);
+    webkit_user_content_manager_add_script(content, report);
+    webkit_user_script_unref(report);
+  }
 
   // Reminder and timer sounds must play without a preceding click.
   WebKitWebsitePolicies* policies =

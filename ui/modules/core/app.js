@@ -84,6 +84,13 @@ function _hideSplash() {
   setTimeout(() => splash.remove(), _SPLASH_REMOVE_MS);
 }
 
+// The start-up benchmark's mark, only when the host asks for it: the frame after the one that
+// drew the start view, i.e. once that view is on screen.
+function _reportFirstFrame() {
+  if (window.veskReportFirstFrame !== true) return;
+  _requestFrame(() => console.info('[Vesk] first frame ' + Date.now()));
+}
+
 // --- Initialisation -------------------------------------------------------------------------------
 
 function _applyStoredAccent(color) {
@@ -213,7 +220,7 @@ function _doInit() {
     console.error('[Vesk] Error during _doInit:', err);
   }
   // The splash goes in the frame that paints the start view; the timer is the latest it may stay.
-  scheduleRender(_hideSplash);
+  scheduleRender(_hideSplash, _reportFirstFrame);
   setTimeout(_hideSplash, _SPLASH_DELAY_MS);
   setTimeout(() => {
     if (typeof updateNotifBtn === 'function') updateNotifBtn();
