@@ -216,6 +216,12 @@ GtkWidget* create_web_view(commands::CommandQueue& queue) {
   g_object_unref(context);
 
   WebKitSettings* settings = webkit_web_view_get_settings(WEBKIT_WEB_VIEW(view));
+  // With GL in software, compositing pushes every frame of the whole window through the CPU's
+  // GL rasteriser: each clock tick of an idle window cost about a third of a CPU second and the
+  // first frame waited on shader compilation. Painting without compositing is far cheaper there.
+  if (platform::software_gl())
+    webkit_settings_set_hardware_acceleration_policy(settings,
+                                                     WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
   webkit_settings_set_enable_developer_extras(settings, FALSE);
   webkit_settings_set_javascript_can_access_clipboard(settings, TRUE);
   // The interface's "[Vesk]" diagnostics land on the program's output, where a user can see them.

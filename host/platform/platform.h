@@ -21,6 +21,10 @@ std::optional<std::filesystem::path> data_dir();
 std::optional<std::filesystem::path> web_profile_dir();
 std::optional<std::filesystem::path> web_cache_dir();
 
+// True when OpenGL is known to run in software (LIBGL_ALWAYS_SOFTWARE, or GALLIUM_DRIVER naming
+// a software rasteriser): the web view then paints without GPU compositing.
+bool software_gl();
+
 // The user's Downloads folder: XDG_DOWNLOAD_DIR from user-dirs.dirs (as `xdg-user-dir DOWNLOAD`
 // reads it), else ~/Downloads. nullopt when no home can be found.
 std::optional<std::filesystem::path> downloads_dir();
