@@ -97,8 +97,7 @@ function ctxMenuPlacement(x, y, width, height, winW, winH, margin) {
 }
 
 function _ctxZoom() {
-  const z = parseFloat(getComputedStyle(document.documentElement).zoom || document.documentElement.style.zoom || '1');
-  return Number.isFinite(z) && z > 0 ? z : 1;
+  return typeof getDocumentZoom === 'function' ? getDocumentZoom() : 1;
 }
 
 function _ctxItems(menu) {
@@ -172,9 +171,9 @@ function ctxAppendItems(menu, items, before) {
 
 function _ctxPlace(menu, clientX, clientY) {
   const zoom = _ctxZoom();
-  const rect = menu.getBoundingClientRect();
-  const width = rect.width ? rect.width / zoom : _CTX_FALLBACK_SIZE.width;
-  const height = rect.height ? rect.height / zoom : _CTX_FALLBACK_SIZE.height;
+  // Layout sizes, already in page units and free of the growth animation's scale.
+  const width = menu.offsetWidth || _CTX_FALLBACK_SIZE.width;
+  const height = menu.offsetHeight || _CTX_FALLBACK_SIZE.height;
   const p = ctxMenuPlacement(clientX / zoom, clientY / zoom, width, height,
     window.innerWidth / zoom, window.innerHeight / zoom, _CTX_MARGIN / zoom);
   menu.style.left = p.left + 'px';
