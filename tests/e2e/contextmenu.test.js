@@ -1,7 +1,8 @@
 'use strict';
 // The application's own context menus in the browser: a right-click on a task, a day card, a
 // text field with a misspelt word, a note image and the background each opens its menu inside
-// the window, and one item of each does its work; the browser's own menu never opens.
+// the window, and one item of each does its work; a word the local tables do not know gets the
+// system dictionary's suggestions through vesk-serve.
 const test = require('node:test');
 const assert = require('node:assert/strict');
 const { startVesk } = require('./helpers/harness');
@@ -70,10 +71,21 @@ test('right-click menus act on a task, a day, a misspelt word, a note image and 
   assert.equal(await page.inputValue('#task-input'), 'Ver informação');
   await page.keyboard.press('Control+z');
   assert.equal(await page.inputValue('#task-input'), 'Ver informacao');
+  // A word the local tables do not know: the system dictionary's suggestions come through the host.
+  await page.fill('#task-input', 'paralelepipedu');
+  await page.evaluate(() => document.getElementById('task-input').select());
+  await page.click('#task-input', { button: 'right' });
+  await menu.waitFor();
+  const fromDictionary = menu.locator('.ctx-from-dictionary', { hasText: 'paralelepípedo' });
+  await fromDictionary.waitFor();
+  await fromDictionary.click();
+  assert.equal(await page.inputValue('#task-input'), 'paralelepípedo');
   // Typing a known slip corrects it as the word ends, also undoably.
   await page.fill('#task-input', '');
   await page.type('#task-input', 'concerteza,');
   assert.equal(await page.inputValue('#task-input'), 'com certeza,');
+  await page.keyboard.press('Control+z');
+  assert.equal(await page.inputValue('#task-input'), 'concerteza,');
   await page.fill('#task-input', '');
 
   // A note image: centre it through the menu; the note is saved with the new layout.
