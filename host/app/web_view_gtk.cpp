@@ -24,11 +24,19 @@ constexpr const char* kHostScript = R"JS((() => {
     });
   }
   Object.defineProperty(window, "veskHost", { value: Object.freeze({ invoke }), enumerable: false });
-  // The web view's own spell checker follows the interface language.
+  // The web view's own spell checker follows the interface language. Every catalog announces
+  // itself while the page loads: only the language that settles loads its dictionary.
   const spell = window.webkit.messageHandlers.veskSpell;
+  let spellTimer = 0;
+  let spellSent = "";
   document.addEventListener("vesk-language-change", (event) => {
     const lang = event && event.detail && event.detail.lang;
-    if (typeof lang === "string") spell.postMessage(lang);
+    if (typeof lang !== "string") return;
+    clearTimeout(spellTimer);
+    spellTimer = setTimeout(() => {
+      if (lang !== spellSent) spell.postMessage(lang);
+      spellSent = lang;
+    }, 150);
   });
 })();)JS";
 
