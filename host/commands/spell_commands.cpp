@@ -13,7 +13,8 @@ void register_spell_commands(Registry& registry, AppContext&) {
     if (!word) return word.error_result();
     const auto language = args.string("language");
     if (!language) return language.error_result();
-    if (word->size() > vesk::platform::kSpellWordLimit) return CommandResult::error("Word too long");
+    if (word->size() > vesk::platform::kSpellWordLimit)
+      return CommandResult::error("Word too long");
     rapidjson::Document list(rapidjson::kArrayType);
     for (const auto& s : vesk::platform::spell_suggestions(*word, *language)) {
       list.PushBack(rapidjson::Value(s.c_str(), static_cast<rapidjson::SizeType>(s.size()),

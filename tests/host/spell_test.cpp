@@ -1,12 +1,13 @@
 // spell_suggest: the system dictionary's suggestions through the command registry, and the
 // answers without a dictionary or with input the command must not pass on.
+#include "platform/spell.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
 
 #include "commands/app_context.h"
 #include "commands/registry.h"
-#include "platform/spell.h"
 
 using vesk::commands::AppContext;
 using vesk::commands::Registry;
@@ -29,7 +30,8 @@ bool has_portuguese_dictionary() {
 
 TEST(SpellSuggest, InstalledDictionaryOffersTheAccentedWordFirst) {
   if (!has_portuguese_dictionary()) GTEST_SKIP() << "hunspell-pt-pt is not installed";
-  const auto result = spell_registry().call("spell_suggest", R"({"word":"informacao","language":"pt"})");
+  const auto result =
+      spell_registry().call("spell_suggest", R"({"word":"informacao","language":"pt"})");
   ASSERT_TRUE(result.ok) << result.payload;
   EXPECT_EQ(result.payload.rfind("[\"informação\"", 0), 0u) << result.payload;
   const auto words = vesk::platform::spell_suggestions("informacao", "pt-PT");
@@ -38,14 +40,15 @@ TEST(SpellSuggest, InstalledDictionaryOffersTheAccentedWordFirst) {
 
 TEST(SpellSuggest, CorrectWordHasNoSuggestions) {
   if (!has_portuguese_dictionary()) GTEST_SKIP() << "hunspell-pt-pt is not installed";
-  EXPECT_EQ(spell_registry().call("spell_suggest", R"({"word":"informação","language":"pt"})").payload,
-            "[]");
+  EXPECT_EQ(
+      spell_registry().call("spell_suggest", R"({"word":"informação","language":"pt"})").payload,
+      "[]");
 }
 
 TEST(SpellSuggest, EmptyListWithoutDictionaryOrForInputThatIsNotOneWord) {
   const Registry registry = spell_registry();
   for (const char* args : {
-           R"({"word":"informacao","language":"xx"})",     // no such dictionary
+           R"({"word":"informacao","language":"xx"})",       // no such dictionary
            R"({"word":"informacao","language":"pt/../x"})",  // malformed tag
            R"({"word":"informacao","language":""})",
            R"({"word":"","language":"pt"})",
