@@ -98,6 +98,11 @@ test('right-click menus act on a task, a day, a misspelt word, a note image and 
   await menu.locator('.ctx-item', { hasText: 'Centrar imagem' }).click();
   const data = await vesk.waitForDataFile((d) => /margin: 16px auto/.test((d.sv_state.monthNotes || {})[day] || ''), 4000);
   assert.ok(data, 'the centred image reached the data file');
+  // In the editor too, a known slip is corrected as the word ends.
+  await page.click('#month-note-editor p');
+  await page.keyboard.press('End');
+  await page.keyboard.type(' concerteza ');
+  assert.match(await page.textContent('#month-note-editor p'), /Nota com certeza\s$/);
 
   // The background: the keyboard opens and walks the menu; "Definições" opens the settings.
   await page.click('#nav-tasks');

@@ -123,6 +123,13 @@ test('typing corrections in a rich editor, but not inside code', () => {
   p.doc.body.appendChild(editor);
   typeIntoEditor(p, editor, 'Nota concerteza,');
   assert.equal(editor.textContent, 'Nota com certeza,');
+  // The editor keeps a typed space as a no-break space; the correction still applies.
+  const sel = p.window.getSelection();
+  typeIntoEditor(p, editor, ' tamaho');
+  sel.anchorNode.insertData(sel.anchorOffset, '\u00a0');
+  sel.collapse(sel.anchorNode, sel.anchorOffset + 1);
+  editor.dispatchEvent(new p.window.InputEvent('input', { bubbles: true, inputType: 'insertText', data: ' ' }));
+  assert.equal(editor.textContent, 'Nota com certeza, tamanho ');
   const code = p.doc.createElement('code');
   editor.appendChild(code);
   const node = p.doc.createTextNode('');

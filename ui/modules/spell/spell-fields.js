@@ -53,7 +53,9 @@ function typingCorrection(word, lang) {
 // The word just finished before the caret: 2 to 32 letters at the start or after white space,
 // followed by the typed mark.
 function _finishedWord(before, typed) {
-  if (!before.endsWith(typed)) return null;
+  // A rich editor may keep a typed space as a no-break space.
+  const last = before.slice(-typed.length);
+  if (last !== typed && !(/^\s$/u.test(typed) && /^\s$/u.test(last))) return null;
   const m = /(?:^|\s)(\p{L}{2,32})$/u.exec(before.slice(0, before.length - typed.length));
   return m ? m[1] : null;
 }
