@@ -159,7 +159,8 @@ function ctxAppendItems(menu, items, before) {
     } else if (item && item.header !== undefined) {
       el = document.createElement('div');
       el.className = 'ctx-header';
-      el.textContent = _ctxLabel(item.header);
+      // Headers carry names the user typed: shown as they are, never looked up.
+      el.textContent = String(item.header);
     } else if (item && item.custom) {
       el = item.custom;
     } else if (item) {
