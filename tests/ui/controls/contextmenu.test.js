@@ -213,3 +213,25 @@ test('double-clicks: a task name renames, a task row starts focus, a day card op
   dbl(p.doc.getElementById('dc-' + DAY));
   assert.deepEqual(calls, [['rename', '1'], ['focus', '1'], ['day', DAY]]);
 });
+
+test('the focus view menu follows the pane, the session and the hide-all mode', async () => {
+  const p = await app();
+  const view = p.doc.getElementById('view-focus');
+  view.classList.remove('hidden');
+  const cases = [
+    // [clock pane shown, session running, paused, hidden, expected labels]
+    [false, true, false, false, ['# Focus', 'Pause', '+5 Minutes', 'Stop', '---', 'Hide all', 'Clock', '---', 'Exit Focus Mode']],
+    [false, true, true, true, ['# Focus', 'Resume', '+5 Minutes', 'Stop', '---', 'Show all', 'Clock', '---', 'Exit Focus Mode']],
+    [false, false, false, false, ['# Focus', 'Hide all', 'Clock', '---', 'Exit Focus Mode']],
+    [true, true, false, false, ['# Clock', 'Hide all', 'Focus', '---', 'Exit Focus Mode']],
+  ];
+  for (const [clock, running, paused, hidden, expected] of cases) {
+    p.window.isFocusTimerActive = () => running;
+    p.window.isFocusPaused = () => paused;
+    p.window.isFocusZenHidden = () => hidden;
+    const pane = p.doc.getElementById('focus-clock-pane');
+    if (pane) pane.classList.toggle('hidden', !clock);
+    p.rightClick(view);
+    assert.deepEqual(p.labels(), expected, JSON.stringify([clock, running, paused, hidden]));
+  }
+});
