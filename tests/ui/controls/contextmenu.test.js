@@ -235,3 +235,19 @@ test('the focus view menu follows the pane, the session and the hide-all mode', 
     assert.deepEqual(p.labels(), expected, JSON.stringify([clock, running, paused, hidden]));
   }
 });
+
+test('a link address is taken only when absolute with http, https or mailto', async () => {
+  const p = await app();
+  const cases = [
+    ['https://example.org/a b', 'https://example.org/a%20b'],
+    ['  HTTP://Example.org  ', 'http://example.org/'],
+    ['mailto:ana@example.org', 'mailto:ana@example.org'],
+    ['javascript:alert(1)', null],
+    ['data:text/html,x', null],
+    ['example.org', null],
+    ['/relative', null],
+    ['', null],
+    [null, null],
+  ];
+  for (const [answer, expected] of cases) assert.equal(p.run(`ctxLinkAddress(${JSON.stringify(answer)})`), expected, String(answer));
+});
