@@ -906,7 +906,7 @@ registerLocale("es", {
   backup_err_policy: "Criterio de conflicto no válido",
   backup_choice_title: "Importar datos",
   backup_choice_help: "Combinar añade lo que falta y conserva el resto. Sustituir aplica la copia recibida. Las dos opciones guardan una copia de recuperación.",
-  backup_choice_count: "{added} elementos nuevos · {conflicts} campos en conflicto.",
+  backup_choice_count: "Elementos nuevos: {added} · campos en conflicto: {conflicts}.",
   backup_choice_conflict: "Cuando el mismo campo es distinto",
   backup_choice_local: "Conservar el valor de este dispositivo",
   backup_choice_incoming: "Usar el valor recibido",

@@ -906,7 +906,7 @@ registerLocale("fr", {
   backup_err_policy: "Règle de conflit invalide",
   backup_choice_title: "Importer des données",
   backup_choice_help: "Fusionner ajoute les éléments manquants et conserve le reste. Remplacer applique la copie reçue. Les deux options enregistrent une copie de récupération.",
-  backup_choice_count: "{added} nouveaux éléments · {conflicts} champs en conflit.",
+  backup_choice_count: "Nouveaux éléments\u00a0: {added} · champs en conflit\u00a0: {conflicts}.",
   backup_choice_conflict: "Quand un même champ diffère",
   backup_choice_local: "Garder la valeur de cet appareil",
   backup_choice_incoming: "Utiliser la valeur reçue",

@@ -906,7 +906,7 @@ registerLocale("pt", {
   backup_err_policy: "Regra de conflito inválida",
   backup_choice_title: "Importar dados",
   backup_choice_help: "Juntar acrescenta o que falta e mantém o resto. Substituir aplica a cópia recebida. As duas opções guardam uma cópia de recuperação.",
-  backup_choice_count: "{added} itens novos · {conflicts} campos em conflito.",
+  backup_choice_count: "Itens novos: {added} · campos em conflito: {conflicts}.",
   backup_choice_conflict: "Quando o mesmo campo é diferente",
   backup_choice_local: "Manter o valor deste dispositivo",
   backup_choice_incoming: "Usar o valor recebido",

@@ -73,23 +73,30 @@ function _bkIsWeekdays(v) {
  * BACKUP_MAX_DEPTH or a member that could reach a prototype ends it with an error.
  */
 function guardBackupValues(...roots) {
-  const stack = roots.map((value) => [value, 0]);
+  // Two parallel stacks: no pair allocated per value.
+  const values = roots.slice();
+  const depths = roots.map(() => 0);
   let count = 0;
-  while (stack.length) {
-    const [value, depth] = stack.pop();
+  while (values.length) {
+    const value = values.pop();
+    const depth = depths.pop();
     count++;
-    if (count + stack.length > BACKUP_MAX_VALUES || depth > BACKUP_MAX_DEPTH) _bkFail("backup_err_too_complex", "Backup too complex");
+    if (count + values.length > BACKUP_MAX_VALUES || depth > BACKUP_MAX_DEPTH) _bkFail("backup_err_too_complex", "Backup too complex");
     if (value === null || typeof value !== "object") continue;
     if (Array.isArray(value)) {
-      if (count + stack.length + value.length > BACKUP_MAX_VALUES) _bkFail("backup_err_too_complex", "Backup too complex");
-      for (let i = value.length - 1; i >= 0; i--) stack.push([value[i], depth + 1]);
+      if (count + values.length + value.length > BACKUP_MAX_VALUES) _bkFail("backup_err_too_complex", "Backup too complex");
+      for (let i = value.length - 1; i >= 0; i--) {
+        values.push(value[i]);
+        depths.push(depth + 1);
+      }
       continue;
     }
     const keys = Object.keys(value);
-    if (count + stack.length + keys.length > BACKUP_MAX_VALUES) _bkFail("backup_err_too_complex", "Backup too complex");
-    for (const key of keys) {
-      if (_BK_FORBIDDEN.has(key)) _bkFail("backup_err_invalid_field", "Invalid backup field");
-      stack.push([value[key], depth + 1]);
+    if (count + values.length + keys.length > BACKUP_MAX_VALUES) _bkFail("backup_err_too_complex", "Backup too complex");
+    for (let i = 0; i < keys.length; i++) {
+      if (_BK_FORBIDDEN.has(keys[i])) _bkFail("backup_err_invalid_field", "Invalid backup field");
+      values.push(value[keys[i]]);
+      depths.push(depth + 1);
     }
   }
 }
