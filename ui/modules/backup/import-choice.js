@@ -82,6 +82,7 @@ function chooseBackupImport(incoming, onApply, onCancel) {
     if (done) return;
     done = true;
     _icOpen = null;
+    document.removeEventListener("keydown", onKey, true);
     overlay.remove();
     if (returnFocus && returnFocus.isConnected && typeof returnFocus.focus === "function") returnFocus.focus();
     if (cancelled && typeof onCancel === "function") onCancel();
@@ -111,11 +112,13 @@ function chooseBackupImport(incoming, onApply, onCancel) {
     if (choice === "cancel") close(true);
     else take(choice);
   });
-  overlay.addEventListener("keydown", (e) => {
-    if (e.key !== "Escape") return;
+  // On the document: Escape must reach this dialog even when the focus left it (a backdrop click).
+  const onKey = (e) => {
+    if (e.key !== "Escape" || e.defaultPrevented) return;
     e.preventDefault();
     close(true);
-  });
+  };
+  document.addEventListener("keydown", onKey, true);
   _icOpen = { close };
   const first = overlay.querySelector('[data-choice="merge"]');
   if (first) first.focus();

@@ -194,6 +194,7 @@ function closeLanTransfer() {
   st.pairing = null;
   st.key = null;
   _ltInvoke("lan_transfer_stop").catch(() => {});
+  if (st.onKey) document.removeEventListener("keydown", st.onKey, true);
   st.root.remove();
   const back = st.returnFocus;
   if (back && back.isConnected && typeof back.focus === "function") back.focus();
@@ -234,7 +235,7 @@ function openLanTransfer() {
   root.className = "modal-overlay phone-link-overlay";
   root.id = "phone-link";
   root.innerHTML = _ltMarkup(!!localStorage.getItem(BACKUP_RECOVERY_KEY));
-  const st = { root, key: null, pairing: null, expires: 0, timer: null, busy: false, closed: false, returnFocus: document.activeElement };
+  const st = { root, key: null, pairing: null, expires: 0, timer: null, busy: false, closed: false, onKey: null, returnFocus: document.activeElement };
   _lt = st;
   document.body.appendChild(root);
   _ltStatus(st, "ready");
@@ -247,10 +248,12 @@ function openLanTransfer() {
     else if (action === "copy") _ltCopy(st);
     else if (action === "recovery") _ltRecovery(st);
   });
-  root.addEventListener("keydown", (e) => {
-    if (e.key !== "Escape") return;
+  // On the document: Escape must close (and stop the server) even when the focus left the dialog.
+  st.onKey = (e) => {
+    if (e.key !== "Escape" || e.defaultPrevented) return;
     e.preventDefault();
     closeLanTransfer();
-  });
+  };
+  document.addEventListener("keydown", st.onKey, true);
   _ltEl(st, "phone-link-start").focus();
 }
