@@ -518,13 +518,16 @@ function renderMonthNotes() {
   _fillMonthPickers(shown);
   const day = _selectedNoteKey();
   const editor = _dayEditor();
+  let held = '';
   if (editor && (!_focusIn(editor) || editor.dataset.noteDate !== day)) {
-    editor._noteLoaded = loadNoteEditorHtml(editor, getDayNoteHtml(day));
+    held = editor._noteLoaded = loadNoteEditorHtml(editor, getDayNoteHtml(day));
     editor.dataset.noteDate = day;
     if (typeof forgetNoteSelection === 'function') forgetNoteSelection(editor);
+  } else if (editor) {
+    held = sanitizeEditorHtml(editor).html; // being typed in: count what it holds now
   }
   if (editor && typeof updateNotePlaceholder === 'function') updateNotePlaceholder(editor);
-  _showDaySaved(true, editor ? sanitizeEditorHtml(editor).html : '');
+  _showDaySaved(true, held);
   const label = document.getElementById('notes-date-label');
   if (label) {
     const text = _fmtNoteDate(day, { weekday: 'long', day: 'numeric', month: 'long' });
