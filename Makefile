@@ -27,7 +27,7 @@ test-host: build
 
 test-ui: setup
 	@scripts/prepare-ui
-	@scripts/run-node-tests tests/ui
+	@NODE_TEST_JOBS=$$(nproc) scripts/run-node-tests tests/ui
 
 test-e2e: build
 	@scripts/run-node-tests tests/e2e

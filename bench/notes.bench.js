@@ -1,7 +1,7 @@
 'use strict';
 // Day notes in headless Chromium (vesk-serve): typing latency (from the input event to the next
-// frame) in a 200 KB note against a 2 KB note, and saving a 1 MB note through the sanitiser
-// against a 2 KB note, all in the same run. Prints medians and ratios.
+// frame) in a 200 KB note against a 2 KB note, and opening and autosaving a 1 MB note against a
+// 2 KB note, all in the same run. Prints medians and ratios.
 const { startVesk } = require('../tests/e2e/helpers/harness');
 
 const KEYS = 40;
@@ -47,21 +47,30 @@ async function typing(page, html) {
   return median(times);
 }
 
+// Opening the day sanitises the stored note (everything entering the editor passes the
+// sanitiser); each autosave after an edit is then timed: a letter added to a paragraph in the
+// middle of the note, then saveSelectedNote() and flushNoteSave().
 async function saving(page, html) {
   return page.evaluate(({ h, runs }) => {
     const ed = document.getElementById('month-note-editor');
-    ed.innerHTML = h;
+    S.monthNotes[S.selectedNoteDate] = h;
+    ed.blur();
+    const t0 = performance.now();
+    renderMonthNotes();
+    const open = performance.now() - t0;
     ed.focus();
+    const paragraphs = ed.querySelectorAll('p');
     const times = [];
     for (let i = 0; i < runs; i++) {
-      ed._noteLoaded = undefined;
-      const t0 = performance.now();
+      const p = paragraphs[(Math.floor(paragraphs.length / 2) + i) % paragraphs.length];
+      p.firstChild.appendData('x');
+      const t1 = performance.now();
       saveSelectedNote();
       flushNoteSave();
-      times.push(performance.now() - t0);
+      times.push(performance.now() - t1);
     }
     times.sort((a, b) => a - b);
-    return times[Math.floor(times.length / 2)];
+    return { open, save: times[Math.floor(times.length / 2)] };
   }, { h: html, runs: SAVES });
 }
 
@@ -77,7 +86,8 @@ async function saving(page, html) {
     const saveSmall = await saving(page, small);
     const saveBig = await saving(page, noteOf(1024 * 1024));
     console.log(`typing, input to next frame: 2 KB note ${typeSmall.toFixed(2)} ms, 200 KB note ${typeBig.toFixed(2)} ms (median of ${KEYS}), ratio ${(typeBig / typeSmall).toFixed(2)}`);
-    console.log(`save through the sanitiser: 2 KB note ${saveSmall.toFixed(2)} ms, 1 MB note ${saveBig.toFixed(2)} ms (median of ${SAVES}), ratio ${(saveBig / saveSmall).toFixed(1)}`);
+    console.log(`opening the day (whole note through the sanitiser): 2 KB note ${saveSmall.open.toFixed(2)} ms, 1 MB note ${saveBig.open.toFixed(2)} ms, ratio ${(saveBig.open / saveSmall.open).toFixed(1)}`);
+    console.log(`autosave after an edit (sanitiser on what changed): 2 KB note ${saveSmall.save.toFixed(2)} ms, 1 MB note ${saveBig.save.toFixed(2)} ms (median of ${SAVES}), ratio ${(saveBig.save / saveSmall.save).toFixed(1)}`);
   } finally {
     await vesk.close();
   }

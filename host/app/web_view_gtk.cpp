@@ -24,6 +24,20 @@ constexpr const char* kHostScript = R"JS((() => {
     });
   }
   Object.defineProperty(window, "veskHost", { value: Object.freeze({ invoke }), enumerable: false });
+  // The web view's own spell checker follows the interface language. Every catalog announces
+  // itself while the page loads: only the language that settles loads its dictionary.
+  const spell = window.webkit.messageHandlers.veskSpell;
+  let spellTimer = 0;
+  let spellSent = "";
+  document.addEventListener("vesk-language-change", (event) => {
+    const lang = event && event.detail && event.detail.lang;
+    if (typeof lang !== "string") return;
+    clearTimeout(spellTimer);
+    spellTimer = setTimeout(() => {
+      if (lang !== spellSent) spell.postMessage(lang);
+      spellSent = lang;
+    }, 150);
+  });
 })();)JS";
 
 // The start-up benchmark (bench/startup.bench.sh) sets VESK_BENCH_FIRST_FRAME: the page then
@@ -101,6 +115,33 @@ gboolean on_script_message(WebKitUserContentManager*, JSCValue* message,
   g_object_unref(name_value);
   g_object_unref(args_value);
   return TRUE;
+}
+
+// The dictionary of the interface language: pt-PT, en-GB, es-ES, fr-FR, else en-GB.
+const char* spell_language(const std::string& lang) {
+  const std::string base = lang.substr(0, lang.find('-'));
+  if (base == "pt") return "pt_PT";
+  if (base == "es") return "es_ES";
+  if (base == "fr") return "fr_FR";
+  return "en_GB";
+}
+
+void on_spell_language(WebKitUserContentManager*, WebKitJavascriptResult* result, gpointer user_data) {
+  auto* view = static_cast<WebKitWebView*>(user_data);
+  JSCValue* message = webkit_javascript_result_get_js_value(result);
+  if (!is_app_uri(webkit_web_view_get_uri(view)) || !jsc_value_is_string(message)) return;
+  char* lang = jsc_value_to_string(message);
+  const char* tag = spell_language(lang ? lang : "");
+  g_free(lang);
+  WebKitWebContext* context = webkit_web_view_get_context(view);
+  const char* const languages[] = {tag, nullptr};
+  webkit_web_context_set_spell_checking_languages(context, languages);
+  webkit_web_context_set_spell_checking_enabled(context, TRUE);
+  // What WebKit reports back is what it could load: a missing dictionary shows here.
+  const char* const* loaded = webkit_web_context_get_spell_checking_languages(context);
+  std::string names;
+  for (size_t i = 0; loaded && loaded[i]; ++i) names += std::string(names.empty() ? "" : ",") + loaded[i];
+  g_print("vesk: spell checking in %s\n", names.empty() ? "(no dictionary)" : names.c_str());
 }
 
 // The window shows the embedded interface and nothing else: links and drops that would leave it
@@ -212,6 +253,8 @@ GtkWidget* create_web_view(commands::CommandQueue& queue) {
                         [](gpointer data, GClosure*) { delete static_cast<Channel*>(data); },
                         GConnectFlags(0));
   g_signal_connect(view, "decide-policy", G_CALLBACK(on_decide_policy), nullptr);
+  g_signal_connect(content, "script-message-received::veskSpell", G_CALLBACK(on_spell_language), view);
+  webkit_user_content_manager_register_script_message_handler(content, "veskSpell");
   g_object_unref(content);
   g_object_unref(context);
 

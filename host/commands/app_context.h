@@ -24,6 +24,7 @@ void register_app_commands(Registry& registry, AppContext& context);
 void register_desktop_commands(Registry& registry, AppContext& context);
 void register_transfer_commands(Registry& registry, AppContext& context);
 void register_note_commands(Registry& registry, AppContext& context);
+void register_spell_commands(Registry& registry, AppContext& context);
 
 inline void register_all_commands(Registry& registry, AppContext& context) {
   register_app_commands(registry, context);
@@ -31,6 +32,7 @@ inline void register_all_commands(Registry& registry, AppContext& context) {
   register_desktop_commands(registry, context);
   register_transfer_commands(registry, context);
   register_note_commands(registry, context);
+  register_spell_commands(registry, context);
 }
 
 }  // namespace vesk::commands

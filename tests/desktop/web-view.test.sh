@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # What the desktop web view allows the interface, seen by vesk-probe (the real host with a
 # stand-in page): a secure context with WebCrypto, local storage that survives a restart, audio
-# without a click, inline scripts refused by the content policy, typed argument errors.
+# without a click, inline scripts refused by the content policy, typed argument errors, and the
+# web view's spell checker switched on in the interface language.
 if [ -z "${VESK_IN_SESSION:-}" ]; then
   VESK_IN_SESSION=1 exec dbus-run-session -- bash "$0" "$@"
 fi
@@ -48,4 +49,5 @@ expect styleApplied '"rgb(1, 2, 3)"'
 expect runsBefore 1
 expect argumentError '"Invalid argument `data` for store_set_all: expected an object"'
 expect loneSurrogate '"\ufffd"'
+grep -q "spell checking in pt_PT" "$TEST_HOME/vesk-1.log" || fail "the web view's spell checker is not on in pt_PT"
 echo "desktop web view: ok"

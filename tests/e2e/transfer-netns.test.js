@@ -156,3 +156,76 @@ test('a phone in another namespace fetches the workspace and sends its own back'
   const after = phone(path.join(TOOLS, 'companion-client.js'), pairing);
   assert.notEqual(after.status, 0, 'the server is gone after stop');
 });
+
+test('the Connect phone dialog: the phone renames a task, the user merges it; wrong codes end the link', { skip, timeout: 120000 }, async (t) => {
+  const { chromium } = require('playwright-core');
+  const scratch = fs.mkdtempSync(path.join(os.tmpdir(), 'vesk-netns-dialog-'));
+  let serve = null;
+  let browser = null;
+  t.after(async () => {
+    if (browser) await browser.close().catch(() => {});
+    if (serve) await stopChild(serve.child);
+    tearDownNetwork();
+    fs.rmSync(scratch, { recursive: true, force: true });
+  });
+  setUpNetwork();
+  const dataDir = path.join(scratch, 'data');
+  fs.mkdirSync(dataDir);
+  fs.writeFileSync(path.join(dataDir, 'vesk-data.json'), JSON.stringify({
+    sv_state: { tasks: [{ id: '1767000000000', name: 'Desk task', date: '2026-01-05' }] },
+    sv_settings: { language: 'en' },
+  }));
+  serve = await startServeIn(NS_DESKTOP, dataDir);
+  // The browser runs inside the desktop's namespace, where vesk-serve listens on loopback.
+  const wrapper = path.join(scratch, 'chromium-in-namespace.sh');
+  fs.writeFileSync(wrapper, `#!/bin/sh\nexec ip netns exec ${NS_DESKTOP} ${process.env.CHROMIUM_BIN || '/usr/bin/chromium'} "$@"\n`, { mode: 0o755 });
+  browser = await chromium.launch({
+    executablePath: wrapper, headless: true,
+    args: ['--no-sandbox', '--disable-gpu', '--no-first-run', '--disable-background-networking', '--disable-component-update', '--disable-sync'],
+  });
+  const page = await (await browser.newContext({ viewport: { width: 1400, height: 900 } })).newPage();
+  await page.goto(serve.url);
+  await page.waitForFunction(() => typeof _appInitialized !== 'undefined' && _appInitialized, null, { timeout: 10000 });
+  await page.click('#nav-settings');
+  await page.click('#settings-tab-data');
+
+  const prepare = async () => {
+    await page.click('#settings-phone-btn');
+    await page.click('#phone-link-start');
+    await page.waitForSelector('#phone-link-qr svg');
+    assert.equal(await page.textContent('#phone-link-status'), 'Waiting for your phone. Valid for 10 minutes. Incoming data requires confirmation.');
+    assert.match(await page.textContent('#phone-link-countdown'), /^(10:00|09:5\d)$/);
+    return page.evaluate(() => _lt.pairing);
+  };
+
+  const pairing = await prepare();
+  // The desk changes after the workspace was sealed: a merge keeps this, a replace would not.
+  await page.evaluate(() => { S.tasks.push({ id: '1767000000500', name: 'Added on the desk meanwhile' }); save(); });
+  const sent = phone(path.join(TOOLS, 'companion-client.js'), pairing, '--rename', 'Desk task, edited on the phone');
+  assert.equal(sent.status, 0, sent.stderr);
+  assert.deepEqual(JSON.parse(sent.stdout), { fetched: 1, sent: 200 });
+  await page.waitForSelector('#backup-choice', { timeout: 5000 });
+  assert.equal(await page.$('#phone-link'), null, 'the dialog closed when the workspace arrived');
+  assert.equal(await page.textContent('#backup-choice-count'), '0 new items · 1 conflicting fields.');
+  await page.evaluate(() => { document.getElementById('backup-choice-policy').value = 'incoming'; });
+  await page.click('#backup-choice [data-choice="merge"]');
+  await page.click('#confirm-ok-btn');
+  const file = path.join(dataDir, 'vesk-data.json');
+  let names = [];
+  for (let i = 0; i < 60 && names.length !== 2; i++) {
+    await new Promise((r) => setTimeout(r, 100));
+    names = JSON.parse(fs.readFileSync(file, 'utf8')).sv_state.tasks.map((x) => x.name);
+  }
+  assert.deepEqual(names, ['Desk task, edited on the phone', 'Added on the desk meanwhile']);
+
+  // Eight wrong codes stop the server; the next poll says the connection ended.
+  const second = await prepare();
+  assert.ok(await page.isVisible('#phone-link [data-lt="recovery"]'), 'the recovery copy can be restored');
+  const wrong = phone(path.join(TOOLS, 'companion-client.js'), second, '--wrong-code', '8');
+  assert.equal(wrong.status, 0, wrong.stderr);
+  assert.deepEqual(JSON.parse(wrong.stdout).statuses, new Array(8).fill(401));
+  await page.waitForFunction(() => document.getElementById('phone-link-status').textContent === 'Connection ended. Prepare a new connection.', null, { timeout: 5000 });
+  assert.equal(await page.isVisible('#phone-link-qr svg'), false);
+  await page.click('#phone-link [data-lt="close"]');
+  assert.equal(await page.$('#phone-link'), null);
+});

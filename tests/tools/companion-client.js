@@ -116,16 +116,32 @@ async function sendBackup(pairing, documentText) {
 
 module.exports = { parsePairing, seal, open, request, fetchBackup, sendBackup, isPrivateIPv4 };
 
-// Command line: node companion-client.js PAIRING_CODE
-// Fetches the desktop's backup, adds one task made "on the phone" and sends the document back.
-// Prints one JSON line: { fetched: <task count>, sent: <status> }.
+// Command line: node companion-client.js PAIRING_CODE [--rename NAME | --wrong-code N]
+// Fetches the desktop's backup, adds one task made "on the phone" (or, with --rename, renames
+// the first task) and sends the document back. Prints one JSON line: { fetched, sent }.
+// With --wrong-code N it only asks N times with a code that is not the transfer's and prints
+// { statuses } (the server stops after its limit of refused codes).
 if (require.main === module) {
   (async () => {
     const pairing = parsePairing(process.argv[2] || '');
+    const option = process.argv[3];
+    if (option === '--wrong-code') {
+      const wrong = pairing.code.replace(/^./, (c) => (c === '0' ? '1' : '0'));
+      const statuses = [];
+      for (let i = 0; i < Number(process.argv[4] || 1); i++) {
+        statuses.push(await request(pairing, 'GET', '/backup', { code: wrong }).then((r) => r.status, () => 0));
+      }
+      process.stdout.write(JSON.stringify({ statuses }) + '\n');
+      return;
+    }
     const doc = JSON.parse(await fetchBackup(pairing));
     const state = doc.state || doc;
     const fetched = Array.isArray(state.tasks) ? state.tasks.length : 0;
-    state.tasks = (state.tasks || []).concat([{ id: 'phone_1', name: 'Added on the phone', date: '2026-01-05' }]);
+    if (option === '--rename') {
+      state.tasks[0].name = String(process.argv[4] || '');
+    } else {
+      state.tasks = (state.tasks || []).concat([{ id: 'phone_1', name: 'Added on the phone', date: '2026-01-05' }]);
+    }
     const sent = await sendBackup(pairing, JSON.stringify(doc));
     process.stdout.write(JSON.stringify({ fetched, sent }) + '\n');
   })().catch((err) => {

@@ -16,7 +16,8 @@ cleanup() {
   for pid in "${STARTED_PIDS[@]}"; do kill "$pid" 2>/dev/null || true; done
   sleep 0.3
   for pid in "${STARTED_PIDS[@]}"; do kill -9 "$pid" 2>/dev/null || true; done
-  rm -rf "$TEST_HOME"
+  # A web process that outlives its parent for a moment may still be writing its cache.
+  rm -rf "$TEST_HOME" 2>/dev/null || { sleep 1; rm -rf "$TEST_HOME" || true; }
 }
 trap cleanup EXIT
 

@@ -4,6 +4,8 @@
 // answer under "sv_answers": {cmd, args} calls a host command; {measure: true} records the
 // inner size; {wait: ms} pauses; {setLocal: {key: value}} writes local storage without a sync.
 (async () => {
+  // As the interface does at start: the host switches the web view's spell checker to it.
+  document.dispatchEvent(new CustomEvent("vesk-language-change", { detail: { lang: "pt" } }));
   const audio = new AudioContext();
   await new Promise((resolve) => setTimeout(resolve, 300));
   let cryptoWorks = false;

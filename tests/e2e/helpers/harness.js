@@ -9,6 +9,7 @@ const fs = require('node:fs');
 const os = require('node:os');
 const path = require('node:path');
 const { spawn } = require('node:child_process');
+const test = require('node:test');
 const { chromium } = require('playwright-core');
 
 const ROOT = path.resolve(__dirname, '../../..');
@@ -58,6 +59,27 @@ function stopServe(child) {
   });
 }
 
+// Under the test runner, one browser per test file: launching Chromium costs more than most
+// journeys' steps, and each open() still gets a fresh, isolated profile. Benchmarks and other
+// scripts get a browser per startVesk, closed with it.
+const PER_FILE_BROWSER = !!process.env.NODE_TEST_CONTEXT;
+let fileBrowser = null;
+if (PER_FILE_BROWSER) {
+  test.after(async () => {
+    const browser = fileBrowser && (await fileBrowser.catch(() => null));
+    fileBrowser = null;
+    if (browser) await browser.close().catch(() => {});
+  });
+}
+function launchBrowser() {
+  return chromium.launch({ executablePath: CHROMIUM, headless: true, args: CHROMIUM_ARGS });
+}
+function browserFor() {
+  if (!PER_FILE_BROWSER) return launchBrowser();
+  if (!fileBrowser) fileBrowser = launchBrowser();
+  return fileBrowser;
+}
+
 async function startVesk({ files = {}, viewport = { width: 1400, height: 900 }, env } = {}) {
   const dataDir = fs.mkdtempSync(path.join(os.tmpdir(), 'vesk-e2e-'));
   for (const [name, content] of Object.entries(files)) {
@@ -65,7 +87,7 @@ async function startVesk({ files = {}, viewport = { width: 1400, height: 900 }, 
   }
   const commandLog = path.join(os.tmpdir(), `vesk-commands-${path.basename(dataDir)}.log`);
   let server = await startServe(dataDir, commandLog, env);
-  const browser = await chromium.launch({ executablePath: CHROMIUM, headless: true, args: CHROMIUM_ARGS });
+  const browser = await browserFor();
   const contexts = [];
 
   const vesk = {
@@ -119,7 +141,7 @@ async function startVesk({ files = {}, viewport = { width: 1400, height: 900 }, 
     },
     async close() {
       for (const c of contexts.splice(0)) await c.close().catch(() => {});
-      await browser.close().catch(() => {});
+      if (!PER_FILE_BROWSER) await browser.close().catch(() => {});
       await stopServe(server.child);
       fs.rmSync(dataDir, { recursive: true, force: true });
       fs.rmSync(commandLog, { force: true });

@@ -3,7 +3,7 @@
 // outside the host, render batching, the window-wide keys and drops, and the teardown.
 const test = require('node:test');
 const assert = require('node:assert/strict');
-const { loadPage, fakeHost, flush, createFakeClock, followClock } = require('../helpers/load-ui');
+const { loadPage, fakeHost, flush, createFakeClock, followClock, WITHOUT_SETTINGS } = require('../helpers/load-ui');
 
 // Records calls of the later modules' operations that `_doInit` looks for.
 function recorder(names, overrides = {}) {
@@ -18,8 +18,6 @@ function recorder(names, overrides = {}) {
   };
 }
 
-// The settings modules define the operations these tests record; they are left out here.
-const WITHOUT_SETTINGS = ['modules/settings/appearance.js', 'modules/settings/settings-view.js'];
 // The note modules declare the note operations these tests stand in for.
 const NOTE_MODULES = ['modules/notes/'];
 // The overview module declares the overview operations these tests stand in for.

@@ -3,7 +3,7 @@
 // for starting with the system.
 const test = require('node:test');
 const assert = require('node:assert/strict');
-const { loadPage, fakeHost, flush } = require('../helpers/load-ui');
+const { loadPage, fakeHost, flush, WITHOUT_SETTINGS } = require('../helpers/load-ui');
 
 function deferred() {
   let resolve;
@@ -11,9 +11,6 @@ function deferred() {
   return { promise, resolve };
 }
 
-// A page whose save steps are recorded and whose file sync answers when the test says so.
-// The settings modules store the applied theme at start, which would add a write of their own.
-const WITHOUT_SETTINGS = ['modules/settings/appearance.js', 'modules/settings/settings-view.js'];
 
 async function quitPage({ saveResult = true, withTitleFocus = false } = {}) {
   const host = fakeHost({ store_get_all: () => ({}), store_set_all: () => true, quit_app: () => null });

@@ -3,7 +3,7 @@
 // restore from the data file, and the debounced, queued mirror of every persisted key.
 const test = require('node:test');
 const assert = require('node:assert/strict');
-const { loadPage, fakeHost, flush, createFakeClock } = require('../helpers/load-ui');
+const { loadPage, fakeHost, flush, createFakeClock, WITHOUT_SETTINGS } = require('../helpers/load-ui');
 
 // A host that keeps what it is sent, like the data file.
 function fileHost(initial = {}, extra = {}) {
@@ -16,9 +16,6 @@ function fileHost(initial = {}, extra = {}) {
   return host;
 }
 
-// The settings modules store the applied theme at start (a write of their own); tests of the
-// working copy itself leave them out.
-const WITHOUT_SETTINGS = ['modules/settings/appearance.js', 'modules/settings/settings-view.js'];
 
 async function started(options) {
   const page = loadPage(options);

@@ -4,28 +4,14 @@
 // rules, damaged stored goals that render and are written back untouched, and keyboard focus.
 const test = require('node:test');
 const assert = require('node:assert/strict');
-const { loadPage, fakeHost, flush, fixNow } = require('../helpers/load-ui');
+const { loadSeededPage } = require('../helpers/load-ui');
 
 const NOW = '2026-03-10T10:00:00';
 const TODAY = '2026-03-10';
 
 async function app(state = {}, settings = {}) {
   const data = { sv_state: { tasks: [], goals: [], ...state }, sv_settings: { language: 'en', ...settings } };
-  const confirms = [];
-  const page = loadPage({
-    host: fakeHost({ store_get_all: () => data, store_set_all: () => true }),
-    stubs: (w) => {
-      fixNow(w, NOW);
-      w.showConfirm = (o) => { confirms.push(o); o.onOk(); };
-    },
-  });
-  await flush();
-  page.clock.tick(50);
-  page.doc = page.window.document;
-  page.confirms = confirms;
-  page.$ = (sel) => page.doc.querySelector(sel);
-  page.$$ = (sel) => [...page.doc.querySelectorAll(sel)];
-  page.stored = () => JSON.parse(page.window.localStorage.getItem('sv_state'));
+  const page = await loadSeededPage(data, NOW);
   page.key = (el, key) => el.dispatchEvent(new page.window.KeyboardEvent('keydown', { key, bubbles: true }));
   page.run('openGoals()');
   return page;

@@ -183,7 +183,6 @@ function loadPage(options = {}) {
   };
 }
 
-/** Runs code in the page's global scope (sees top-level const/let of the modules). */
 /** Freezes the page's "now" at `nowIso` (local time); dates built from values stay real. */
 function fixNow(window, nowIso) {
   const RealDate = window.Date;
@@ -212,6 +211,32 @@ function followClock(window, clock, startIso) {
   window.Date = ClockDate;
 }
 
+/**
+ * A page started from a data file holding `data`, its "now" frozen at `nowIso`, every confirmation
+ * accepted and recorded in `confirms`; with `doc`, `$`, `$$` and `stored()` (the mirrored state).
+ */
+async function loadSeededPage(data, nowIso) {
+  const confirms = [];
+  const page = loadPage({
+    host: fakeHost({ store_get_all: () => data, store_set_all: () => true }),
+    stubs: (w) => {
+      fixNow(w, nowIso);
+      w.showConfirm = (o) => { confirms.push(o); o.onOk(); };
+    },
+  });
+  await flush();
+  page.clock.tick(50);
+  page.doc = page.window.document;
+  page.confirms = confirms;
+  page.$ = (sel) => page.doc.querySelector(sel);
+  page.$$ = (sel) => [...page.doc.querySelectorAll(sel)];
+  page.stored = () => JSON.parse(page.window.localStorage.getItem('sv_state'));
+  return page;
+}
+
+// The settings modules apply the stored look at start; tests of start-up itself leave them out.
+const WITHOUT_SETTINGS = ['modules/settings/appearance.js', 'modules/settings/settings-view.js'];
+
 /** The page's `VeskSecure`, alone, on Node's WebCrypto. */
 function loadVeskSecure() {
   const { window } = loadUi({
@@ -225,8 +250,12 @@ function loadVeskSecure() {
   return evalIn(window, 'VeskSecure');
 }
 
+/** Runs code in the page's global scope (sees top-level const/let of the modules). */
 function evalIn(window, code) {
   return window.eval(code);
 }
 
-module.exports = { loadUi, evalIn, fixNow, followClock, loadVeskSecure, scriptPaths, UI_DIR, createFakeClock, fakeHost, flush, loadPage };
+module.exports = {
+  loadUi, evalIn, fixNow, followClock, loadVeskSecure, scriptPaths, UI_DIR, createFakeClock, fakeHost, flush, loadPage,
+  loadSeededPage, WITHOUT_SETTINGS,
+};

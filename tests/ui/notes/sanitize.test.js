@@ -199,3 +199,40 @@ test('the save status shows the word count only after words', () => {
   const five = window.noteStatusText('Saved', 5);
   assert.equal(five.split('5').length, 2, five);
 });
+
+// A save sanitises only the editor's changed top-level nodes and reuses the rest: after any edit
+// the result must be exactly what sanitising the whole editor gives, or a stale or unsafe block
+// would reach the stored note.
+test('the editor saves block by block exactly as a whole pass would', async () => {
+  const doc = window.document;
+  const ed = doc.createElement('div');
+  doc.body.appendChild(ed);
+  const run = (code) => window.eval(code);
+  window.__ed = ed;
+  window.loadNoteEditorHtml(ed, Object.values(NOTE_CONSTRUCTS).join('') + '<p onclick="x()">loaded <b>text</b></p>');
+  const edits = [
+    ['nothing changed', ''],
+    ['text typed into a paragraph', '__ed.querySelector("b").firstChild.appendData(" more")'],
+    ['handler set deep inside a block', '__ed.querySelector("li").setAttribute("onmouseover", "x()")'],
+    ['unsafe link address', '__ed.querySelector("a").setAttribute("href", "javascript:x()")'],
+    ['element outside the allow-list', '__ed.querySelector("p").insertAdjacentHTML("beforeend", "<iframe src=\\"https://x.test\\"></iframe><u>u</u>")'],
+    ['top-level text nodes side by side', '__ed.append("loose ", "wo", "rd <&>\u00a0")'],
+    ['block removed and put back at the end', '__ed.appendChild(__ed.firstElementChild)'],
+    // The observer reports the change while the block is out of the editor.
+    ['block changed while detached, then put back', ['__b = __ed.querySelector("table"); __b.remove(); __b.querySelector("td").textContent = "z"', '__ed.prepend(__b)']],
+    ['whole content replaced', '__ed.innerHTML = "<p>new <img src=x onerror=alert(1)></p><ul class=\\"note-checklist\\"><li class=\\"note-todo-item\\"><span class=\\"note-checkbox\\">in box</span>x</li></ul>"'],
+    ['everything removed', '__ed.textContent = ""'],
+  ];
+  for (const [name, code] of edits) {
+    for (const step of [].concat(code)) {
+      if (step) run(step);
+      await new Promise((resolve) => setImmediate(resolve));
+    }
+    const got = window.sanitizeEditorHtml(ed);
+    const whole = sanitize(ed.innerHTML);
+    assert.equal(got.html, whole, name);
+    assert.deepEqual(findDanger(got.html), [], name);
+    assert.equal(got.content, window.noteHasContent(whole), name);
+    assert.equal(got.words, window.getNoteWordCount(whole), name);
+  }
+});

@@ -4,28 +4,14 @@
 // page's cards and filters, the day lists' routine rows, and damaged records left untouched.
 const test = require('node:test');
 const assert = require('node:assert/strict');
-const { loadPage, fakeHost, flush, fixNow } = require('../helpers/load-ui');
+const { loadSeededPage } = require('../helpers/load-ui');
 
 const MON = '2026-03-16';
 const TUE = '2026-03-17';
 
 async function app(state = {}, settings = {}, now = '2026-03-17T10:00:00') {
   const data = { sv_state: { tasks: [], routines: [], ...state }, sv_settings: { language: 'en', ...settings } };
-  const confirms = [];
-  const page = loadPage({
-    host: fakeHost({ store_get_all: () => data, store_set_all: () => true }),
-    stubs: (w) => {
-      fixNow(w, now);
-      w.showConfirm = (o) => { confirms.push(o); o.onOk(); };
-    },
-  });
-  await flush();
-  page.clock.tick(50);
-  page.doc = page.window.document;
-  page.confirms = confirms;
-  page.$ = (sel) => page.doc.querySelector(sel);
-  page.$$ = (sel) => [...page.doc.querySelectorAll(sel)];
-  page.stored = () => JSON.parse(page.window.localStorage.getItem('sv_state'));
+  const page = await loadSeededPage(data, now);
   page.frame = () => page.clock.tick(16);
   page.card = (id) => page.$$('.routine-card').find((c) => c.getAttribute('data-routine-id') === id);
   page.run('openRoutines()');

@@ -1,7 +1,7 @@
 "use strict";
 // Shared conventions: how a calendar day is written (DateKey), how a week is laid out, how
-// durations are spelled and how text is escaped before it goes into markup; and the keyed patch
-// that lets a list redraw only the rows whose markup changed.
+// durations are spelled and how text is escaped before it goes into markup; the keyed patch that
+// lets a list redraw only the rows whose markup changed; and the one browser-download helper.
 
 /** Circumference of the focus ring, in drawing units. */
 const CIRC = 678.58;
@@ -168,4 +168,21 @@ function patchKeyedChildren(container, entries) {
     else container.insertBefore(node, ref);
   }
   _keyedRows.set(container, after);
+}
+
+// The web view may still be reading the blob after the click returns: keep its address a while.
+const _OFFER_RELEASE_MS = 10000;
+
+/** Offers `text` as a file download (the desktop host saves it into Downloads without asking). */
+function offerDownload(name, text, mime) {
+  const blob = new Blob([text], { type: mime || "application/octet-stream" });
+  const url = URL.createObjectURL(blob);
+  const a = document.createElement("a");
+  a.href = url;
+  a.download = name;
+  a.className = "hidden";
+  document.body.appendChild(a);
+  a.click();
+  a.remove();
+  setTimeout(() => URL.revokeObjectURL(url), _OFFER_RELEASE_MS);
 }

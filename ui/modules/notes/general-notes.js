@@ -250,7 +250,8 @@ function loadGeneralNote() {
   if (title) title.value = note ? String(note.title || '') : '';
   const editor = _gnEl('general-note-editor');
   if (editor) {
-    editor.innerHTML = note ? sanitizeNoteHtml(note.html) : '';
+    if (typeof loadNoteEditorHtml === 'function') loadNoteEditorHtml(editor, note ? note.html : '');
+    else editor.innerHTML = note ? sanitizeNoteHtml(note.html) : '';
     editor.dataset.noteId = note ? note.id : '';
     if (typeof forgetNoteSelection === 'function') forgetNoteSelection(editor);
     if (typeof updateNotePlaceholder === 'function') updateNotePlaceholder(editor);
@@ -266,7 +267,7 @@ function saveGeneralNote() {
   const title = _gnEl('general-note-title');
   note.title = Array.from(title ? title.value : '').slice(0, GENERAL_NOTE_TITLE_MAX).join('');
   if (title && title.value !== note.title) title.value = note.title;
-  note.html = sanitizeNoteHtml(editor.innerHTML);
+  note.html = typeof sanitizeEditorHtml === 'function' ? sanitizeEditorHtml(editor).html : sanitizeNoteHtml(editor.innerHTML);
   note.updatedAt = Date.now();
   const ok = _gnSave();
   renderGeneralNotes();

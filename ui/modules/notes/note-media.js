@@ -13,7 +13,6 @@ const _MONTH_EXPORT_STYLE = 'body{font-family:system-ui;max-width:700px;margin:4
   + 'blockquote{border-left:3px solid #6366f1;padding:8px 0 8px 14px;color:#555;font-style:italic;margin:12px 0}'
   + 'ul,ol{padding-left:24px}code{background:#f0f0f0;padding:2px 5px;border-radius:3px;font-size:0.9em}';
 const _SECTION_STYLE = 'margin-top:2em;border-bottom:1px solid #ddd;padding-bottom:4px';
-const _DOWNLOAD_RELEASE_MS = 10000;
 
 /** A complete UTF-8 HTML document around already sanitised note markup. */
 function buildNoteExportDocument(title, style, bodyHtml) {
@@ -65,16 +64,7 @@ function buildMonthExport(first) {
 
 /** Offers `text` as an HTML file download (the desktop host saves it into Downloads). */
 function offerHtmlDownload(name, text) {
-  const blob = new Blob([text], { type: 'text/html;charset=utf-8' });
-  const url = URL.createObjectURL(blob);
-  const a = document.createElement('a');
-  a.href = url;
-  a.download = name;
-  a.className = 'hidden';
-  document.body.appendChild(a);
-  a.click();
-  a.remove();
-  setTimeout(() => URL.revokeObjectURL(url), _DOWNLOAD_RELEASE_MS);
+  offerDownload(name, text, 'text/html;charset=utf-8');
 }
 
 function _nothingToExport() {

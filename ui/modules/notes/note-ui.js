@@ -200,7 +200,8 @@ function restoreNoteSelection(editor) {
   sel.addRange(range);
 }
 
-function _scheduleToolbarState() {
+/** Updates the toolbar's pressed states at the next frame (once, however often asked). */
+function scheduleNoteToolbarState() {
   if (_toolbarFrame !== null) return;
   _toolbarFrame = requestAnimationFrame(() => {
     _toolbarFrame = null;
@@ -215,7 +216,7 @@ function _onSelectionChange() {
   if (!editor) return;
   _lastNoteEditor = editor;
   rememberNoteSelection(editor);
-  _scheduleToolbarState();
+  scheduleNoteToolbarState();
 }
 
 /** Places the caret at the start (or end) of `node`. */
@@ -267,9 +268,13 @@ function replaceNoteNode(editor, node, html) {
 
 // --- Empty state ------------------------------------------------------------------------------------
 
+// Runs on every key: the first visible character settles it, so a long note is not read whole.
 function _editorIsEmpty(editor) {
-  if (editor.querySelector('img, video, audio, iframe, table, hr, input')) return false;
-  return (editor.textContent || '').replace(_ZERO_WIDTH, '').trim() === '';
+  const walker = document.createTreeWalker(editor, 4 /* text */);
+  for (let n = walker.nextNode(); n; n = walker.nextNode()) {
+    if (n.nodeValue.replace(_ZERO_WIDTH, '').trim() !== '') return false;
+  }
+  return !editor.querySelector('img, video, audio, iframe, table, hr, input');
 }
 
 function updateNotePlaceholder(editor) {

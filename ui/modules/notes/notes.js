@@ -65,35 +65,182 @@ function _repairChecklists(root) {
 
 /** The one gate for note markup: everything stored, pasted, dropped or imported passes here. */
 function sanitizeNoteHtml(html) {
-  if (html === undefined || html === null || html === '' || typeof html !== 'string') return '';
-  const body = _purifier().sanitize(html);
-  _repairChecklists(body);
-  return body.innerHTML;
+  const result = _sanitizeNote(html);
+  if (result.html) _rememberContent(result.html, result.content);
+  return result.html;
 }
 
-function _parseNoteFragment(html) {
-  const tpl = document.createElement('template');
-  tpl.innerHTML = sanitizeNoteHtml(html);
-  return tpl.content;
+// Large notes are remembered in short lists compared with ===, which for the very string held in
+// `monthNotes` is one pointer test; a Map would hash all of a 1 MB key at every look-up.
+const _LARGE_NOTE = 32 * 1024;
+
+function _recall(list, html) {
+  for (const entry of list) if (entry.key === html) return entry.value;
+  return undefined;
+}
+
+function _keep(list, html, value, size) {
+  list.unshift({ key: html, value });
+  if (list.length > size) list.pop();
+}
+
+// A large note is often sanitised again unchanged (the day shown twice, an export after a load);
+// the result depends on the input text alone.
+const _sanitisedLarge = [];
+
+function _sanitizeNote(html) {
+  if (html === undefined || html === null || html === '' || typeof html !== 'string') return { html: '', content: false };
+  const large = html.length >= _LARGE_NOTE;
+  const known = large ? _recall(_sanitisedLarge, html) : undefined;
+  if (known) return known;
+  const body = _purifier().sanitize(html);
+  _repairChecklists(body);
+  const result = { html: body.innerHTML, content: _holdsContent(body) };
+  if (large) _keep(_sanitisedLarge, html, result, 4);
+  return result;
+}
+
+function _holdsContent(node) {
+  if (node.nodeType === 3) return node.nodeValue.replace(_ZERO_WIDTH, '').trim() !== '';
+  if (node.nodeType !== 1 && node.nodeType !== 11) return false;
+  if ((node.matches && node.matches('img, table, hr')) || node.querySelector('img, table, hr')) return true;
+  return (node.textContent || '').replace(_ZERO_WIDTH, '').trim() !== '';
 }
 
 // The calendar asks about every day of the month on each redraw; notes rarely change between.
 const _contentCache = new Map();
+const _contentLarge = [];
+
+function _rememberContent(html, content) {
+  if (html.length >= _LARGE_NOTE) {
+    _keep(_contentLarge, html, content, 8);
+    return;
+  }
+  if (_contentCache.size > 200) _contentCache.clear();
+  _contentCache.set(html, content);
+}
 
 /** True when the note has visible text, an image, a table or a rule. */
 function noteHasContent(html) {
   if (typeof html !== 'string' || !html) return false;
-  if (_contentCache.has(html)) return _contentCache.get(html);
-  const result = _noteHasContentNow(html);
-  if (_contentCache.size > 200) _contentCache.clear();
-  _contentCache.set(html, result);
+  const known = html.length >= _LARGE_NOTE ? _recall(_contentLarge, html) : _contentCache.get(html);
+  if (known !== undefined) return known;
+  const result = _sanitizeNote(html).content;
+  _rememberContent(html, result);
   return result;
 }
 
-function _noteHasContentNow(html) {
-  const frag = _parseNoteFragment(html);
-  if (frag.querySelector('img, table, hr')) return true;
-  return (frag.textContent || '').replace(_ZERO_WIDTH, '').trim() !== '';
+// One note's word count, kept while its markup stays the same.
+let _wordsOf = { html: '', words: 0 };
+
+function _noteWords(html) {
+  if (_wordsOf.html !== html) _wordsOf = { html, words: getNoteWordCount(html) };
+  return _wordsOf.words;
+}
+
+// --- Editor markup, sanitised block by block ------------------------------------------------------
+// A save sanitises each top-level node of the editor on its own and keeps the result until that
+// node, or anything inside it, changes; so an autosave costs what the edit touched, not the size
+// of the note. Nodes the editor took from `loadNoteEditorHtml` are the parse of sanitised markup
+// and are only serialised. Anything else that lands in the editor (typing, the web view's own
+// drop, undo) is a changed node and goes through `sanitizeNoteHtml` at the next save.
+
+const _editorBlocks = new WeakMap(); // editor -> { observer, parts: WeakMap<Node, {html, content}> }
+
+function _blockState(editor) {
+  let state = _editorBlocks.get(editor);
+  if (state) return state;
+  state = { parts: new WeakMap(), observer: null };
+  state.observer = new MutationObserver((records) => _forgetChangedBlocks(editor, state, records));
+  state.observer.observe(editor, { childList: true, subtree: true, characterData: true, attributes: true });
+  _editorBlocks.set(editor, state);
+  return state;
+}
+
+function _forgetChangedBlocks(editor, state, records) {
+  for (const rec of records) {
+    if (rec.target === editor) {
+      for (const n of rec.addedNodes) state.parts.delete(n);
+      for (const n of rec.removedNodes) state.parts.delete(n);
+      continue;
+    }
+    let top = rec.target;
+    while (top && top.parentNode !== editor) top = top.parentNode;
+    if (top) state.parts.delete(top);
+  }
+}
+
+// How the HTML serialiser writes a node at the top of a fragment.
+function _serialiseNode(node) {
+  if (node.nodeType === 1) return node.outerHTML;
+  if (node.nodeType === 3) {
+    return node.nodeValue.replace(/&/g, '&amp;').replace(/</g, '&lt;').replace(/>/g, '&gt;').replace(/\u00a0/g, '&nbsp;');
+  }
+  if (node.nodeType === 8) return '<!--' + node.nodeValue + '-->';
+  return '';
+}
+
+// Every changed node in one pass of the sanitiser (one parse however many there are), each in a
+// wrapper of its own; when the wrappers do not come back one for one, each node alone.
+const _PART_CLASS = 'vesk-note-part';
+
+function _sanitizeNodes(nodes) {
+  if (nodes.length < 2) return nodes.map((n) => _sanitizeNote(_serialiseNode(n)));
+  const body = _purifier().sanitize(nodes.map((n) => '<div class="' + _PART_CLASS + '">' + _serialiseNode(n) + '</div>').join(''));
+  _repairChecklists(body);
+  const wraps = Array.from(body.childNodes);
+  const intact = wraps.length === nodes.length && wraps.every((w) => w.nodeName === 'DIV' && w.className === _PART_CLASS);
+  if (!intact) return nodes.map((n) => _sanitizeNote(_serialiseNode(n)));
+  return wraps.map((w) => ({ html: w.innerHTML, content: _holdsContent(w) }));
+}
+
+/** Puts the sanitised form of `html` into `editor`; returns that form. */
+function loadNoteEditorHtml(editor, html) {
+  const safe = sanitizeNoteHtml(html);
+  const state = _blockState(editor);
+  editor.innerHTML = safe;
+  state.observer.takeRecords();
+  for (let n = editor.firstChild; n; n = n.nextSibling) {
+    if (n.nodeType === 1 || n.nodeType === 3) state.parts.set(n, { html: null, content: null });
+  }
+  return safe;
+}
+
+/** The editor's content as `NoteHtml`, and whether it has content, sanitising only what changed. */
+function sanitizeEditorHtml(editor) {
+  const state = _blockState(editor);
+  _forgetChangedBlocks(editor, state, state.observer.takeRecords());
+  const changed = [];
+  for (let n = editor.firstChild; n; n = n.nextSibling) if (!state.parts.has(n)) changed.push(n);
+  const fresh = _sanitizeNodes(changed);
+  changed.forEach((n, i) => state.parts.set(n, fresh[i]));
+  const out = [];
+  let content = false;
+  let words = 0;
+  let textRun = ''; // neighbouring text nodes are one run of words
+  for (let n = editor.firstChild; n; n = n.nextSibling) {
+    const part = state.parts.get(n);
+    if (part.html === null) {
+      part.html = _serialiseNode(n);
+      part.content = _holdsContent(n);
+    }
+    out.push(part.html);
+    if (part.content) content = true;
+    if (n.nodeType === 3) {
+      textRun += part.html;
+      continue;
+    }
+    if (textRun) words += getNoteWordCount(textRun);
+    textRun = '';
+    // An element's markup begins and ends with a tag, which the count reads as a space.
+    if (part.words === undefined) part.words = getNoteWordCount(part.html);
+    words += part.words;
+  }
+  if (textRun) words += getNoteWordCount(textRun);
+  const html = out.join('');
+  _rememberContent(html, content);
+  _wordsOf = { html, words };
+  return { html, content, words };
 }
 
 /** Words in the markup: runs of letters, digits, underscore, apostrophe and hyphen. */
@@ -203,7 +350,7 @@ function _focusIn(el) {
 
 function _setNoteStatus(el, text, saved) {
   if (!el) return;
-  el.textContent = text;
+  if (el.textContent !== text) el.textContent = text; // each key asks again; the text rarely changes
   el.classList.toggle('saved', !!saved);
 }
 
@@ -215,9 +362,8 @@ function noteStatusText(status, words) {
   return status + ' · ' + count;
 }
 
-function _showDaySaved(ok) {
-  const editor = _dayEditor();
-  const words = editor ? getNoteWordCount(editor.innerHTML) : 0;
+function _showDaySaved(ok, html) {
+  const words = _noteWords(html);
   const status = document.getElementById('notes-save-status');
   if (ok === false) _setNoteStatus(status, _nText('storage_save_error', 'Unable to save'), false);
   else _setNoteStatus(status, noteStatusText(_nText('notes_saved', 'Saved'), words), true);
@@ -273,18 +419,20 @@ function _performNoteSave() {
   if (!chosen || !S.selectedNoteDate) return;
   const day = chosen.dataset.noteDate || S.selectedNoteDate;
   if (day !== S.selectedNoteDate) return; // a late save never writes into another day
-  const html = sanitizeNoteHtml(chosen.innerHTML);
+  const { html } = sanitizeEditorHtml(chosen);
   // An editor left as it was loaded leaves the stored value alone, even one this view cannot show.
   if (chosen._noteLoaded !== undefined && html === chosen._noteLoaded) {
-    _showDaySaved(true);
+    _showDaySaved(true, html);
     return;
   }
+  const before = noteHasContent(getDayNoteHtml(day));
   _writeDayNote(day, html);
   const ok = save();
   if (ok !== false) chosen._noteLoaded = html;
-  _showDaySaved(ok);
-  if (_isShownEl(document.getElementById('notes-month-grid'))) renderMonthGridOnly();
-  if (typeof updateEditorToolbarState === 'function') updateEditorToolbarState();
+  _showDaySaved(ok, html);
+  // Only the day's dot can change with its note.
+  if (noteHasContent(html) !== before && _isShownEl(document.getElementById('notes-month-grid'))) renderMonthGridOnly();
+  if (typeof scheduleNoteToolbarState === 'function') scheduleNoteToolbarState();
 }
 
 function _isShownEl(el) {
@@ -370,15 +518,16 @@ function renderMonthNotes() {
   _fillMonthPickers(shown);
   const day = _selectedNoteKey();
   const editor = _dayEditor();
+  let held = '';
   if (editor && (!_focusIn(editor) || editor.dataset.noteDate !== day)) {
-    const html = sanitizeNoteHtml(getDayNoteHtml(day));
-    editor.innerHTML = html;
+    held = editor._noteLoaded = loadNoteEditorHtml(editor, getDayNoteHtml(day));
     editor.dataset.noteDate = day;
-    editor._noteLoaded = html;
     if (typeof forgetNoteSelection === 'function') forgetNoteSelection(editor);
+  } else if (editor) {
+    held = sanitizeEditorHtml(editor).html; // being typed in: count what it holds now
   }
   if (editor && typeof updateNotePlaceholder === 'function') updateNotePlaceholder(editor);
-  _showDaySaved(true);
+  _showDaySaved(true, held);
   const label = document.getElementById('notes-date-label');
   if (label) {
     const text = _fmtNoteDate(day, { weekday: 'long', day: 'numeric', month: 'long' });

@@ -1,7 +1,7 @@
 "use strict";
 // Typing inside a note editor: the Markdown-like shortcuts ("## ", "- ", "[] ", `code`), and the
 // keys that leave quotes, code blocks and checklists, indent lists, draw "---" rules, move through
-// tables, and the Ctrl+Shift formatting shortcuts.
+// tables, the Ctrl+Shift formatting shortcuts, and undo and redo (Ctrl+Z, Ctrl+Y, Ctrl+Shift+Z).
 
 const _TYPED_SHORTCUTS = [
   [/^###\s$/, () => execNoteCommand('formatBlock', 'H3')],
@@ -331,12 +331,18 @@ function _onNoteKeyDown(e) {
       7: () => execNoteCommand('insertOrderedList'),
       8: () => execNoteCommand('insertUnorderedList'),
       9: () => insertNoteChecklist(),
+      z: () => _historyStep(editor, 'redo'),
     };
     if (actions[c]) {
       e.preventDefault();
       e.stopPropagation();
       actions[c]();
     }
+    return;
+  }
+  if ((e.ctrlKey || e.metaKey) && !e.altKey && (key.toLowerCase() === 'z' || key.toLowerCase() === 'y')) {
+    e.preventDefault();
+    _historyStep(editor, key.toLowerCase() === 'z' ? 'undo' : 'redo');
     return;
   }
   if (e.ctrlKey || e.altKey || e.metaKey) {
@@ -391,6 +397,17 @@ function _onNoteKeyDown(e) {
       execNoteCommand(e.shiftKey ? 'outdent' : 'indent');
     }
   }
+}
+
+// The GTK web view binds no key to its undo history, so the editor does it for every engine.
+function _historyStep(editor, command) {
+  try {
+    document.execCommand(command, false);
+  } catch (err) {
+    return;
+  }
+  updateNotePlaceholder(editor);
+  saveSelectedNote();
 }
 
 /** Attaches the typing and key handling to one editor. */

@@ -1,0 +1,286 @@
+"use strict";
+// The backup document "VESK_BACKUP_V3": the guard against hostile documents, the validation
+// `validateBackupData`, the document built from the workspace and the counts shown to the user.
+// Pure logic (no DOM): the export, the import and the tests call it directly.
+
+const BACKUP_SIGNATURE = "VESK_BACKUP_V3";
+const BACKUP_MAX_BYTES = 20 * 1024 * 1024;
+const BACKUP_MAX_VALUES = 150000;
+const BACKUP_MAX_DEPTH = 80;
+const _BK_FORBIDDEN = new Set(["__proto__", "constructor", "prototype"]);
+const _BK_VERSIONS = [1, 2, 3, BACKUP_SIGNATURE];
+const _BK_LANGS = ["pt", "en", "es", "fr"];
+const _BK_SAFE_ID = /^[A-Za-z0-9_.:-]{1,160}$/;
+const _BK_DATE = /^(\d{4})-(\d{2})-(\d{2})$/;
+const _BK_COLOUR = /^#(?:[0-9a-f]{3}|[0-9a-f]{4}|[0-9a-f]{6}|[0-9a-f]{8})$/i;
+const _BK_IMAGE = /^(?:https:\/\/[^\s<>"']+|data:image\/(?:png|jpeg|gif|webp);base64,[a-z0-9+/=\s]+)$/i;
+const _BK_MAX_OFFSET = 2600;
+const _BK_SETTING_NUMBERS = ["volume", "customFontSize", "customScale", "focusWorkMins", "focusBreakMins", "focusLongBreakMins", "focusCycles"];
+const _BK_ENTITY_RULES = [
+  [["goalId", "routineId", "routineTaskId", "category", "recur", "priority", "type"], _bkIsSafeId],
+  [["date", "deadline"], _bkIsDate],
+  [["color", "accentColor"], (v) => typeof v === "string" && _BK_COLOUR.test(v)],
+  [["image", "coverImage", "photo"], (v) => typeof v === "string" && _BK_IMAGE.test(v)],
+];
+
+function _bkText(key, english, vars) {
+  let text = typeof t === "function" ? t(key, english) : english;
+  if (vars) text = String(text).replace(/\{(\w+)\}/g, (m, name) => (name in vars ? String(vars[name]) : m));
+  return text;
+}
+
+function _bkFail(key, english) {
+  throw new Error(_bkText(key, english));
+}
+
+function _bkInvalid() {
+  _bkFail("import_err_invalid_format", "Invalid format");
+}
+
+function _bkIsRecord(v) {
+  return v !== null && typeof v === "object" && !Array.isArray(v);
+}
+
+function _bkIsSafeId(v) {
+  return typeof v === "string" && _BK_SAFE_ID.test(v);
+}
+
+/** A `DateKey` naming a real calendar day. */
+function _bkIsDate(v) {
+  if (typeof v !== "string") return false;
+  const m = _BK_DATE.exec(v);
+  if (!m) return false;
+  const d = new Date(0);
+  d.setUTCFullYear(Number(m[1]), Number(m[2]) - 1, Number(m[3]));
+  return d.getUTCFullYear() === Number(m[1]) && d.getUTCMonth() === Number(m[2]) - 1 && d.getUTCDate() === Number(m[3]);
+}
+
+function _bkIsEmpty(v) {
+  return v === undefined || v === null || v === "";
+}
+
+function _bkIsCount(v) {
+  return typeof v === "number" && Number.isFinite(v) && v >= 0;
+}
+
+function _bkIsWeekdays(v) {
+  return Array.isArray(v) && v.every((d) => Number.isInteger(d) && d >= 0 && d <= 6);
+}
+
+/**
+ * Walks every given value without recursion before anything else looks at it: more than
+ * BACKUP_MAX_VALUES values (counting what is still pending), a nesting deeper than
+ * BACKUP_MAX_DEPTH or a member that could reach a prototype ends it with an error.
+ */
+function guardBackupValues(...roots) {
+  // Two parallel stacks: no pair allocated per value.
+  const values = roots.slice();
+  const depths = roots.map(() => 0);
+  let count = 0;
+  while (values.length) {
+    const value = values.pop();
+    const depth = depths.pop();
+    count++;
+    if (count + values.length > BACKUP_MAX_VALUES || depth > BACKUP_MAX_DEPTH) _bkFail("backup_err_too_complex", "Backup too complex");
+    if (value === null || typeof value !== "object") continue;
+    if (Array.isArray(value)) {
+      if (count + values.length + value.length > BACKUP_MAX_VALUES) _bkFail("backup_err_too_complex", "Backup too complex");
+      for (let i = value.length - 1; i >= 0; i--) {
+        values.push(value[i]);
+        depths.push(depth + 1);
+      }
+      continue;
+    }
+    const keys = Object.keys(value);
+    if (count + values.length + keys.length > BACKUP_MAX_VALUES) _bkFail("backup_err_too_complex", "Backup too complex");
+    for (let i = 0; i < keys.length; i++) {
+      if (_BK_FORBIDDEN.has(keys[i])) _bkFail("backup_err_invalid_field", "Invalid backup field");
+      values.push(value[keys[i]]);
+      depths.push(depth + 1);
+    }
+  }
+}
+
+/** The document in a backup text: JSON, guarded, with no member that could reach a prototype. */
+function parseBackupText(text) {
+  let doc;
+  try {
+    doc = JSON.parse(String(text));
+  } catch (err) {
+    _bkInvalid();
+  }
+  try {
+    guardBackupValues(doc);
+  } catch (err) {
+    // A prototype member name is a malformed document; too complex keeps its own message.
+    if (err.message === _bkText("backup_err_invalid_field", "Invalid backup field")) _bkInvalid();
+    throw err;
+  }
+  return doc;
+}
+
+function _bkCheckEntityList(list, depth) {
+  if (!Array.isArray(list) || depth > BACKUP_MAX_DEPTH) _bkInvalid();
+  const ids = new Set();
+  for (const item of list) {
+    if (!_bkIsRecord(item) || !_bkIsSafeId(item.id) || ids.has(item.id) || typeof item.name !== "string") _bkInvalid();
+    ids.add(item.id);
+    for (const [members, ok] of _BK_ENTITY_RULES) {
+      for (const member of members) {
+        if (!_bkIsEmpty(item[member]) && !ok(item[member])) _bkInvalid();
+      }
+    }
+    for (const member of ["desc", "notes"]) {
+      if (member in item && typeof item[member] !== "string") _bkInvalid();
+    }
+    for (const member of ["subtasks", "subGoals", "tasks"]) {
+      if (member in item) _bkCheckEntityList(item[member], depth + 1);
+    }
+    if ("days" in item && !_bkIsWeekdays(item.days)) _bkInvalid();
+    if ("completions" in item && !_bkIsRecord(item.completions)) _bkInvalid();
+    if ("customRecur" in item) {
+      const rule = item.customRecur;
+      if (!_bkIsRecord(rule)) _bkInvalid();
+      if ("days" in rule && !_bkIsWeekdays(rule.days)) _bkInvalid();
+      for (const member of ["start", "end"]) {
+        if (!_bkIsEmpty(rule[member]) && !_bkIsDate(rule[member])) _bkInvalid();
+      }
+    }
+  }
+}
+
+function _bkCheckState(src) {
+  if (!_bkIsRecord(src)) _bkInvalid();
+  _bkCheckEntityList(src.tasks, 0);
+  for (const list of ["goals", "routines", "templates"]) {
+    if (list in src) _bkCheckEntityList(src[list], 0);
+  }
+  for (const n of ["sessions", "sessionCount", "totalFocusTime"]) {
+    if (n in src && !_bkIsCount(src[n])) _bkInvalid();
+  }
+  for (const r of ["monthNotes", "dayRatings"]) {
+    if (r in src && !_bkIsRecord(src[r])) _bkInvalid();
+  }
+  for (const off of ["weekOffset", "monthOffset"]) {
+    if (!(off in src)) continue;
+    const n = Number(src[off]);
+    src[off] = Number.isInteger(n) && Math.abs(n) <= _BK_MAX_OFFSET ? n : 0;
+  }
+  for (const d of ["selectedDay", "selectedNoteDate"]) {
+    if (!_bkIsEmpty(src[d]) && !_bkIsDate(src[d])) _bkInvalid();
+  }
+  if ("notifications" in src) {
+    if (!Array.isArray(src.notifications)) _bkInvalid();
+    for (const n of src.notifications) {
+      if (!_bkIsRecord(n) || typeof n.title !== "string" || typeof n.msg !== "string") _bkInvalid();
+      if (!_bkIsEmpty(n.type) && !_bkIsSafeId(n.type)) _bkInvalid();
+    }
+  }
+  for (const text of ["currentView", "ovTab", "settingsTab"]) {
+    if (text in src && typeof src[text] !== "string") _bkInvalid();
+  }
+  if ("selectedGeneralNote" in src && src.selectedGeneralNote !== null && typeof src.selectedGeneralNote !== "string") _bkInvalid();
+  if ("generalNotes" in src) {
+    if (!Array.isArray(src.generalNotes)) _bkInvalid();
+    const ids = new Set();
+    for (const note of src.generalNotes) {
+      if (!_bkIsRecord(note) || !_bkIsSafeId(note.id) || ids.has(note.id)) _bkInvalid();
+      if (typeof note.title !== "string" || typeof note.html !== "string" || typeof note.pinned !== "boolean") _bkInvalid();
+      if (!_bkIsCount(note.updatedAt)) _bkInvalid();
+      ids.add(note.id);
+    }
+  }
+  if ("monthNotes" in src) {
+    for (const [key, value] of Object.entries(src.monthNotes)) {
+      if (!_bkIsDate(key) || typeof value !== "string") _bkInvalid();
+    }
+  }
+  if ("focusHistory" in src) {
+    if (!Array.isArray(src.focusHistory)) _bkInvalid();
+    for (const rec of src.focusHistory) {
+      if (!_bkIsRecord(rec) || typeof rec.date !== "string" || !_bkIsCount(rec.duration)) _bkInvalid();
+    }
+  }
+}
+
+function _bkCheckSettings(s) {
+  if (!_bkIsRecord(s)) _bkInvalid();
+  if ("customCategories" in s) {
+    const cats = s.customCategories;
+    if (!Array.isArray(cats)) _bkInvalid();
+    for (const c of cats) {
+      if (typeof c === "string" && (c.length < 1 || c.length > 160)) _bkInvalid();
+    }
+    _bkCheckEntityList(cats.filter((c) => typeof c !== "string"), 0);
+  }
+  if (!_bkIsEmpty(s.accentColor) && !(typeof s.accentColor === "string" && _BK_COLOUR.test(s.accentColor))) _bkInvalid();
+  if ("language" in s && !_BK_LANGS.includes(s.language)) _bkInvalid();
+  for (const n of _BK_SETTING_NUMBERS) {
+    if (n in s && !(typeof s[n] === "number" && Number.isFinite(s[n]) && s[n] >= 0 && s[n] <= 10000)) _bkInvalid();
+  }
+}
+
+/**
+ * The document when it is a valid backup (its week and month offsets normalised in place);
+ * otherwise throws "Invalid format" (or "Backup too complex" for a hostile shape).
+ */
+function validateBackupData(raw) {
+  guardBackupValues(raw);
+  if (!_bkIsRecord(raw)) _bkInvalid();
+  if (!_bkIsEmpty(raw.signature) && raw.signature !== BACKUP_SIGNATURE) _bkInvalid();
+  if (!_bkIsEmpty(raw.version) && !_BK_VERSIONS.includes(raw.version)) _bkInvalid();
+  _bkCheckState("state" in raw ? raw.state : raw);
+  if ("settings" in raw) _bkCheckSettings(raw.settings);
+  return raw;
+}
+
+// --- Building ------------------------------------------------------------------------------------
+
+const _BK_LIST_DEFAULTS = ["tasks", "goals", "focusHistory", "generalNotes", "routines", "templates", "notifications"];
+const _BK_OBJECT_DEFAULTS = ["monthNotes", "dayRatings"];
+const _BK_NUMBER_DEFAULTS = ["sessions", "totalFocusTime", "weekOffset", "monthOffset", "sessionCount"];
+
+function _bkToday() {
+  if (typeof today === "function") return today();
+  const d = new Date();
+  return d.getFullYear() + "-" + String(d.getMonth() + 1).padStart(2, "0") + "-" + String(d.getDate()).padStart(2, "0");
+}
+
+/** The workspace as exported: every member, the lists, records and counters defaulted. */
+function buildExportState(state) {
+  const out = Object.assign({}, _bkIsRecord(state) ? state : {});
+  const missing = (v) => v === undefined || v === null || v === "";
+  for (const f of _BK_LIST_DEFAULTS) if (missing(out[f])) out[f] = [];
+  for (const f of _BK_OBJECT_DEFAULTS) if (missing(out[f])) out[f] = {};
+  for (const f of _BK_NUMBER_DEFAULTS) if (missing(out[f])) out[f] = 0;
+  if (missing(out.selectedNoteDate)) out.selectedNoteDate = _bkToday();
+  if (missing(out.selectedDay)) out.selectedDay = null;
+  return out;
+}
+
+/** A full backup document around a state and settings (shallow copies). */
+function buildBackupDocument(state, prefs) {
+  return {
+    signature: BACKUP_SIGNATURE,
+    app: "Vesk",
+    version: 3,
+    exportDate: new Date().toISOString(),
+    state: Object.assign({}, state),
+    settings: Object.assign({}, prefs),
+  };
+}
+
+/** Tasks, goals, routines, sessions and day notes of a document (general notes only with `withGeneral`). */
+function backupCounts(doc, withGeneral) {
+  const src = _bkIsRecord(doc) && _bkIsRecord(doc.state) ? doc.state : _bkIsRecord(doc) ? doc : {};
+  const len = (v) => (Array.isArray(v) ? v.length : 0);
+  let notes = _bkIsRecord(src.monthNotes) ? Object.keys(src.monthNotes).length : 0;
+  if (withGeneral) notes += len(src.generalNotes);
+  return {
+    tasks: len(src.tasks),
+    goals: len(src.goals),
+    routines: len(src.routines),
+    sessions: _bkIsCount(src.sessions) ? src.sessions : 0,
+    notes,
+  };
+}

@@ -1,0 +1,268 @@
+"use strict";
+// Backups entering and leaving the program: `exportData` offers the workspace as a
+// "vesk-backup-YYYYMMDD.vesk" download; `importData` reads a file (or a received text), validates
+// it, lets the user choose, asks, keeps the recovery copy and rolls everything back on failure.
+
+const BACKUP_RECOVERY_KEY = "vesk_before_import_v3";
+const _BK_STYLE_CHOICES = { focusStyle: ["minimal", "ring", "zen", "mono"], clockStyle: ["minimal", "ring", "zen", "mono"], vizAnimation: ["off", "static", "wave", "breathe"] };
+let _bkFileInput = null;
+
+function _bkFlushNotes() {
+  _callGuarded("flushNoteSave", typeof flushNoteSave === "function" && flushNoteSave);
+}
+
+function _bkDeepCopy(value) {
+  return JSON.parse(JSON.stringify(value));
+}
+
+function _bkToast(type, titleKey, titleEnglish, msg, ms) {
+  if (typeof showToast === "function") showToast(type, _bkText(titleKey, titleEnglish), msg, ms);
+}
+
+function _bkImportError(err) {
+  const text = err && err.message ? err.message : String(err);
+  _bkToast("error", "import_error", "Import error", _bkText("import_error_msg", "Invalid file: {err}", { err: text }), 8000);
+}
+
+// --- Export -------------------------------------------------------------------------------------
+
+/** The workspace and preferences as a backup document. */
+function buildExportDocument() {
+  return buildBackupDocument(buildExportState(S), settings);
+}
+
+function exportData() {
+  _bkFlushNotes();
+  let doc;
+  let text;
+  try {
+    doc = buildExportDocument();
+    text = JSON.stringify(doc, null, 2);
+  } catch (err) {
+    console.warn("[Vesk] export failed:", err);
+    _bkToast("error", "export_error", "Export error", String(err && err.message ? err.message : err), 8000);
+    return false;
+  }
+  const stamp = _bkToday().replace(/-/g, "");
+  offerDownload("vesk-backup-" + stamp + ".vesk", text, "application/json");
+  const counts = backupCounts(doc, true);
+  _bkToast("success", "export_ok", "Data exported",
+    _bkText("export_ok_msg", "{tasks} task(s), {goals} goal(s), {routines} routine(s), {sessions} session(s), {notes} note(s) saved.", counts), 5000);
+  return true;
+}
+
+// --- Import: reading and asking -----------------------------------------------------------------
+
+/** With a text (a received workspace or the recovery copy): imports it. Without: asks for a file. */
+function importData(text) {
+  if (typeof text === "string") return _bkImportText(text);
+  _bkPickFile();
+  return Promise.resolve(false);
+}
+
+function _bkPickFile() {
+  if (!_bkFileInput || !_bkFileInput.isConnected) {
+    _bkFileInput = document.createElement("input");
+    _bkFileInput.type = "file";
+    _bkFileInput.accept = ".vesk,.json,application/json";
+    _bkFileInput.className = "hidden";
+    _bkFileInput.id = "backup-file-input";
+    _bkFileInput.addEventListener("change", () => {
+      const file = _bkFileInput.files && _bkFileInput.files[0];
+      _bkFileInput.value = "";
+      if (file) importBackupFile(file);
+    });
+    document.body.appendChild(_bkFileInput);
+  }
+  _bkFileInput.click();
+}
+
+/** Imports a picked file; one over the size limit is refused by its size, before it is read. */
+async function importBackupFile(file) {
+  if (!(Number(file.size) <= BACKUP_MAX_BYTES)) {
+    _bkToast("error", "import_error", "Import error", _bkText("import_err_invalid_format", "Invalid format"), 8000);
+    return false;
+  }
+  let text;
+  try {
+    text = await file.text();
+  } catch (err) {
+    console.warn("[Vesk] backup read failed:", err);
+    _bkToast("error", "import_read_error", "File read error", _bkText("import_read_error_msg", "Could not read the file."), 8000);
+    return false;
+  }
+  return _bkImportText(text);
+}
+
+function _bkImportText(text) {
+  let doc;
+  try {
+    doc = validateBackupData(parseBackupText(text));
+  } catch (err) {
+    _bkImportError(err);
+    return Promise.resolve(false);
+  }
+  const counts = backupCounts(doc, false);
+  return new Promise((resolve) => {
+    const proceed = (chosen, mode) => {
+      let valid;
+      try {
+        valid = validateBackupData(chosen);
+      } catch (err) {
+        _bkImportError(err);
+        resolve(false);
+        return;
+      }
+      _bkConfirm(valid, mode, counts, resolve);
+    };
+    if (typeof chooseBackupImport === "function") {
+      chooseBackupImport(doc, proceed, () => resolve(false));
+    } else {
+      proceed(doc, "replace");
+    }
+  });
+}
+
+function _bkConfirm(doc, mode, counts, resolve) {
+  const merging = mode === "merge" && typeof backupImportText === "function";
+  if (typeof showConfirm !== "function") {
+    resolve(false);
+    return;
+  }
+  showConfirm({
+    type: "warn",
+    title: _bkText("import_confirm_title", "Import data"),
+    msg: merging
+      ? backupImportText("confirm")
+      : _bkText("import_confirm_msg", "Import {tasks} task(s), {goals} goal(s), {routines} routine(s), {sessions} session(s), {notes} note(s)?\n\nThis will replace all current data.", counts),
+    okLabel: merging ? backupImportText("join") : _bkText("import_confirm_btn", "Import"),
+    onOk: () => applyBackupImport(doc, counts).then(resolve),
+    onCancel: () => resolve(false),
+  });
+}
+
+// --- Import: applying ---------------------------------------------------------------------------
+
+function _bkReplaceMembers(target, source) {
+  for (const key of Object.keys(target)) delete target[key];
+  Object.assign(target, source);
+}
+
+function _bkSanitised(html) {
+  if (typeof sanitizeNoteHtml !== "function") throw new Error("Note sanitiser unavailable");
+  return sanitizeNoteHtml(html === undefined || html === null ? "" : String(html));
+}
+
+/** Writes the source state into `S`: lists and counters defaulted, every note sanitised. */
+function _bkApplyState(src) {
+  for (const key of Object.keys(src)) {
+    if (!_BK_FORBIDDEN.has(key)) S[key] = src[key];
+  }
+  const list = (v) => (Array.isArray(v) ? v : []);
+  for (const f of ["tasks", "goals", "focusHistory", "routines", "templates", "notifications"]) S[f] = list(src[f]);
+  for (const f of ["sessions", "totalFocusTime", "weekOffset", "monthOffset", "sessionCount"]) S[f] = src[f] || 0;
+  S.selectedNoteDate = src.selectedNoteDate || _bkToday();
+  S.selectedDay = src.selectedDay || null;
+  S.dayRatings = _bkIsRecord(src.dayRatings) ? src.dayRatings : {};
+  const now = Date.now();
+  S.generalNotes = list(src.generalNotes)
+    .filter((n) => _bkIsRecord(n) && typeof n.id === "string")
+    .map((n) => Object.assign({}, n, {
+      title: typeof n.title === "string" ? n.title : "",
+      html: _bkSanitised(n.html),
+      pinned: n.pinned === true,
+      updatedAt: Number(n.updatedAt) || now,
+    }));
+  const notes = {};
+  if (_bkIsRecord(src.monthNotes)) {
+    for (const [key, value] of Object.entries(src.monthNotes)) notes[key] = _bkSanitised(value);
+  }
+  S.monthNotes = notes;
+}
+
+function _bkApplySettings(src) {
+  for (const key of Object.keys(src)) {
+    if (!_BK_FORBIDDEN.has(key)) settings[key] = src[key];
+  }
+  for (const [key, allowed] of Object.entries(_BK_STYLE_CHOICES)) {
+    if (!allowed.includes(settings[key])) settings[key] = SETTINGS_DEFAULTS[key];
+  }
+  if (typeof _normalizeSettings === "function") _normalizeSettings(settings, settings.language || "pt");
+  localStorage.setItem("sv_settings", JSON.stringify(settings));
+}
+
+// Theme, accent, sizes and language as the preferences now say.
+function _bkApplyDisplay() {
+  _callGuarded("loadSettings", typeof loadSettings === "function" && loadSettings);
+  _callGuarded("applyTheme", typeof applyTheme === "function" && applyTheme, settings.theme || "dark");
+  if (settings.accentColor) _callGuarded("setAccentColor", typeof setAccentColor === "function" && setAccentColor, settings.accentColor);
+  _callGuarded("applyFontSize", typeof applyFontSize === "function" && applyFontSize);
+  _callGuarded("applyResolutionScale", typeof applyResolutionScale === "function" && applyResolutionScale, true);
+  _callGuarded("applyVisualPreferences", typeof applyVisualPreferences === "function" && applyVisualPreferences);
+  _callGuarded("changeLanguage", typeof changeLanguage === "function" && changeLanguage, settings.language || "pt");
+  _callGuarded("loadSettings", typeof loadSettings === "function" && loadSettings);
+  _callGuarded("initCustomSelects", typeof initCustomSelects === "function" && initCustomSelects);
+  _callGuarded("rebuildAllCustomSelects", typeof rebuildAllCustomSelects === "function" && rebuildAllCustomSelects);
+  _callGuarded("renderAllSettingsGrids", typeof renderAllSettingsGrids === "function" && renderAllSettingsGrids);
+}
+
+function _bkRedraw() {
+  for (const name of ["refreshCategoryLookups", "refreshCategorySelects", "renderCustomCategories", "updateGoalsSelect",
+    "renderGoals", "renderRoutines", "renderGeneralNotes", "renderAll"]) {
+    const fn = globalThis[name];
+    _callGuarded(name, typeof fn === "function" && fn);
+  }
+  if (S.selectedGeneralNote && typeof selectGeneralNote === "function") _callGuarded("selectGeneralNote", selectGeneralNote, S.selectedGeneralNote);
+  if (typeof scheduleRender === "function") {
+    scheduleRender(typeof renderToday === "function" && renderToday, typeof renderWeekGrid === "function" && renderWeekGrid);
+  }
+}
+
+// The write reaches the data file (inside a host) or at least the working copy (a plain page).
+async function _bkSaveOrFail() {
+  save();
+  let ok = true;
+  if (typeof _hasVeskHost === "function" && _hasVeskHost() && typeof _syncAllToFile === "function") ok = (await _syncAllToFile()) === true;
+  if (!ok) throw new Error(_bkText("storage_save_error_msg", "Changes have not been saved to disk yet. Export a backup and check available disk space."));
+}
+
+/**
+ * Applies a validated document after the user confirmed: keeps the recovery copy, writes the
+ * workspace and preferences and waits for the data file. Any failure puts everything back.
+ */
+async function applyBackupImport(doc, counts) {
+  _bkFlushNotes();
+  const before = { state: _bkDeepCopy(S), settings: _bkDeepCopy(settings), stored: {} };
+  for (const key of ["sv_state", "sv_settings", BACKUP_RECOVERY_KEY]) before.stored[key] = localStorage.getItem(key);
+  let settingsTouched = false;
+  try {
+    localStorage.setItem(BACKUP_RECOVERY_KEY, JSON.stringify({
+      signature: BACKUP_SIGNATURE, version: 3, state: before.state, settings: before.settings,
+    }));
+    _bkApplyState(_bkIsRecord(doc.state) ? doc.state : doc);
+    if (_bkIsRecord(doc.settings)) {
+      settingsTouched = true;
+      _bkApplySettings(doc.settings);
+      _bkApplyDisplay();
+    }
+    await _bkSaveOrFail();
+    _bkRedraw();
+  } catch (err) {
+    console.warn("[Vesk] import rolled back:", err);
+    _bkReplaceMembers(S, before.state);
+    _bkReplaceMembers(settings, before.settings);
+    for (const [key, text] of Object.entries(before.stored)) {
+      if (text === null) localStorage.removeItem(key);
+      else localStorage.setItem(key, text);
+    }
+    // The display follows the preferences that are stored again.
+    if (settingsTouched) _bkApplyDisplay();
+    _bkRedraw();
+    _bkImportError(err);
+    return false;
+  }
+  const c = counts || backupCounts(doc, false);
+  _bkToast("success", "import_ok", "Data imported",
+    _bkText("import_ok_msg", "{tasks} task(s), {goals} goal(s), {routines} routine(s), {sessions} session(s), {notes} note(s) restored.", c), 5000);
+  return true;
+}

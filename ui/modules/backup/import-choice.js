@@ -1,0 +1,125 @@
+"use strict";
+// The import choice: before a received or picked backup is applied, the user replaces everything
+// with it or merges the differences (`mergeBackups`) with a policy for fields that differ.
+// Its texts (`backupImportText`) also word the merge's confirmation.
+
+const _IC_MAX_BYTES = 20 * 1024 * 1024;
+let _icOpen = null;
+
+/** A text of the import choice in the interface language. */
+function backupImportText(key, vars) {
+  const english = {
+    title: "Import data",
+    help: "Merge adds missing items and keeps the rest. Replace applies the received copy. Both options save a recovery copy.",
+    count: "{added} new items · {conflicts} conflicting fields.",
+    conflict: "When the same field differs",
+    local: "Keep this device’s value",
+    incoming: "Use the received value",
+    join: "Merge differences",
+    replace: "Replace everything",
+    cancel: "Cancel",
+    size: "The resulting copy exceeds 20 MB. No data was changed.",
+    confirm: "Merge differences and apply your conflict choice? A recovery copy will be saved.",
+  };
+  return _bkText("backup_choice_" + key, english[key] || key, vars);
+}
+
+function _icSides(incoming) {
+  _callGuarded("flushNoteSave", typeof flushNoteSave === "function" && flushNoteSave);
+  const local = { state: JSON.parse(JSON.stringify(S)), settings: JSON.parse(JSON.stringify(settings)) };
+  const src = _bkIsRecord(incoming) && _bkIsRecord(incoming.state) ? incoming.state : incoming;
+  const prefs = _bkIsRecord(incoming) && _bkIsRecord(incoming.settings) ? incoming.settings : {};
+  return { local, incoming: { state: src, settings: prefs } };
+}
+
+function _icByteSize(text) {
+  return new Blob([text]).size;
+}
+
+/**
+ * Shows the choice for a validated document; `onApply(document, "replace" | "merge")` gets the
+ * document to apply, `onCancel()` runs when the user leaves without one.
+ */
+function chooseBackupImport(incoming, onApply, onCancel) {
+  if (_icOpen) _icOpen.close(false);
+  const sides = _icSides(incoming);
+  let preview;
+  try {
+    preview = mergeBackups(sides.local, sides.incoming, "local");
+  } catch (err) {
+    if (typeof _bkImportError === "function") _bkImportError(err);
+    if (typeof onCancel === "function") onCancel();
+    return;
+  }
+  const returnFocus = document.activeElement;
+  const overlay = document.createElement("div");
+  overlay.className = "modal-overlay backup-choice-overlay";
+  overlay.id = "backup-choice";
+  const hasConflicts = preview.conflicts.length > 0;
+  overlay.innerHTML =
+    '<div class="modal backup-choice" role="dialog" aria-modal="true" aria-labelledby="backup-choice-title">' +
+    '<h2 class="backup-title" id="backup-choice-title">' + escHtml(backupImportText("title")) + "</h2>" +
+    '<p class="backup-help">' + escHtml(backupImportText("help")) + "</p>" +
+    '<p class="backup-choice-count" id="backup-choice-count" role="status" aria-live="polite">' +
+    escHtml(backupImportText("count", { added: preview.added, conflicts: preview.conflicts.length })) + "</p>" +
+    (hasConflicts
+      ? '<label class="backup-choice-policy" for="backup-choice-policy">' + escHtml(backupImportText("conflict")) + "</label>" +
+        '<select class="custom-select" id="backup-choice-policy">' +
+        '<option value="local" selected>' + escHtml(backupImportText("local")) + "</option>" +
+        '<option value="incoming">' + escHtml(backupImportText("incoming")) + "</option></select>"
+      : "") +
+    '<div class="backup-actions">' +
+    '<button type="button" class="btn btn-ghost" data-choice="cancel">' + escHtml(backupImportText("cancel")) + "</button>" +
+    '<button type="button" class="btn btn-warn" data-choice="replace">' + escHtml(backupImportText("replace")) + "</button>" +
+    '<button type="button" class="btn btn-primary" data-choice="merge">' + escHtml(backupImportText("join")) + "</button>" +
+    "</div></div>";
+  document.body.appendChild(overlay);
+  const select = overlay.querySelector("#backup-choice-policy");
+  if (select && typeof buildCustomSelect === "function") _callGuarded("buildCustomSelect", buildCustomSelect, select);
+
+  let done = false;
+  const close = (cancelled) => {
+    if (done) return;
+    done = true;
+    _icOpen = null;
+    document.removeEventListener("keydown", onKey, true);
+    overlay.remove();
+    if (returnFocus && returnFocus.isConnected && typeof returnFocus.focus === "function") returnFocus.focus();
+    if (cancelled && typeof onCancel === "function") onCancel();
+  };
+  const take = (mode) => {
+    let doc = incoming;
+    if (mode === "merge") {
+      try {
+        doc = mergeBackups(sides.local, sides.incoming, select ? select.value : "local").document;
+      } catch (err) {
+        close(true);
+        if (typeof _bkImportError === "function") _bkImportError(err);
+        return;
+      }
+    }
+    if (_icByteSize(JSON.stringify(doc)) > _IC_MAX_BYTES) {
+      overlay.querySelector("#backup-choice-count").textContent = backupImportText("size");
+      return;
+    }
+    close(false);
+    onApply(doc, mode);
+  };
+  overlay.addEventListener("click", (e) => {
+    const btn = e.target.closest("[data-choice]");
+    if (!btn) return;
+    const choice = btn.getAttribute("data-choice");
+    if (choice === "cancel") close(true);
+    else take(choice);
+  });
+  // On the document: Escape must reach this dialog even when the focus left it (a backdrop click).
+  const onKey = (e) => {
+    if (e.key !== "Escape" || e.defaultPrevented) return;
+    e.preventDefault();
+    close(true);
+  };
+  document.addEventListener("keydown", onKey, true);
+  _icOpen = { close };
+  const first = overlay.querySelector('[data-choice="merge"]');
+  if (first) first.focus();
+}
