@@ -274,22 +274,13 @@ const _CTX_IMAGE_PLACES = [
   ['Imagem à direita, texto ao lado', 'arrowRight', 'float: right; width: 40%; max-width: 100%; height: auto; margin: 8px 0 12px 20px;'],
 ];
 
-function _ctxSelectNode(editor, node) {
-  editor.focus({ preventScroll: true });
-  const range = document.createRange();
-  range.selectNode(node);
-  const sel = window.getSelection();
-  sel.removeAllRanges();
-  sel.addRange(range);
-}
-
 function _ctxPlaceImage(img, editor, style) {
   if (!img.isConnected) return;
   const copy = img.cloneNode(false);
   copy.setAttribute('style', style);
   if (typeof replaceNoteNode === 'function') replaceNoteNode(editor, img, copy.outerHTML);
   else {
-    _ctxSelectNode(editor, img);
+    selectNoteNode(editor, img);
     _ctxExec('insertHTML', copy.outerHTML);
   }
   _ctxCall('saveSelectedNote');
@@ -300,10 +291,10 @@ function _ctxImageMenu(img, editor) {
   for (const [label, icon, style] of _CTX_IMAGE_PLACES) items.push({ icon, label, onClick: () => _ctxPlaceImage(img, editor, style) });
   items.push(
     { icon: 'settings', label: _ctxT('image_edit', 'Edit image'), onClick: () => _ctxCall('openNoteImageEditor', img) },
-    { icon: 'copy', label: _ctxT('ctx_copy', 'Copy'), onClick: () => { _ctxSelectNode(editor, img); _ctxExec('copy'); } },
+    { icon: 'copy', label: _ctxT('ctx_copy', 'Copy'), onClick: () => { selectNoteNode(editor, img); _ctxExec('copy'); } },
     { icon: 'trash', label: _ctxT('image_remove', 'Remove image'), danger: true, onClick: () => {
       if (!img.isConnected) return;
-      _ctxSelectNode(editor, img);
+      selectNoteNode(editor, img);
       if (!_ctxExec('delete')) img.remove();
       _ctxCall('saveSelectedNote');
     } },

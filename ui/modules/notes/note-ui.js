@@ -247,15 +247,20 @@ function insertNoteHtml(editor, html) {
   return ok;
 }
 
-/** Replaces `node` by `html` in one undoable step. */
-function replaceNoteNode(editor, node, html) {
-  if (!editor || !node || !editor.contains(node)) return false;
+/** Focuses the editor and selects the whole of `node` in it. */
+function selectNoteNode(editor, node) {
   editor.focus({ preventScroll: true });
   const range = document.createRange();
   range.selectNode(node);
   const sel = window.getSelection();
   sel.removeAllRanges();
   sel.addRange(range);
+}
+
+/** Replaces `node` by `html` in one undoable step. */
+function replaceNoteNode(editor, node, html) {
+  if (!editor || !node || !editor.contains(node)) return false;
+  selectNoteNode(editor, node);
   let ok = false;
   try {
     ok = document.execCommand('insertHTML', false, html);

@@ -67,6 +67,16 @@ function _blockedField(field) {
   return false;
 }
 
+// Types `text` over the selection through the editing command, so it joins the undo history;
+// false where the command is missing or refused.
+function _insertTextUndoably(text) {
+  try {
+    return typeof document.execCommand === 'function' && document.execCommand('insertText', false, text);
+  } catch (e) {
+    return false;
+  }
+}
+
 function _correctPlainField(field, typed) {
   if (field.selectionStart == null || field.selectionStart !== field.selectionEnd) return;
   const caret = field.selectionStart;
@@ -78,12 +88,7 @@ function _correctPlainField(field, typed) {
   const start = caret - word.length - typed.length;
   field.setSelectionRange(start, caret);
   const text = fix + typed;
-  let done = false;
-  try {
-    done = typeof document.execCommand === 'function' && document.execCommand('insertText', false, text);
-  } catch (e) {
-    done = false;
-  }
+  const done = _insertTextUndoably(text);
   if (!done || field.value.slice(start, start + text.length) !== text) {
     // Without the editing command the change cannot join the undo history; still make it.
     field.setRangeText(text, start, caret, 'end');
@@ -110,12 +115,7 @@ function _correctRichEditor(editor, typed) {
   sel.removeAllRanges();
   sel.addRange(range);
   const text = fix + typed;
-  let done = false;
-  try {
-    done = typeof document.execCommand === 'function' && document.execCommand('insertText', false, text);
-  } catch (e) {
-    done = false;
-  }
+  const done = _insertTextUndoably(text);
   if (!done) {
     node.replaceData(start, caret - start, text);
     const after = document.createRange();
