@@ -36,6 +36,11 @@ function setUpNetwork() {
   const vethPhone = `vkph${tag}`;
   ip('netns', 'add', NS_DESKTOP);
   ip('netns', 'add', NS_PHONE);
+  // No IPv6 inside: its addresses settle seconds after the link is up, and Chromium aborts every
+  // request in flight (ERR_NETWORK_CHANGED) when they do.
+  for (const ns of [NS_DESKTOP, NS_PHONE]) {
+    ip('netns', 'exec', ns, 'sysctl', '-qw', 'net.ipv6.conf.all.disable_ipv6=1', 'net.ipv6.conf.default.disable_ipv6=1');
+  }
   ip('link', 'add', vethPc, 'type', 'veth', 'peer', 'name', vethPhone);
   ip('link', 'set', vethPc, 'netns', NS_DESKTOP);
   ip('link', 'set', vethPhone, 'netns', NS_PHONE);
@@ -47,6 +52,14 @@ function setUpNetwork() {
   // The desktop finds its address by routing towards a documentation address (connect only,
   // nothing sent), so its namespace needs a default route; it leads to the phone's side only.
   ip('-n', NS_DESKTOP, 'route', 'add', 'default', 'via', PHONE_ADDR);
+  // Both ends report UP before anything starts, so no link change lands in the middle of a test.
+  for (const [ns, dev] of [[NS_DESKTOP, vethPc], [NS_PHONE, vethPhone]]) {
+    for (let i = 0; i < 50; i++) {
+      const link = spawnSync('ip', ['-n', ns, '-o', 'link', 'show', 'dev', dev], { encoding: 'utf8' });
+      if (/ state UP /.test(link.stdout || '')) break;
+      spawnSync('sleep', ['0.1']);
+    }
+  }
 }
 
 function tearDownNetwork() {
