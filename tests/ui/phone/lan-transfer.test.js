@@ -23,6 +23,12 @@ async function settle(n = 30) {
   for (let i = 0; i < n; i++) await flush();
 }
 
+// Sealing runs on the real WebCrypto, off the event loop: wait for its result, up to 10 s.
+async function until(check) {
+  const deadline = Date.now() + 10000;
+  while (!check() && Date.now() < deadline) await new Promise((resolve) => setTimeout(resolve, 10));
+}
+
 const STARTED = { address: '192.168.1.20', port: 45000, code: '0'.repeat(32), expires_seconds: 600 };
 
 test('closing with Escape while the server starts leaves no server running', async () => {
@@ -36,7 +42,7 @@ test('closing with Escape while the server starts leaves no server running', asy
   await settle();
   page.run('openLanTransfer()');
   doc.getElementById('phone-link-start').click();
-  await settle();
+  await until(() => typeof release === 'function');
   assert.equal(doc.getElementById('phone-link-start').textContent, 'Preparing…');
   assert.equal(typeof release, 'function', 'the start was asked for');
   doc.body.focus();
@@ -56,7 +62,7 @@ test('a server that ended is reported as such, and the code box is hidden', asyn
   await settle();
   page.run('openLanTransfer()');
   doc.getElementById('phone-link-start').click();
-  await settle(60);
+  await until(() => doc.querySelector('#phone-link-qr svg'));
   assert.ok(doc.querySelector('#phone-link-qr svg'), 'the pairing code is drawn');
   assert.equal(doc.getElementById('phone-link-countdown').textContent, '10:00');
   assert.equal(doc.getElementById('phone-link-start').textContent, 'Generate new code');
