@@ -16,6 +16,7 @@
 #include <string>
 
 #include "json/json.h"
+#include "temp_files.h"
 #include "platform/platform.h"
 #include "store/store.h"
 #include "store/validity.h"
@@ -25,34 +26,9 @@ using vesk::store::Store;
 
 namespace {
 
-class TempDir {
- public:
-  TempDir() {
-    std::string pattern = (fs::temp_directory_path() / "vesk-files-XXXXXX").string();
-    path_ = ::mkdtemp(pattern.data());
-  }
-  ~TempDir() {
-    std::error_code ec;
-    fs::permissions(path_, fs::perms::owner_all, fs::perm_options::add, ec);
-    fs::remove_all(path_, ec);
-  }
-  const fs::path& path() const { return path_; }
-
- private:
-  fs::path path_;
-};
-
-void write_file(const fs::path& path, const std::string& text) {
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out << text;
-}
-
-std::string read_file(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
+using vesk::testing::read_file;
+using vesk::testing::TempDir;
+using vesk::testing::write_file;
 
 std::string state_with(const std::string& title) {
   return R"({"sv_state":{"tasks":[{"id":"1","title":")" + title + R"("}]}})";

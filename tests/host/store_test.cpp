@@ -14,39 +14,16 @@
 #include <string>
 
 #include "json/json.h"
+#include "temp_files.h"
 
 namespace fs = std::filesystem;
 using vesk::store::Store;
 
 namespace {
 
-class TempDir {
- public:
-  TempDir() {
-    std::string pattern = (fs::temp_directory_path() / "vesk-store-XXXXXX").string();
-    path_ = ::mkdtemp(pattern.data());
-  }
-  ~TempDir() {
-    std::error_code ec;
-    fs::remove_all(path_, ec);
-  }
-  const fs::path& path() const { return path_; }
-
- private:
-  fs::path path_;
-};
-
-void write_file(const fs::path& path, const std::string& text) {
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out << text;
-}
-
-std::string read_file(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
+using vesk::testing::read_file;
+using vesk::testing::TempDir;
+using vesk::testing::write_file;
 
 // Every file in the folder with its content (directories as "<dir>").
 std::map<std::string, std::string> folder_state(const fs::path& dir) {
