@@ -2,30 +2,60 @@
 // Main-thread work of the interactions that must fit a frame, in headless Chromium (vesk-serve,
 // generated workspaces of 1,000 / 5,000 / 20,000 tasks): PageDown on the week, picking a day,
 // ticking a task, filtering, and one debounced sync to the data file. Each figure is the median
-// of the renderer's main-thread task time (DevTools "TaskDuration") from the input to the second
-// frame after it, against the same interaction on a 50-task workspace measured in this run.
+// of the renderer's main-thread task time (DevTools "TaskDuration") from the input to the frame
+// after it, against the same interaction on a 50-task workspace measured in this run. Input goes
+// straight through the DevTools protocol: Playwright's own actionability checks run scripts in
+// the page that would count as the interaction's work. "none" is a click on an inert spot: the
+// cost of the input and the frame wait themselves.
 const { startVesk } = require('../tests/e2e/helpers/harness');
 const { workspace } = require('../tests/e2e/helpers/workspace');
 
 const RUNS = 9;
-const SIZES = [50, 1000, 5000, 20000];
+const SIZES = (process.env.BENCH_SIZES || "50,1000,5000,20000").split(",").map(Number);
 
 async function taskTime(client) {
   const { metrics } = await client.send('Performance.getMetrics');
   return metrics.find((m) => m.name === 'TaskDuration').value * 1000;
 }
 
-const twoFrames = (page) => page.evaluate(() => new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(() => r()))));
+// The next frame has been produced once a task queued from its animation-frame callback runs.
+const nextFrame = (client) =>
+  client.send('Runtime.evaluate', {
+    expression: 'new Promise((r) => requestAnimationFrame(() => setTimeout(r, 0)))',
+    awaitPromise: true,
+  });
 const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
 
-async function median(client, page, action, settleMs = 0) {
+async function centreOf(page, selector) {
+  const target = page.locator(selector).first();
+  await target.scrollIntoViewIfNeeded();
+  const box = await target.boundingBox();
+  if (!box) throw new Error('not on screen: ' + selector);
+  return { x: box.x + box.width / 2, y: box.y + box.height / 2 };
+}
+
+async function click(client, { x, y }) {
+  await client.send('Input.dispatchMouseEvent', { type: 'mousePressed', x, y, button: 'left', clickCount: 1 });
+  await client.send('Input.dispatchMouseEvent', { type: 'mouseReleased', x, y, button: 'left', clickCount: 1 });
+}
+
+async function press(client, key) {
+  const code = { PageDown: 34, PageUp: 33 }[key];
+  const base = { key, code: key, windowsVirtualKeyCode: code, nativeVirtualKeyCode: code };
+  await client.send('Input.dispatchKeyEvent', Object.assign({ type: 'rawKeyDown' }, base));
+  await client.send('Input.dispatchKeyEvent', Object.assign({ type: 'keyUp' }, base));
+}
+
+// `prepare(i)` runs untimed (finding where to click); `action(i, prepared)` is timed.
+async function median(client, action, { prepare = async () => null, settleMs = 0, gapMs = 120 } = {}) {
   const times = [];
   for (let i = 0; i < RUNS; i++) {
-    await sleep(60);
+    await sleep(gapMs);
+    const prepared = await prepare(i);
     const t0 = await taskTime(client);
-    await action(i);
+    await action(i, prepared);
     if (settleMs) await sleep(settleMs);
-    await twoFrames(page);
+    await nextFrame(client);
     times.push((await taskTime(client)) - t0);
   }
   times.sort((a, b) => a - b);
@@ -42,17 +72,30 @@ async function measure(tasks) {
     const client = await page.context().newCDPSession(page);
     await client.send('Performance.enable');
     const r = { tasks, bytes: data.length };
+    const inert = await centreOf(page, '#task-form .form-label');
+    r.none = await median(client, (i, at) => click(client, at), { prepare: async () => inert });
     await page.focus('.day-card');
-    r.pageDown = await median(client, page, (i) => page.keyboard.press(i % 2 ? 'PageUp' : 'PageDown'));
-    r.pickDay = await median(client, page, (i) => page.click(`.day-card:nth-child(${(i % 6) + 1}) .dc-head`));
+    r.pageDown = await median(client, (i) => press(client, i % 2 ? 'PageUp' : 'PageDown'));
+    r.pickDay = await median(client, (i, at) => click(client, at), {
+      prepare: (i) => centreOf(page, `.day-card:nth-child(${(i % 6) + 1}) .dc-head`),
+      gapMs: 500, // the chosen card grows: let it settle before finding the next one
+    });
     await page.click('.day-card:nth-child(3) .dc-head');
-    r.tick = await median(client, page, () => page.click('#task-list .task-row .task-check'));
-    r.filter = await median(client, page, (i) => page.fill('#today-filter', i % 2 ? '' : 'rev'), 80);
-    await page.fill('#today-filter', '');
+    // Past the held-rows delay, so each tick meets the list as a user would after a pause.
+    r.tick = await median(client, (i, at) => click(client, at), {
+      prepare: () => centreOf(page, '#task-list .task-row .task-check'),
+      gapMs: 1600,
+    });
+    const filterTo = (text) =>
+      client.send('Runtime.evaluate', {
+        expression: `(() => { const f = document.getElementById('today-filter'); f.value = ${JSON.stringify(text)}; f.dispatchEvent(new Event('input', { bubbles: true })); })()`,
+      });
+    r.filter = await median(client, (i) => filterTo(i % 2 ? '' : 'rev'), { settleMs: 80 });
+    await filterTo('');
     // One debounced sync: the work of the 1.2 s after a change, less that of an idle 1.2 s.
     await sleep(1500);
-    const idle = await median(client, page, () => sleep(1200));
-    const sync = await median(client, page, () => page.evaluate(() => save()).then(() => sleep(1200)));
+    const idle = await median(client, () => sleep(1200));
+    const sync = await median(client, () => client.send('Runtime.evaluate', { expression: 'save()' }).then(() => sleep(1200)));
     r.sync = Math.max(0, sync - idle);
     return r;
   } finally {
@@ -64,7 +107,7 @@ async function measure(tasks) {
   const results = [];
   for (const n of SIZES) results.push(await measure(n));
   const base = results[0];
-  const keys = ['pageDown', 'pickDay', 'tick', 'filter', 'sync'];
+  const keys = ['none', 'pageDown', 'pickDay', 'tick', 'filter', 'sync'];
   console.log('main-thread work per interaction, median of ' + RUNS + ' (ms); ratio against ' + base.tasks + ' tasks');
   console.log('tasks'.padStart(7) + '  size MB  ' + keys.map((k) => k.padStart(16)).join(''));
   for (const r of results) {

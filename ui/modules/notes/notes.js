@@ -730,7 +730,9 @@ function _taskRowHtml(task, key) {
 
 function renderNotesDayTasks() {
   const list = document.getElementById('notes-day-tasks');
-  if (!list) return;
+  // Opening the notes view draws the list; while hidden, ticks elsewhere need not.
+  const view = document.getElementById('view-notes');
+  if (!list || (view && view.classList.contains('hidden'))) return;
   const key = _selectedNoteKey();
   const dateEl = document.getElementById('notes-tasks-date');
   if (dateEl) dateEl.textContent = _fmtNoteDate(key, { weekday: 'short', day: 'numeric', month: 'short' });

@@ -166,7 +166,8 @@ function _ovShownYear() {
 }
 
 function renderOverview() {
-  if (!_ovEl("view-overview")) return;
+  // Hidden, it is drawn when opened (openOverview renders); changes elsewhere need not draw it.
+  if (!_ovIsOpen()) return;
   const month = _ovShownMonth();
   const ml = _ovEl("ov-month-label");
   if (ml) ml.textContent = _ovCap(_ovFmt(month, { month: "long", year: "numeric" }));
