@@ -44,8 +44,14 @@ class Store {
 
   // store_get_all: the map as compact JSON object text; the error text otherwise.
   bool get_all(std::string& json_out, std::string& error_out);
-  // store_set_all: true when the file was replaced and the map updated.
-  bool set_all(const rapidjson::Value& data);
+  // store_set_all: true when the file was replaced and the map updated. `revision`, chosen by
+  // the page, names the map now stored; store_patch edits only that map.
+  bool set_all(const rapidjson::Value& data, const std::string& revision = "");
+  // store_patch: applies `edits` (see store/patch.h) to the map and writes it as set_all does,
+  // only while the map is still the one named `base`; it is then named `revision`. False when
+  // the map has changed since (another write, a clear, a failed write), so the page sends the
+  // whole snapshot instead.
+  bool patch(const std::string& base, const std::string& revision, const rapidjson::Value& edits);
   // store_clear: true when the file now holds an empty object and the map is empty.
   bool clear();
   std::filesystem::path data_file_path() const;
@@ -59,7 +65,8 @@ class Store {
   // Keeps the data file under a new "damaged" name; the name, or nothing when it failed.
   // `content` is what the data file holds; a copy kept earlier with the same content is reused.
   std::optional<std::string> keep_damaged_file(std::string_view content);
-  bool replace_map(Text text);
+  bool replace_map(Text text, const std::string& revision);
+  bool replace_map_locked(Text text, const std::string& revision);
 
   std::filesystem::path data_dir_;
   std::optional<std::string> load_error_;
@@ -70,6 +77,8 @@ class Store {
   // passed the rule. A data file with these same bytes is therefore known valid without a parse.
   Text map_json_ = "{}";
   std::atomic<size_t> map_size_{2};  // read without the lock, to size the next snapshot's text
+  // The page's name for the map, empty when none: only an edit based on it may be applied.
+  std::string revision_;
 };
 
 }  // namespace vesk::store
