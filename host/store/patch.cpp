@@ -16,9 +16,9 @@ rapidjson::Value* child(rapidjson::Value& parent, const rapidjson::Value& step) 
 }
 
 bool apply_edit(rapidjson::Document& map, const rapidjson::Value& edit, std::string& error) {
-  if (!edit.IsArray() || edit.Empty() || edit.Size() > 2 || !edit[0].IsArray() ||
-      edit[0].Empty() || !edit[0][0].IsString()) {
-    error = "an edit is [path, value] or [path], with a path starting at a key";
+  if (!edit.IsArray() || edit.Empty() || edit.Size() > 3 || !edit[0].IsArray() ||
+      edit[0].Empty() || !edit[0][0].IsString() || (edit.Size() == 3 && !edit[2].IsTrue())) {
+    error = "an edit is [path, value], [path] or [path, value, true], with a path starting at a key";
     return false;
   }
   const rapidjson::Value& path = edit[0];
@@ -33,7 +33,8 @@ bool apply_edit(rapidjson::Document& map, const rapidjson::Value& edit, std::str
   const rapidjson::Value& last = path[path.Size() - 1];
   auto& allocator = map.GetAllocator();
   const bool remove = edit.Size() == 1;
-  if (parent->IsObject() && last.IsString()) {
+  const bool insert = edit.Size() == 3;
+  if (parent->IsObject() && last.IsString() && !insert) {
     auto it = parent->FindMember(last);
     if (remove) {
       if (it != parent->MemberEnd()) parent->EraseMember(it);  // keeps the others' order
@@ -46,9 +47,22 @@ bool apply_edit(rapidjson::Document& map, const rapidjson::Value& edit, std::str
     }
     return true;
   }
-  if (!remove && parent->IsArray() && last.IsUint() && last.GetUint() < parent->Size()) {
-    (*parent)[last.GetUint()].CopyFrom(edit[1], allocator);
-    return true;
+  if (parent->IsArray() && last.IsUint()) {
+    const rapidjson::SizeType index = last.GetUint();
+    if (insert && index <= parent->Size()) {
+      rapidjson::Value value(edit[1], allocator);
+      parent->PushBack(value, allocator);
+      for (rapidjson::SizeType i = parent->Size() - 1; i > index; --i) (*parent)[i].Swap((*parent)[i - 1]);
+      return true;
+    }
+    if (index < parent->Size()) {
+      if (remove) {
+        parent->Erase(parent->Begin() + index);
+      } else if (!insert) {
+        (*parent)[index].CopyFrom(edit[1], allocator);
+      }
+      return !insert;
+    }
   }
   error = "an edit's last step does not fit what it names";
   return false;

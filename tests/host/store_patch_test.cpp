@@ -36,10 +36,15 @@ TEST(StoreEditsTest, EditsApplyInOrderOrAreRefused) {
       {R"([[["sv_state","n"],2],[["sv_s"]],[["sv_new"],[1]]])",
        R"({"sv_state":{"tasks":[{"id":"a"},{"id":"b"}],"notes":{"d1":"x","d2":"y"},"n":2},"sv_new":[1]})"},
       {R"([[["sv_state","gone"]]])", kMap},  // removing what is missing changes nothing
+      // Inserting shifts the elements after it; removing closes the gap.
+      {R"([[["sv_state","tasks",0],{"id":"0"},true],[["sv_state","tasks",3],{"id":"c"},true],[["sv_state","tasks",1]]])",
+       R"({"sv_state":{"tasks":[{"id":"0"},{"id":"b"},{"id":"c"}],"notes":{"d1":"x","d2":"y"},"n":1},"sv_s":{}})"},
+      {R"([[["sv_state","tasks",3],{},true]])", nullptr},  // past the end of the list
+      {R"([[["sv_state","notes","d3"],"z",true]])", nullptr},  // only lists take insertions
+      {R"([[["sv_state","tasks",0],{},false]])", nullptr},
       {R"([[["sv_state","tasks",2],{}]])", nullptr},     // past the end of the list
       {R"([[["sv_state","tasks","0"],{}]])", nullptr},   // a name where an index goes
       {R"([[["sv_state","missing","x"],1]])", nullptr},  // through a member that is not there
-      {R"([[["sv_state","tasks",0]]])", nullptr},        // list elements are not removed
       {R"([[[],1]])", nullptr},
       {R"([[[0],1]])", nullptr},
       {R"([["sv_state",1]])", nullptr},
