@@ -41,6 +41,12 @@ void strip_bom(Text& text) {
 
 Store::Store(std::filesystem::path data_dir) : data_dir_(std::move(data_dir)) {}
 
+Store::~Store() { wait_loaded(); }
+
+void Store::start_loading() {
+  loading_ = std::async(std::launch::async, [this] { load(); }).share();
+}
+
 std::filesystem::path Store::data_file_path() const { return data_dir_ / kDataFileName; }
 
 void Store::load() {
@@ -83,6 +89,7 @@ void Store::load() {
 }
 
 bool Store::get_all(std::string& json_out, std::string& error_out) {
+  wait_loaded();
   if (load_error_) {
     error_out = *load_error_;
     return false;
@@ -98,6 +105,7 @@ bool Store::get_all(std::string& json_out, std::string& error_out) {
 }
 
 bool Store::set_all(const rapidjson::Value& data, const std::string& revision) {
+  wait_loaded();
   if (load_error_ || read_only_) return false;
   try {
     Text text;
@@ -110,6 +118,7 @@ bool Store::set_all(const rapidjson::Value& data, const std::string& revision) {
 
 bool Store::patch(const std::string& base, const std::string& revision,
                   const rapidjson::Value& edits) {
+  wait_loaded();
   if (load_error_ || read_only_ || base.empty() || revision.empty()) return false;
   try {
     std::lock_guard lock(mutex_);
@@ -126,6 +135,7 @@ bool Store::patch(const std::string& base, const std::string& revision,
 }
 
 bool Store::clear() {
+  wait_loaded();
   if (load_error_ || read_only_) return false;
   try {
     return replace_map("{}", "");

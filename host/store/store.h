@@ -6,6 +6,7 @@
 #include <atomic>
 #include <cstddef>
 #include <filesystem>
+#include <future>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -30,13 +31,25 @@ inline constexpr size_t kMaxTotalBytes = 64 * 1024 * 1024;  // values plus keys
 class Store {
  public:
   explicit Store(std::filesystem::path data_dir);
+  ~Store();
+  Store(const Store&) = delete;
+  Store& operator=(const Store&) = delete;
 
   // Start-up load from the candidates; never writes. Sets the load error when files existed
   // but none could be used.
   void load();
-  const std::optional<std::string>& load_error() const { return load_error_; }
+  // The same load on a thread of its own, so the window can open while a large file is read;
+  // every other call waits for it to finish.
+  void start_loading();
+  const std::optional<std::string>& load_error() const {
+    wait_loaded();
+    return load_error_;
+  }
   // The name the unusable data file was kept under when loading fell back to another file.
-  const std::optional<std::string>& damaged_copy() const { return damaged_copy_; }
+  const std::optional<std::string>& damaged_copy() const {
+    wait_loaded();
+    return damaged_copy_;
+  }
 
   // A folder that cannot be written: the workspace is shown, every write answers false.
   void set_read_only(bool read_only) { read_only_ = read_only; }
@@ -59,6 +72,10 @@ class Store {
  private:
   enum class WriteOutcome { kFailed, kReplacedNotDurable, kDone };
 
+  void wait_loaded() const {
+    if (loading_.valid()) loading_.wait();
+  }
+
   // Replaces the data file by `text` (already checked against the rule); the caller holds the
   // lock. On kReplacedNotDurable the file was replaced but the folder could not be flushed.
   WriteOutcome write_text(const Text& text);
@@ -69,6 +86,7 @@ class Store {
   bool replace_map_locked(Text text, const std::string& revision);
 
   std::filesystem::path data_dir_;
+  std::shared_future<void> loading_;  // set by start_loading
   std::optional<std::string> load_error_;
   std::optional<std::string> damaged_copy_;
   std::atomic<bool> read_only_{false};

@@ -230,7 +230,9 @@
 
   let pending;
   try {
-    pending = Promise.resolve(host.invoke('store_get_all', {}));
+    const early = typeof _veskInitialLoad === 'object' && _veskInitialLoad ? _veskInitialLoad : null;
+    if (early && 'failed' in early) throw early.failed;
+    pending = early ? early.answer : Promise.resolve(host.invoke('store_get_all', {}));
   } catch (err) {
     console.warn('[Vesk] Synchronous invoke error:', err);
     hostStore.readFailed = true;
