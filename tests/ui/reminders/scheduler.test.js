@@ -52,6 +52,7 @@ async function startAt(startIso, workspace = {}, { settings = {}, notifyFails } 
   page.window.deliverVeskSound = (title, mode) => sounds.push([title, mode]);
   await flush();
   await flush();
+  page.clock.tick(20); // the first scan runs once the start view is on screen
   const history = () => page.run('S.notifications').map((e) => e.title + ': ' + e.msg).reverse();
   const tick = (iso) => {
     if (iso) clock.set(iso);

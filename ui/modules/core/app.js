@@ -19,6 +19,11 @@ function _requestFrame(cb) {
   return setTimeout(cb, 16);
 }
 
+// Runs `fn` once the next frame has been produced (a task queued from that frame).
+function _afterFirstFrame(fn) {
+  _requestFrame(() => setTimeout(fn, 0));
+}
+
 function _runRenderFrame() {
   _renderFrame = null;
   const fns = Array.from(_renderPending);
@@ -187,16 +192,17 @@ function _startTimers() {
   _installTeardown();
   _startClockTimer();
   if (typeof updateDateLabel === 'function') updateDateLabel();
-  if (typeof _refreshStaticTexts === 'function') _refreshStaticTexts();
   if (typeof initCustomSelects === 'function') initCustomSelects();
-  if (typeof updateNotificationBadge === 'function') updateNotificationBadge();
-  if (typeof checkScheduledNotifications === 'function') {
+  // The reminders scan every task: it waits until the start view is on screen.
+  _afterFirstFrame(() => {
+    if (typeof updateNotificationBadge === 'function') updateNotificationBadge();
+    if (typeof checkScheduledNotifications !== 'function') return;
     checkScheduledNotifications();
     setInterval(() => {
       // A tick within an already processed minute changed nothing the badge shows.
       if (checkScheduledNotifications() !== false && typeof updateNotificationBadge === 'function') updateNotificationBadge();
     }, 10000);
-  }
+  });
   window.addEventListener('resize', () => {
     if (settings.resolution === 'auto' && typeof applyResolutionScale === 'function') applyResolutionScale(false);
   });

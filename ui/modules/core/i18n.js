@@ -93,11 +93,17 @@ function _setLabelText(el, text) {
   for (const node of el.childNodes) {
     if (node.nodeType === 3 && node.nodeValue.trim()) {
       const m = /^(\s*)[\s\S]*?(\s*)$/.exec(node.nodeValue);
-      node.nodeValue = m[1] + text + m[2];
+      const value = m[1] + text + m[2];
+      if (node.nodeValue !== value) node.nodeValue = value;
       return;
     }
   }
   el.textContent = text;
+}
+
+// Unchanged texts are not written again: each write would restyle the element.
+function _setAttr(el, name, value) {
+  if (el.getAttribute(name) !== value) el.setAttribute(name, value);
 }
 
 /** Re-applies every document marker in the active language. */
@@ -108,27 +114,27 @@ function _refreshStaticTexts() {
     const text = t(key);
     if (!text || text === key) return;
     const attr = el.getAttribute("data-i18n-attr");
-    if (attr) el.setAttribute(attr, text);
-    else if (el.tagName === "OPTION") el.textContent = text;
-    else if (el.tagName === "OPTGROUP") el.label = text;
-    else if (el.hasAttribute("placeholder")) el.setAttribute("placeholder", text);
+    if (attr) _setAttr(el, attr, text);
+    else if (el.tagName === "OPTION") { if (el.textContent !== text) el.textContent = text; }
+    else if (el.tagName === "OPTGROUP") { if (el.label !== text) el.label = text; }
+    else if (el.hasAttribute("placeholder")) _setAttr(el, "placeholder", text);
     else _setLabelText(el, text);
   });
   document.querySelectorAll("[data-i18n-title]").forEach((el) => {
     const key = el.getAttribute("data-i18n-title");
     const text = t(key);
     if (text === key) return;
-    el.setAttribute("title", text);
+    _setAttr(el, "title", text);
     // The tooltip layer may already have moved the old title aside.
-    if (el.hasAttribute("data-tooltip")) el.setAttribute("data-tooltip", text);
-    if (el.hasAttribute("data-label-from-title")) el.setAttribute("aria-label", text);
+    if (el.hasAttribute("data-tooltip")) _setAttr(el, "data-tooltip", text);
+    if (el.hasAttribute("data-label-from-title")) _setAttr(el, "aria-label", text);
   });
   document.querySelectorAll("[data-i18n-placeholder]").forEach((el) => {
     const key = el.getAttribute("data-i18n-placeholder");
     const text = t(key);
     if (text === key) return;
-    if (el.hasAttribute("placeholder")) el.setAttribute("placeholder", text);
-    if (el.hasAttribute("data-placeholder")) el.setAttribute("data-placeholder", text);
+    if (el.hasAttribute("placeholder")) _setAttr(el, "placeholder", text);
+    if (el.hasAttribute("data-placeholder")) _setAttr(el, "data-placeholder", text);
   });
   if (typeof rebuildAllCustomSelects === "function") rebuildAllCustomSelects();
 }

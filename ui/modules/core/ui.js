@@ -524,7 +524,9 @@ function initSidebarResizer() {
   splitter.setAttribute("aria-valuemin", String(SIDEBAR_MIN_W));
   splitter.setAttribute("aria-valuemax", String(SIDEBAR_MAX_W));
   if (!splitter.getAttribute("aria-label") && splitter.getAttribute("title")) splitter.setAttribute("aria-label", splitter.getAttribute("title"));
-  _syncSplitterValue(splitter);
+  // Measuring the panel lays out the page: at start-up, wait for the layout of the first frame.
+  if (typeof requestAnimationFrame === "function") requestAnimationFrame(() => setTimeout(() => _syncSplitterValue(splitter), 0));
+  else _syncSplitterValue(splitter);
   splitter.addEventListener("keydown", (e) => {
     const p = $("week-panel");
     if (!p || e.altKey || e.ctrlKey || e.metaKey) return;
