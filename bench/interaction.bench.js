@@ -1,7 +1,8 @@
 'use strict';
 // Main-thread work of the interactions that must fit a frame, in headless Chromium (vesk-serve,
-// generated workspaces of 1,000 / 5,000 / 20,000 tasks): PageDown on the week, picking a day,
-// ticking a task, filtering, and one debounced sync to the data file. Each figure is the median
+// generated workspaces of 1,000 / 5,000 / 20,000 tasks, and of 5,000 tasks with notes up to
+// 10 MB): PageDown on the week, picking a day, ticking a task, filtering, and one debounced sync
+// to the data file. Each figure is the median
 // of the renderer's main-thread task time (DevTools "TaskDuration") from the input to the frame
 // after it, against the same interaction on a 50-task workspace measured in this run. Input goes
 // straight through the DevTools protocol: Playwright's own actionability checks run scripts in
@@ -11,7 +12,11 @@ const { startVesk } = require('../tests/e2e/helpers/harness');
 const { workspace } = require('../tests/e2e/helpers/workspace');
 
 const RUNS = 9;
-const SIZES = (process.env.BENCH_SIZES || "50,1000,5000,20000").split(",").map(Number);
+// "tasks" or "tasks+MB": the second adds day notes with images up to that many megabytes.
+const SIZES = (process.env.BENCH_SIZES || '50,1000,5000,20000,5000+10').split(',').map((size) => {
+  const [tasks, mb] = size.split('+').map(Number);
+  return { tasks, targetBytes: mb ? mb * 1e6 : 0 };
+});
 
 async function taskTime(client) {
   const { metrics } = await client.send('Performance.getMetrics');
@@ -62,8 +67,8 @@ async function median(client, action, { prepare = async () => null, settleMs = 0
   return times[Math.floor(times.length / 2)];
 }
 
-async function measure(tasks) {
-  const data = JSON.stringify(workspace({ tasks }));
+async function measure({ tasks, targetBytes }) {
+  const data = JSON.stringify(workspace({ tasks, targetBytes }));
   const vesk = await startVesk({ files: { 'vesk-data.json': data } });
   try {
     const page = await vesk.open({ locale: 'pt-PT' });

@@ -52,7 +52,7 @@ bare=$(series "$TEST_HOME/bare.log" "$BARE_BIN")
 echo "start to first painted frame, median of $RUNS starts (ms):"
 echo "  bare WebKitGTK window:  $bare"
 mkdir -p "$DATA_DIR"
-for size in empty 5000 10MB 30MB; do
+for size in ${STARTUP_SIZES:-empty 5000 10MB 30MB}; do
   node -e '
     const { workspace } = require(process.argv[1] + "/tests/e2e/helpers/workspace");
     const opts = { empty: { tasks: 0 }, 5000: { tasks: 5000 }, "10MB": { tasks: 5000, targetBytes: 10 * 1024 * 1024 },

@@ -21,7 +21,7 @@ bool run_start_up_steps(vesk::app::DesktopApp& app, std::string& error) {
   if (!app.lock_data_dir(*data_dir, error)) return false;
   // Icon files and the launcher entry; failures are ignored.
   app.install_identity(*data_dir);
-  // Load the data file; a failed load is reported to the interface, never fatal.
+  // Load the data file (in the background); a failed load is reported to the interface, never fatal.
   app.load_store(*data_dir);
   // The empty phone-link transfer state.
   app.create_transfer_state();

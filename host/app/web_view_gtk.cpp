@@ -65,7 +65,13 @@ struct PendingReply {
 };
 
 std::string answer_json(const commands::CommandResult& result) {
-  if (result.ok) return "{\"ok\":true,\"value\":" + result.payload + "}";
+  if (result.ok) {
+    // One copy of what may be the whole workspace, into a buffer sized once.
+    std::string text;
+    text.reserve(result.payload.size() + 24);
+    text.append("{\"ok\":true,\"value\":").append(result.payload).push_back('}');
+    return text;
+  }
   return "{\"ok\":false,\"error\":" + commands::CommandResult::string(result.payload).payload + "}";
 }
 

@@ -19,14 +19,15 @@ enum class RunsOn { kWorker, kMainThread };
 using Handler = std::function<CommandResult(const Args&)>;
 
 // The design's seventeen commands; "store_get_status", through which the interface learns
-// that the data folder is read-only or that an unreadable data file was kept aside; and
-// "spell_suggest", the system dictionary's suggestions for a word.
-inline constexpr std::array<std::string_view, 19> kCommandNames = {
+// that the data folder is read-only or that an unreadable data file was kept aside;
+// "spell_suggest", the system dictionary's suggestions for a word; and "store_patch", a sync
+// of only the records that changed.
+inline constexpr std::array<std::string_view, 20> kCommandNames = {
     "quit_app",          "store_get_all",       "store_set_all",          "store_clear",
     "store_get_path",    "set_window_size",     "set_window_theme_color", "read_clipboard",
     "write_clipboard",   "open_external_url",   "autostart_is_enabled",   "autostart_set",
     "send_notification", "export_general_note", "lan_transfer_start",     "lan_transfer_take",
-    "lan_transfer_stop", "store_get_status",    "spell_suggest",
+    "lan_transfer_stop", "store_get_status",    "spell_suggest",          "store_patch",
 };
 
 class Registry {

@@ -25,7 +25,28 @@ void register_store_commands(Registry& registry, AppContext& context) {
   registry.add("store_set_all", RunsOn::kWorker, [&context](const Args& args) {
     const auto data = args.object("data");
     if (!data) return data.error_result();
-    return CommandResult::boolean(context.store && context.store->set_all(**data));
+    std::string revision;
+    if (args.raw("revision")) {
+      const auto given = args.string("revision");
+      if (!given) return given.error_result();
+      revision = *given;
+    }
+    return CommandResult::boolean(context.store && context.store->set_all(**data, revision));
+  });
+
+  // The records changed since the snapshot named `base`; false sends the page back to
+  // store_set_all.
+  registry.add("store_patch", RunsOn::kWorker, [&context](const Args& args) {
+    const auto base = args.string("base");
+    if (!base) return base.error_result();
+    const auto revision = args.string("revision");
+    if (!revision) return revision.error_result();
+    const rapidjson::Value* edits = args.raw("edits");
+    if (!edits || !edits->IsArray()) {
+      return CommandResult::error("Invalid argument `edits` for store_patch: expected a list");
+    }
+    return CommandResult::boolean(context.store &&
+                                  context.store->patch(*base, *revision, *edits));
   });
 
   registry.add("store_clear", RunsOn::kWorker, [&context](const Args&) {

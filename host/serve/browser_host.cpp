@@ -469,7 +469,7 @@ std::string BrowserHost::host_script() const {
 
   function headers(command) {
     const h = { "Content-Type": "application/json", "X-Vesk-Token": token, "X-Vesk-Session": session };
-    if (command === "store_set_all" || command === "store_clear") h["X-Vesk-Seq"] = String(++seq);
+    if (command === "store_set_all" || command === "store_patch" || command === "store_clear") h["X-Vesk-Seq"] = String(++seq);
     return h;
   }
 
@@ -562,7 +562,7 @@ HttpResponse BrowserHost::invoke(const HttpRequest& request) {
           {},
           std::string("{\"ok\":false,\"superseded\":true,\"error\":\"") + kSupersededText + "\"}"};
     }
-    if (name == "store_set_all" || name == "store_clear") {
+    if (name == "store_set_all" || name == "store_patch" || name == "store_clear") {
       // A page's last save travels outside its chain and may overtake a write sent before it:
       // an older snapshot never replaces a newer one.
       const std::string* seq_text = request.header("x-vesk-seq");

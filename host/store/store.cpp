@@ -5,7 +5,9 @@
 #include <new>
 #include <system_error>
 
+#include "json/json.h"
 #include "store/file_io.h"
+#include "store/patch.h"
 #include "store/snapshot.h"
 #include "store/validity.h"
 
@@ -39,6 +41,12 @@ void strip_bom(Text& text) {
 
 Store::Store(std::filesystem::path data_dir) : data_dir_(std::move(data_dir)) {}
 
+Store::~Store() { wait_loaded(); }
+
+void Store::start_loading() {
+  loading_ = std::async(std::launch::async, [this] { load(); }).share();
+}
+
 std::filesystem::path Store::data_file_path() const { return data_dir_ / kDataFileName; }
 
 void Store::load() {
@@ -46,6 +54,7 @@ void Store::load() {
   load_error_.reset();
   map_json_ = "{}";
   map_size_ = map_json_.size();
+  revision_.clear();
   damaged_copy_.reset();
   if (!read_only_) remove_leftovers(data_dir_, kTempFileName);
   bool failed = false;
@@ -80,6 +89,7 @@ void Store::load() {
 }
 
 bool Store::get_all(std::string& json_out, std::string& error_out) {
+  wait_loaded();
   if (load_error_) {
     error_out = *load_error_;
     return false;
@@ -94,40 +104,67 @@ bool Store::get_all(std::string& json_out, std::string& error_out) {
   return true;
 }
 
-bool Store::set_all(const rapidjson::Value& data) {
+bool Store::set_all(const rapidjson::Value& data, const std::string& revision) {
+  wait_loaded();
   if (load_error_ || read_only_) return false;
   try {
     Text text;
     if (!serialise_snapshot(data, text, map_size_.load())) return false;
-    return replace_map(std::move(text));
+    return replace_map(std::move(text), revision);
   } catch (const std::bad_alloc&) {
     return false;  // a snapshot too big for memory is refused like any other
   }
 }
 
-bool Store::clear() {
-  if (load_error_ || read_only_) return false;
+bool Store::patch(const std::string& base, const std::string& revision,
+                  const rapidjson::Value& edits) {
+  wait_loaded();
+  if (load_error_ || read_only_ || base.empty() || revision.empty()) return false;
   try {
-    return replace_map("{}");
+    std::lock_guard lock(mutex_);
+    if (revision_ != base) return false;
+    rapidjson::Document map;
+    std::string error;
+    if (!json::parse(view(map_json_), map) || !apply_edits(map, edits, error)) return false;
+    Text text;
+    if (!serialise_snapshot(map, text, map_size_.load())) return false;
+    return replace_map_locked(std::move(text), revision);
   } catch (const std::bad_alloc&) {
     return false;
   }
 }
 
-bool Store::replace_map(Text text) {
+bool Store::clear() {
+  wait_loaded();
+  if (load_error_ || read_only_) return false;
+  try {
+    return replace_map("{}", "");
+  } catch (const std::bad_alloc&) {
+    return false;
+  }
+}
+
+bool Store::replace_map(Text text, const std::string& revision) {
   std::lock_guard lock(mutex_);
+  return replace_map_locked(std::move(text), revision);
+}
+
+bool Store::replace_map_locked(Text text, const std::string& revision) {
   switch (write_text(text)) {
     case WriteOutcome::kFailed:
+      revision_.clear();  // the page no longer knows what the file holds
       return false;
     case WriteOutcome::kReplacedNotDurable:
       // The file holds the new text, so the map follows it; the caller still hears of the
       // failure because a power cut could bring the old file back.
       map_json_ = std::move(text);
       map_size_ = map_json_.size();
+      revision_.clear();
       return false;
     case WriteOutcome::kDone:
       map_json_ = std::move(text);
       map_size_ = map_json_.size();
+      revision_ = revision;
       return true;
   }
   return false;

@@ -6,6 +6,7 @@
 #include <atomic>
 #include <cstddef>
 #include <filesystem>
+#include <future>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -30,13 +31,25 @@ inline constexpr size_t kMaxTotalBytes = 64 * 1024 * 1024;  // values plus keys
 class Store {
  public:
   explicit Store(std::filesystem::path data_dir);
+  ~Store();
+  Store(const Store&) = delete;
+  Store& operator=(const Store&) = delete;
 
   // Start-up load from the candidates; never writes. Sets the load error when files existed
   // but none could be used.
   void load();
-  const std::optional<std::string>& load_error() const { return load_error_; }
+  // The same load on a thread of its own, so the window can open while a large file is read;
+  // every other call waits for it to finish.
+  void start_loading();
+  const std::optional<std::string>& load_error() const {
+    wait_loaded();
+    return load_error_;
+  }
   // The name the unusable data file was kept under when loading fell back to another file.
-  const std::optional<std::string>& damaged_copy() const { return damaged_copy_; }
+  const std::optional<std::string>& damaged_copy() const {
+    wait_loaded();
+    return damaged_copy_;
+  }
 
   // A folder that cannot be written: the workspace is shown, every write answers false.
   void set_read_only(bool read_only) { read_only_ = read_only; }
@@ -44,8 +57,14 @@ class Store {
 
   // store_get_all: the map as compact JSON object text; the error text otherwise.
   bool get_all(std::string& json_out, std::string& error_out);
-  // store_set_all: true when the file was replaced and the map updated.
-  bool set_all(const rapidjson::Value& data);
+  // store_set_all: true when the file was replaced and the map updated. `revision`, chosen by
+  // the page, names the map now stored; store_patch edits only that map.
+  bool set_all(const rapidjson::Value& data, const std::string& revision = "");
+  // store_patch: applies `edits` (see store/patch.h) to the map and writes it as set_all does,
+  // only while the map is still the one named `base`; it is then named `revision`. False when
+  // the map has changed since (another write, a clear, a failed write), so the page sends the
+  // whole snapshot instead.
+  bool patch(const std::string& base, const std::string& revision, const rapidjson::Value& edits);
   // store_clear: true when the file now holds an empty object and the map is empty.
   bool clear();
   std::filesystem::path data_file_path() const;
@@ -53,15 +72,21 @@ class Store {
  private:
   enum class WriteOutcome { kFailed, kReplacedNotDurable, kDone };
 
+  void wait_loaded() const {
+    if (loading_.valid()) loading_.wait();
+  }
+
   // Replaces the data file by `text` (already checked against the rule); the caller holds the
   // lock. On kReplacedNotDurable the file was replaced but the folder could not be flushed.
   WriteOutcome write_text(const Text& text);
   // Keeps the data file under a new "damaged" name; the name, or nothing when it failed.
   // `content` is what the data file holds; a copy kept earlier with the same content is reused.
   std::optional<std::string> keep_damaged_file(std::string_view content);
-  bool replace_map(Text text);
+  bool replace_map(Text text, const std::string& revision);
+  bool replace_map_locked(Text text, const std::string& revision);
 
   std::filesystem::path data_dir_;
+  std::shared_future<void> loading_;  // set by start_loading
   std::optional<std::string> load_error_;
   std::optional<std::string> damaged_copy_;
   std::atomic<bool> read_only_{false};
@@ -70,6 +95,8 @@ class Store {
   // passed the rule. A data file with these same bytes is therefore known valid without a parse.
   Text map_json_ = "{}";
   std::atomic<size_t> map_size_{2};  // read without the lock, to size the next snapshot's text
+  // The page's name for the map, empty when none: only an edit based on it may be applied.
+  std::string revision_;
 };
 
 }  // namespace vesk::store

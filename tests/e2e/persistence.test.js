@@ -6,6 +6,7 @@ const assert = require('node:assert/strict');
 const fs = require('node:fs');
 const path = require('node:path');
 const { startVesk } = require('./helpers/harness');
+const { workspace } = require('./helpers/workspace');
 
 // Polls the data file until `check` accepts it; returns the file and the time it took.
 
@@ -18,7 +19,7 @@ test('a first start shows the main view, and a change reaches the file and survi
   await page.waitForSelector('#splash', { state: 'detached', timeout: 5000 });
   assert.equal(await page.evaluate(() => S.currentView), 'main');
 
-  const writes = () => vesk.commands.filter((c) => c.name === 'store_set_all').length;
+  const writes = () => vesk.commands.filter((c) => c.name === 'store_set_all' || c.name === 'store_patch').length;
   await page.waitForTimeout(1000); // let the start-up's own writes settle
   const before = writes();
   await page.evaluate(() => {
@@ -66,7 +67,7 @@ test('a damaged data file shows the lasting load error and is never written', as
   assert.equal(await toast.first().isVisible(), true, 'the toast has no time-out');
   await page.close({ runBeforeUnload: true }); // the teardown syncs too
 
-  assert.deepEqual(vesk.commands.filter((c) => c.name === 'store_set_all'), []);
+  assert.deepEqual(vesk.commands.filter((c) => c.name === 'store_set_all' || c.name === 'store_patch'), []);
   assert.equal(fs.readFileSync(file, 'utf8'), damaged);
 });
 
@@ -88,4 +89,39 @@ test('F5 and Ctrl+R do not reload the document inside the host', async (t) => {
   assert.equal(await page.evaluate(() => window.__marker), 'still here');
   const prevented = await page.evaluate(() => window.__prevented.filter(([key]) => key !== 'Control'));
   assert.deepEqual(prevented, [['F5', true], ['r', true]]);
+});
+
+test('after the first write each sync sends only its changes, and the file ends as a whole write would leave it', async (t) => {
+  const vesk = await startVesk({ files: { 'vesk-data.json': JSON.stringify(workspace({ tasks: 300 })) } });
+  t.after(() => vesk.close());
+  const page = await vesk.openReady();
+  await page.waitForSelector('#splash', { state: 'detached', timeout: 10000 });
+  const named = (name) => vesk.commands.filter((c) => c.name === name).length;
+  const snapshot = () => page.evaluate(() => JSON.parse(JSON.stringify(_buildSnapshot())));
+  const settle = async () => {
+    await page.evaluate(() => _syncAllToFile());
+    return vesk.readDataFile();
+  };
+
+  await page.click('#task-list .task-row .task-check');
+  await settle();
+  const wholeWrites = named('store_set_all');
+  await page.evaluate(() => {
+    S.tasks.unshift({ id: '1800000000000', name: 'Primeira' });
+    S.tasks.splice(40, 2);
+    S.tasks[10].name = 'Renomeada em sítio';
+    S.monthNotes[today()] = '<p>Nota de hoje</p>';
+    save();
+  });
+  await settle();
+  await page.click('#task-list .task-row .task-check');
+  const file = await settle();
+  assert.equal(named('store_set_all'), wholeWrites, 'no whole write after the first');
+  assert.ok(named('store_patch') >= 2);
+  assert.deepEqual(file, await snapshot());
+
+  await vesk.restart();
+  const again = await vesk.openReady();
+  assert.equal(await again.evaluate(() => S.tasks[0].name), 'Primeira');
+  assert.equal(await again.evaluate(() => S.tasks.length), 299);
 });

@@ -338,3 +338,26 @@ TEST_F(StoreTest, TotalSizeLimitCountsValuesAndKeys) {
 }
 
 }  // namespace
+
+namespace {
+
+// The desktop program reads the file while its window opens: every call waits for that read.
+TEST_F(StoreTest, ABackgroundLoadIsWaitedForByEveryCall) {
+  write_file(file(vesk::store::kDataFileName), kDamaged);
+  write_file(file(vesk::store::kBackupFileName), kStateA);
+  {
+    Store store(dir_.path());
+    store.start_loading();
+    EXPECT_TRUE(store.damaged_copy().has_value());
+    EXPECT_EQ(get_all(store), kStateA);
+    EXPECT_TRUE(set_all(store, kStateB));
+  }
+  Store store(dir_.path());
+  store.start_loading();
+  EXPECT_TRUE(set_all(store, kStateA));  // a write as the first call still waits
+  EXPECT_EQ(get_all(store), kStateA);
+  Store unused(dir_.path());
+  unused.start_loading();  // destroyed before any call: the read still ends first
+}
+
+}  // namespace

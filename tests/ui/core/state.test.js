@@ -4,6 +4,7 @@
 const test = require('node:test');
 const assert = require('node:assert/strict');
 const { loadPage, fakeHost, flush, createFakeClock, WITHOUT_SETTINGS } = require('../helpers/load-ui');
+const { applyEdits } = require('../helpers/store-edits');
 
 // A host that keeps what it is sent, like the data file.
 function fileHost(initial = {}, extra = {}) {
@@ -161,6 +162,49 @@ test('snapshots are sent strictly one after another, in the order they were buil
   answers[1](true);
   assert.equal(await page.ask('first'), false);
   assert.equal(await page.ask('second'), true);
+});
+
+test('after one whole snapshot each sync sends only its changes; a refused change sends everything', async () => {
+  // A host holding the file and the name of the snapshot in it, as store_patch needs.
+  const file = { data: {}, revision: null };
+  let refuse = false;
+  const host = fileHost({ sv_state: { tasks: [{ id: 'a', name: 'A' }] } }, {
+    store_set_all: (args) => {
+      file.data = JSON.parse(JSON.stringify(args.data));
+      file.revision = args.revision || null;
+      return true;
+    },
+    store_patch: (args) => {
+      if (refuse || !file.revision || args.base !== file.revision) return false;
+      applyEdits(file.data, args.edits);
+      file.revision = args.revision;
+      return true;
+    },
+  });
+  const page = await started({ host });
+  const pageSnapshot = () => JSON.parse(page.run('JSON.stringify(_buildSnapshot())'));
+  const sync = async (code) => {
+    page.run(code + '; save()');
+    page.clock.tick(800);
+    await flush();
+    await flush();
+  };
+  await sync("S.tasks.push({ id: 'b', name: 'B' })");
+  assert.equal(host.named('store_set_all').length, 1, 'the first write is whole');
+  await sync("S.tasks[0].name = 'A2'; S.monthNotes['2026-12-13'] = '<p>x</p>'");
+  await sync("S.tasks.splice(0, 1); S.sessions = 4");
+  assert.equal(host.named('store_set_all').length, 1);
+  assert.equal(host.named('store_patch').length, 2);
+  assert.ok(JSON.stringify(host.named('store_patch')[0].args.edits).length < 200, 'only the changes travel');
+  assert.deepEqual(file.data, pageSnapshot());
+  refuse = true;
+  await sync("S.tasks[0].name = 'B2'");
+  assert.equal(host.named('store_set_all').length, 2, 'refused: the whole workspace follows');
+  assert.deepEqual(file.data, pageSnapshot());
+  refuse = false;
+  await sync("S.tasks[0].done = true");
+  assert.equal(host.named('store_patch').length, 4, 'and the next change is sent alone again');
+  assert.deepEqual(file.data, pageSnapshot());
 });
 
 test('a refused write shows the lasting error once until a write succeeds', async () => {

@@ -19,6 +19,19 @@ function _hasVeskHost() {
   return !!host && typeof host.invoke === 'function';
 }
 
+// The stored workspace is asked for at once, so the host reads and sends it while the page's
+// scripts load; the host bridge, loaded last, takes the answer. `failed` is a synchronous throw.
+var _veskInitialLoad = (function () {
+  if (!_hasVeskHost()) return null;
+  try {
+    const answer = Promise.resolve(window.veskHost.invoke('store_get_all', {}));
+    answer.catch(() => {}); // handled by the host bridge
+    return { answer };
+  } catch (err) {
+    return { failed: err };
+  }
+})();
+
 /** A catalog text when the catalogs are loaded, else the English text given. */
 function _veskText(key, english) {
   return typeof t === 'function' ? t(key, english) : english;

@@ -60,8 +60,13 @@
     // The browser mode can send a last save that outlives the page; the desktop window has no
     // reload, and its quit waits for the write.
     savesOnLeave: !!host && typeof host.invokeOnLeave === 'function',
-    setAll(data) {
-      return boolCommand('store_set_all', { data }, true);
+    // `revision` names the snapshot, so the following syncs can send only their changes.
+    setAll(data, revision) {
+      return boolCommand('store_set_all', revision ? { data, revision } : { data }, true);
+    },
+    // The changes since the snapshot named `base`; false when the file no longer holds it.
+    patch(base, revision, edits) {
+      return boolCommand('store_patch', { base, revision, edits }, false);
     },
     clear() {
       return boolCommand('store_clear', {}, true);
@@ -225,7 +230,9 @@
 
   let pending;
   try {
-    pending = Promise.resolve(host.invoke('store_get_all', {}));
+    const early = typeof _veskInitialLoad === 'object' && _veskInitialLoad ? _veskInitialLoad : null;
+    if (early && 'failed' in early) throw early.failed;
+    pending = early ? early.answer : Promise.resolve(host.invoke('store_get_all', {}));
   } catch (err) {
     console.warn('[Vesk] Synchronous invoke error:', err);
     hostStore.readFailed = true;

@@ -455,23 +455,70 @@ function _mirrorWorkspace() {
   _mirrorSet('sv_state', JSON.stringify(_stateRecord()));
 }
 
-/** Sends every persisted key to the host as one snapshot, after any write still in flight. */
+// The snapshot the data file holds, so a sync sends only what changed since (null outside a
+// host that offers it: every sync then sends everything).
+let _syncDelta = null;
+let _revisionCount = 0;
+const _REVISION_PREFIX = Date.now().toString(36) + '-' + Math.random().toString(36).slice(2, 10) + '-';
+
+function _deltaTracker() {
+  if (!_syncDelta && typeof createSyncDelta === 'function' && typeof store.patch === 'function') _syncDelta = createSyncDelta();
+  return _syncDelta;
+}
+
+// A name no earlier snapshot of any page had.
+function _nextRevision() {
+  return _REVISION_PREFIX + ++_revisionCount;
+}
+
+// Sends `snapshot` whole; the file then knows it by a new name.
+function _writeWhole(snapshot) {
+  const delta = _deltaTracker();
+  if (!delta) return store.setAll(snapshot);
+  const revision = _nextRevision();
+  delta.accept(delta.describe(snapshot), revision);
+  return store.setAll(snapshot, revision).then((ok) => {
+    if (ok !== true) delta.reset();
+    return ok;
+  });
+}
+
+// The write of `snapshot`: its changes when the file holds the snapshot they were made against,
+// otherwise (or when the host refuses them) the whole workspace as it is by then.
+function _writeSnapshot(snapshot) {
+  const delta = _deltaTracker();
+  let change = null;
+  try {
+    change = delta ? delta.diff(snapshot) : null;
+  } catch (err) {
+    change = null;
+  }
+  if (!change) return () => _writeWhole(snapshot);
+  const base = delta.revision;
+  const revision = _nextRevision();
+  delta.accept(change.next, revision);
+  return () => store.patch(base, revision, change.edits).then((ok) => (ok === true ? true : _writeWhole(_buildSnapshot())));
+}
+
+/** Sends every persisted key to the host (the changes since the last write when it can), after any write still in flight. */
 function _syncAllToFile() {
   _cancelScheduledSync();
   let snapshot;
+  let write;
   _changedSinceSync = false;
   try {
     snapshot = _buildSnapshot();
     _mirrorWorkspace();
+    if (store.readFailed || !_hostDataArrived) return Promise.resolve(false);
+    write = _writeSnapshot(snapshot);
   } catch (err) {
     console.warn('[Vesk] sync failed:', err);
     _showSaveError();
     return Promise.resolve(false);
   }
-  if (store.readFailed || !_hostDataArrived) return Promise.resolve(false);
   _writesInFlight++;
   const run = _syncQueue
-    .then(() => store.setAll(snapshot))
+    .then(write)
     .finally(() => { _writesInFlight--; })
     .then((ok) => {
       if (ok === true) {
@@ -756,6 +803,7 @@ function _syncOnLeave() {
   }
   if (text === _leaveSaveText) return true;  // beforeunload already sent this, pagehide follows
   if (store.setAllOnLeave(snapshot) !== true) return false;
+  if (_syncDelta) _syncDelta.reset(); // the file no longer holds a snapshot this page named
   _leaveSaveText = text;
   _cancelScheduledSync();
   return true;
