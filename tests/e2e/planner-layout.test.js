@@ -151,7 +151,8 @@ test('every week presentation shows its count; a full-view name is cut last', as
     assert.deepEqual(count, { text: '1/2', shown: true }, mode);
   }
   // In the full view the name gets its room before the time, recurrence and duration do.
-  const widths = await page.$eval(`#dc-${day(-1)} .wk-full-item`, (row) => ({
+  // Any day but today (yesterday is in the week before on a Monday): only the daily task there.
+  const widths = await page.$eval('.day-card:not(.is-today) .wk-full-item', (row) => ({
     name: row.querySelector('.wk-name').scrollWidth - row.querySelector('.wk-name').clientWidth,
     meta: [...row.querySelectorAll('.wk-meta')].map((m) => m.clientWidth),
   }));

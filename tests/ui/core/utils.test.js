@@ -113,3 +113,39 @@ test('escHtml and escAttr', () => {
   ];
   for (const [code, expected] of cases) assert.equal(run(code), expected, code);
 });
+
+test('patchKeyedChildren reaches the new order keeping unchanged rows and moving as few as it can', () => {
+  const run = page();
+  // [rows before, rows after, rows moved]; a row is "key" (markup = key) or "key*" (changed markup).
+  const cases = [
+    ['a b c d e', 'b c d e a', 1],
+    ['a b c d e', 'e a b c d', 1],
+    ['a b c d e', 'a c b d e', 1],
+    ['a b c d e', 'e d c b a', 4],
+    ['a b c d e', 'a b c d e', 0],
+    ['a b c d e', 'a c e', 0],
+    ['a b c', 'x a y b z c', 0],
+    ['a b c d', 'd c* b a', 2],
+    ['', 'a b', 0],
+    ['a b', '', 0],
+  ];
+  for (const [before, after, moves] of cases) {
+    const out = JSON.parse(run(`(() => {
+      const box = document.createElement('div');
+      const rows = (list) => list.split(' ').filter(Boolean).map((k) => ({ key: k.replace('*', ''), html: '<p>' + k + '</p>' }));
+      patchKeyedChildren(box, rows(${JSON.stringify(before)}));
+      const old = new Map(Array.from(box.children).map((el) => [el.textContent, el]));
+      let moved = 0;
+      const insert = box.insertBefore.bind(box);
+      box.insertBefore = (node, ref) => { if (node.parentNode === box) moved++; return insert(node, ref); };
+      patchKeyedChildren(box, rows(${JSON.stringify(after)}));
+      const kept = Array.from(box.children).filter((el) => old.get(el.textContent) === el).map((el) => el.textContent);
+      return JSON.stringify({ order: Array.from(box.children).map((el) => el.textContent).join(' '), moved, kept: kept.join(' ') });
+    })()`));
+    const label = before + ' -> ' + after;
+    assert.equal(out.order, after, label);
+    assert.equal(out.moved, moves, label + ': moves');
+    const unchanged = after.split(' ').filter((k) => k && !k.endsWith('*') && before.split(' ').includes(k));
+    assert.equal(out.kept, unchanged.join(' '), label + ': kept rows');
+  }
+});

@@ -64,6 +64,19 @@ test('the list shows pending then done, each sorted in the ordering mode, with i
   assert.equal($('today-progress').querySelector('.today-progress-fill').style.width, '0%');
 });
 
+test('the day bar follows the active day and a redraw of the same day keeps its buttons (and the focus on them)', async () => {
+  const page = await app({ tasks: [{ id: '1', name: 'T', date: DAY }], selectedDay: DAY });
+  const bar = page.doc.getElementById('today-daybar');
+  const back = bar.querySelector('[data-action="back-today"]');
+  back.focus();
+  page.run('renderToday()');
+  assert.equal(bar.querySelector('[data-action="back-today"]'), back);
+  assert.equal(page.doc.activeElement, back);
+  page.run('selectDayFromWeek("2030-01-08")');
+  page.frame();
+  assert.match(bar.textContent, /Tue, Jan 8/);
+});
+
 test('display preferences: durations, badges, hover lift and the progress bar', async () => {
   const tasks = [{ id: '1', name: 'T', date: DAY, category: 'work', recur: 'once', mins: 0, priority: 'high' }];
   const badges = (page) => [...page.doc.querySelectorAll('#task-list .badge, #task-list .cat-badge')].map((b) => b.textContent);

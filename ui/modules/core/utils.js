@@ -162,12 +162,41 @@ function patchKeyedChildren(container, entries) {
   for (const row of after.values()) row.el = nodes[row.index];
   const keep = new Set(nodes);
   for (const child of Array.from(container.childNodes)) if (!keep.has(child)) container.removeChild(child);
-  let ref = container.firstChild;
-  for (const node of nodes) {
-    if (ref === node) ref = ref.nextSibling;
-    else container.insertBefore(node, ref);
+  // Kept rows that are already in order stay where they are; only the others are moved. A row
+  // moved in the document loses its layout, so one row going to the end must not move all the rest.
+  const place = new Map();
+  let n = 0;
+  for (let child = container.firstChild; child; child = child.nextSibling) place.set(child, n++);
+  const stay = _inOrderRuns(nodes.map((node) => (place.has(node) ? place.get(node) : -1)));
+  let ref = null;
+  for (let i = nodes.length - 1; i >= 0; i--) {
+    if (!stay[i] || nodes[i].parentNode !== container) container.insertBefore(nodes[i], ref);
+    ref = nodes[i];
   }
   _keyedRows.set(container, after);
+}
+
+// For a list of old positions (-1 = new), marks the longest run of entries whose old positions
+// rise: those can stay put while the others are moved around them.
+function _inOrderRuns(positions) {
+  const tails = []; // tails[k]: index of the smallest last position of a rising run of length k + 1
+  const prev = new Array(positions.length).fill(-1);
+  for (let i = 0; i < positions.length; i++) {
+    const p = positions[i];
+    if (p < 0) continue;
+    let lo = 0;
+    let hi = tails.length;
+    while (lo < hi) {
+      const mid = (lo + hi) >> 1;
+      if (positions[tails[mid]] < p) lo = mid + 1;
+      else hi = mid;
+    }
+    if (lo > 0) prev[i] = tails[lo - 1];
+    tails[lo] = i;
+  }
+  const stay = new Array(positions.length).fill(false);
+  for (let i = tails.length ? tails[tails.length - 1] : -1; i >= 0; i = prev[i]) stay[i] = true;
+  return stay;
 }
 
 // The web view may still be reading the blob after the click returns: keep its address a while.

@@ -438,7 +438,9 @@ function _tableBarFor(wrap) {
 
 function _hideTableBars() {
   _tableBarCell = null;
-  for (const bar of document.querySelectorAll('.note-table-bar')) bar.classList.add('hidden');
+  // Runs on every selection change anywhere (typing in the task filter too): only a shown bar is
+  // touched, since re-adding a class it already has still makes the page restyle.
+  for (const bar of document.querySelectorAll('.note-table-bar:not(.hidden)')) bar.classList.add('hidden');
 }
 
 function _updateTableBars() {

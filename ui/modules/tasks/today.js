@@ -307,11 +307,14 @@ function _tdKicker(day, isToday) {
   return n > 0 ? _tdText("today_in_days", "In {n} days", { n }) : _tdText("today_days_ago", "{n} days ago", { n: -n });
 }
 
+let _tdDayBarShown = null;
+
 function _tdRenderDayBar(day, isToday) {
   const bar = document.getElementById("today-daybar");
   if (!bar) return;
   if (isToday) {
     if (bar.innerHTML) bar.innerHTML = "";
+    _tdDayBarShown = null;
     bar.classList.add("hidden");
     return;
   }
@@ -327,7 +330,7 @@ function _tdRenderDayBar(day, isToday) {
         escHtml(_tdText("day_view_notes_btn", "Notes of this day")) +
         "</span></button>"
       : "";
-  bar.innerHTML =
+  const html =
     '<button type="button" class="daybar-back" data-action="back-today" title="' +
     escAttr(_tdText("tasks_back_today", "back to today")) +
     '">' +
@@ -338,6 +341,11 @@ function _tdRenderDayBar(day, isToday) {
     escHtml(_tdCap(date)) +
     "</span>" +
     notes;
+  // Every redraw of the list comes here: the same bar keeps its elements (and the focus on them).
+  if (_tdDayBarShown !== html || !bar.firstChild) {
+    bar.innerHTML = html;
+    _tdDayBarShown = html;
+  }
 }
 
 function _tdFocusMemo(list) {
@@ -504,7 +512,13 @@ const _TD_NO_DRAG = "button, input, textarea, select, a, [contenteditable], .tas
 
 let _tdDrag = null;
 
+// Whether a drag has marked a drop place since the marks were last cleared: every redraw clears
+// them, and a search of the whole document on each one costs more than the list's own rows.
+let _tdMarked = false;
+
 function _tdClearDropMarks() {
+  if (!_tdMarked) return;
+  _tdMarked = false;
   for (const el of document.querySelectorAll(".drag-over, .drop-before, .drop-after")) {
     el.classList.remove("drag-over", "drop-before", "drop-after");
   }
@@ -583,6 +597,7 @@ function _tdOnDragMove(e) {
   d.ghost.style.transform = "translate(" + (e.clientX + _TD_GHOST_OFFSET_PX) + "px," + (e.clientY + _TD_GHOST_OFFSET_PX) + "px)";
   _tdClearDropMarks();
   const target = _tdDropTarget(e.clientX, e.clientY, d.id);
+  if (target) _tdMarked = true;
   if (target && target.kind === "day") target.el.classList.add("drag-over");
   else if (target) target.el.classList.add(target.after ? "drop-after" : "drop-before");
 }

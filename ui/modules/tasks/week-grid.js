@@ -408,6 +408,9 @@ function _wgRestoreFocus(box, memo) {
       }
     }
   }
+  // A kept element that still holds the focus needs no focus(): the call would lay the page out
+  // in the middle of the redraw.
+  if (target === document.activeElement) return;
   try {
     target.focus({ preventScroll: true });
   } catch (e) {
