@@ -89,7 +89,7 @@ async function measure({ tasks, targetBytes }) {
     // Past the held-rows delay, so each tick meets the list as a user would after a pause.
     r.tick = await median(client, (i, at) => click(client, at), {
       prepare: () => centreOf(page, '#task-list .task-row .task-check'),
-      gapMs: 1600,
+      gapMs: 2000,
     });
     const filterTo = (text) =>
       client.send('Runtime.evaluate', {
