@@ -2,6 +2,7 @@
 
 #include <libsoup/soup.h>
 
+#include <cstring>
 #include <string>
 
 #include "app/downloads_gtk.h"
@@ -11,13 +12,22 @@
 namespace vesk::app {
 namespace {
 
+// Where the page fetches store_get_all's answer (see serve_store_answer); a macro, so the injected
+// script below holds the same text.
+#define VESK_STORE_ANSWER_PATH "/__vesk/store_get_all"
+
 // Injected before any page script: the page detects the host by `veskHost`. Arguments travel as
 // JSON text so the host parses them off the main thread; calls keep their order in the queue.
 constexpr const char* kHostScript = R"JS((() => {
   const channel = window.webkit.messageHandlers.vesk;
   function invoke(command, args) {
     const argsText = JSON.stringify(args === undefined ? {} : args);
-    return channel.postMessage([String(command), argsText]).then((text) => {
+    // The stored workspace can run to tens of megabytes: it comes as a response, which travels
+    // as bytes, rather than as a reply, which is converted into a script value on the way.
+    const sent = command === "store_get_all"
+      ? fetch(")JS" VESK_STORE_ANSWER_PATH R"JS(", { cache: "no-store" }).then((response) => response.text())
+      : channel.postMessage([String(command), argsText]);
+    return sent.then((text) => {
       const answer = JSON.parse(text);
       if (answer.ok) return answer.value;
       throw answer.error;
@@ -170,8 +180,62 @@ gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision,
   return TRUE;
 }
 
-void serve_resource(WebKitURISchemeRequest* request, gpointer) {
+void finish_with_text(WebKitURISchemeRequest* request, int status, const char* content_type,
+                      std::string text) {
+  auto* owned = new std::string(std::move(text));
+  GBytes* bytes = g_bytes_new_with_free_func(owned->data(), owned->size(),
+                                             [](gpointer p) { delete static_cast<std::string*>(p); },
+                                             owned);
+  GInputStream* stream = g_memory_input_stream_new_from_bytes(bytes);
+  WebKitURISchemeResponse* response =
+      webkit_uri_scheme_response_new(stream, static_cast<gint64>(g_bytes_get_size(bytes)));
+  webkit_uri_scheme_response_set_status(response, status, nullptr);
+  webkit_uri_scheme_response_set_content_type(response, content_type);
+  SoupMessageHeaders* headers = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
+  soup_message_headers_append(headers, "Cache-Control", "no-store");
+  webkit_uri_scheme_response_set_http_headers(response, headers);  // takes ownership
+  webkit_uri_scheme_request_finish_with_response(request, response);
+  g_object_unref(response);
+  g_object_unref(stream);
+  g_bytes_unref(bytes);
+}
+
+// store_get_all, queued with every other command so it keeps its place among the writes; the
+// answer is the same JSON the channel would give.
+void serve_store_answer(WebKitURISchemeRequest* request, commands::CommandQueue* queue) {
+  WebKitWebView* view = webkit_uri_scheme_request_get_web_view(request);
+  if (!view || !is_app_uri(webkit_web_view_get_uri(view))) {
+    finish_with_text(request, 403, "text/plain", "Commands are only for the Vesk interface");
+    return;
+  }
+  g_object_ref(request);
+  queue->submit("store_get_all", "{}", [request](commands::CommandResult result) {
+    struct Answer {
+      WebKitURISchemeRequest* request;
+      std::string text;
+    };
+    g_idle_add_full(
+        G_PRIORITY_DEFAULT,
+        [](gpointer data) -> gboolean {
+          auto* answer = static_cast<Answer*>(data);
+          finish_with_text(answer->request, 200, "application/json", std::move(answer->text));
+          return G_SOURCE_REMOVE;
+        },
+        new Answer{request, answer_json(result)},
+        [](gpointer data) {
+          auto* answer = static_cast<Answer*>(data);
+          g_object_unref(answer->request);
+          delete answer;
+        });
+  });
+}
+
+void serve_resource(WebKitURISchemeRequest* request, gpointer user_data) {
   const char* path = webkit_uri_scheme_request_get_path(request);
+  if (path && std::strcmp(path, VESK_STORE_ANSWER_PATH) == 0) {
+    serve_store_answer(request, static_cast<commands::CommandQueue*>(user_data));
+    return;
+  }
   const char* uri = webkit_uri_scheme_request_get_uri(request);
   // The lookup ignores version queries; keep the query out of the path we look up.
   std::string target = path ? path : "/";
@@ -205,7 +269,7 @@ void serve_resource(WebKitURISchemeRequest* request, gpointer) {
   g_bytes_unref(bytes);
 }
 
-WebKitWebContext* create_context() {
+WebKitWebContext* create_context(commands::CommandQueue& queue) {
   auto profile = platform::web_profile_dir();
   auto cache = platform::web_cache_dir();
   // Made here, before the web view would make them open to every user.
@@ -219,7 +283,7 @@ WebKitWebContext* create_context() {
           : webkit_website_data_manager_new_ephemeral();
   WebKitWebContext* context = webkit_web_context_new_with_website_data_manager(data_manager);
   g_object_unref(data_manager);
-  webkit_web_context_register_uri_scheme(context, kScheme, serve_resource, nullptr, nullptr);
+  webkit_web_context_register_uri_scheme(context, kScheme, serve_resource, &queue, nullptr);
   WebKitSecurityManager* security = webkit_web_context_get_security_manager(context);
   webkit_security_manager_register_uri_scheme_as_secure(security, kScheme);
   webkit_security_manager_register_uri_scheme_as_cors_enabled(security, kScheme);
@@ -230,7 +294,7 @@ WebKitWebContext* create_context() {
 }  // namespace
 
 GtkWidget* create_web_view(commands::CommandQueue& queue) {
-  WebKitWebContext* context = create_context();
+  WebKitWebContext* context = create_context(queue);
   WebKitUserContentManager* content = webkit_user_content_manager_new();
   webkit_user_content_manager_register_script_message_handler_with_reply(content, "vesk", nullptr);
   static const char* const kAppPages[] = {"vesk://app/*", nullptr};
