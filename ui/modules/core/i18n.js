@@ -94,49 +94,61 @@ function _setLabelText(el, text) {
     if (node.nodeType === 3 && node.nodeValue.trim()) {
       const m = /^(\s*)[\s\S]*?(\s*)$/.exec(node.nodeValue);
       const value = m[1] + text + m[2];
-      if (node.nodeValue !== value) node.nodeValue = value;
-      return;
+      if (node.nodeValue === value) return false;
+      node.nodeValue = value;
+      return true;
     }
   }
   el.textContent = text;
+  return true;
 }
 
-// Unchanged texts are not written again: each write would restyle the element.
+// Unchanged texts are not written again: each write would restyle the element. True when written.
 function _setAttr(el, name, value) {
-  if (el.getAttribute(name) !== value) el.setAttribute(name, value);
+  if (el.getAttribute(name) === value) return false;
+  el.setAttribute(name, value);
+  return true;
+}
+
+function _setProperty(el, name, value) {
+  if (el[name] === value) return false;
+  el[name] = value;
+  return true;
 }
 
 /** Re-applies every document marker in the active language. */
 function _refreshStaticTexts() {
   if (typeof document === "undefined") return;
+  let written = false;
   document.querySelectorAll("[data-i18n]").forEach((el) => {
     const key = el.getAttribute("data-i18n");
     const text = t(key);
     if (!text || text === key) return;
     const attr = el.getAttribute("data-i18n-attr");
-    if (attr) _setAttr(el, attr, text);
-    else if (el.tagName === "OPTION") { if (el.textContent !== text) el.textContent = text; }
-    else if (el.tagName === "OPTGROUP") { if (el.label !== text) el.label = text; }
-    else if (el.hasAttribute("placeholder")) _setAttr(el, "placeholder", text);
-    else _setLabelText(el, text);
+    if (attr) written = _setAttr(el, attr, text) || written;
+    else if (el.tagName === "OPTION") written = _setProperty(el, "textContent", text) || written;
+    else if (el.tagName === "OPTGROUP") written = _setProperty(el, "label", text) || written;
+    else if (el.hasAttribute("placeholder")) written = _setAttr(el, "placeholder", text) || written;
+    else written = _setLabelText(el, text) || written;
   });
   document.querySelectorAll("[data-i18n-title]").forEach((el) => {
     const key = el.getAttribute("data-i18n-title");
     const text = t(key);
     if (text === key) return;
-    _setAttr(el, "title", text);
+    written = _setAttr(el, "title", text) || written;
     // The tooltip layer may already have moved the old title aside.
-    if (el.hasAttribute("data-tooltip")) _setAttr(el, "data-tooltip", text);
-    if (el.hasAttribute("data-label-from-title")) _setAttr(el, "aria-label", text);
+    if (el.hasAttribute("data-tooltip")) written = _setAttr(el, "data-tooltip", text) || written;
+    if (el.hasAttribute("data-label-from-title")) written = _setAttr(el, "aria-label", text) || written;
   });
   document.querySelectorAll("[data-i18n-placeholder]").forEach((el) => {
     const key = el.getAttribute("data-i18n-placeholder");
     const text = t(key);
     if (text === key) return;
-    if (el.hasAttribute("placeholder")) _setAttr(el, "placeholder", text);
-    if (el.hasAttribute("data-placeholder")) _setAttr(el, "data-placeholder", text);
+    if (el.hasAttribute("placeholder")) written = _setAttr(el, "placeholder", text) || written;
+    if (el.hasAttribute("data-placeholder")) written = _setAttr(el, "data-placeholder", text) || written;
   });
-  if (typeof rebuildAllCustomSelects === "function") rebuildAllCustomSelects();
+  // The custom selects copy these texts: nothing written, nothing to copy again.
+  if (written && typeof rebuildAllCustomSelects === "function") rebuildAllCustomSelects();
 }
 
 /** Switches the interface language for the user and remembers it. */
