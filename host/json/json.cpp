@@ -5,6 +5,8 @@
 #include <rapidjson/stringbuffer.h>
 #include <rapidjson/writer.h>
 
+#include <algorithm>
+
 namespace vesk::json {
 namespace {
 
@@ -32,16 +34,72 @@ bool is_low(int unit) { return unit >= 0xDC00 && unit <= 0xDFFF; }
 
 struct Scan {
   bool too_deep = false;
+  bool number_too_long = false;
   bool has_surrogate_escape = false;
 };
 
-// One pass over the text: nesting depth outside strings, and "\uD8.." to "\uDF.." escapes.
+bool is_number_char(char c) {
+  return (c >= '0' && c <= '9') || c == '-' || c == '+' || c == '.' || c == 'e' || c == 'E';
+}
+
+bool is_digit(char c) { return c >= '0' && c <= '9'; }
+
+// Whether a number literal's value lies so far outside what a double holds (beyond 1e+-330)
+// that the exact number reader would run past its table of powers of ten. Such a literal is
+// never written by JSON.stringify; malformed ones are left for the parser to refuse.
+bool number_out_of_range(std::string_view literal) {
+  size_t i = 0;
+  if (i < literal.size() && literal[i] == '-') ++i;
+  long significant_int = 0;  // integer digits after any leading zeros
+  bool seen_nonzero = false;
+  for (; i < literal.size() && is_digit(literal[i]); ++i) {
+    if (literal[i] != '0') seen_nonzero = true;
+    if (seen_nonzero) ++significant_int;
+  }
+  long leading_fraction_zeros = 0;
+  if (i < literal.size() && literal[i] == '.') {
+    for (++i; i < literal.size() && is_digit(literal[i]); ++i) {
+      if (!seen_nonzero && literal[i] == '0') ++leading_fraction_zeros;
+      else seen_nonzero = true;
+    }
+  }
+  if (!seen_nonzero) return false;  // zero, however written
+  long exponent = 0;
+  if (i < literal.size() && (literal[i] == 'e' || literal[i] == 'E')) {
+    ++i;
+    bool negative = false;
+    if (i < literal.size() && (literal[i] == '+' || literal[i] == '-')) negative = literal[i++] == '-';
+    for (; i < literal.size() && is_digit(literal[i]); ++i) {
+      exponent = std::min(exponent * 10 + (literal[i] - '0'), 100000L);
+    }
+    if (negative) exponent = -exponent;
+  }
+  const long magnitude = exponent + (significant_int > 0 ? significant_int : -leading_fraction_zeros);
+  return magnitude < -kMaxNumberExponent || magnitude > kMaxNumberExponent;
+}
+
+// One pass over the text: nesting depth and number lengths outside strings, and "\uD8.." to
+// "\uDF.." escapes.
 Scan scan_text(std::string_view text) {
   Scan scan;
   size_t depth = 0;
+  size_t number_run = 0;
   bool in_string = false;
-  for (size_t i = 0; i < text.size(); ++i) {
-    const char c = text[i];
+  for (size_t i = 0; i <= text.size(); ++i) {
+    const char c = i < text.size() ? text[i] : ' ';
+    if (!in_string) {
+      if (is_number_char(c)) {
+        ++number_run;
+        continue;
+      }
+      if (number_run > 0 && (number_run > kMaxNumberChars ||
+                             number_out_of_range(text.substr(i - number_run, number_run)))) {
+        scan.number_too_long = true;
+        return scan;
+      }
+      number_run = 0;
+    }
+    if (i == text.size()) break;
     if (in_string) {
       if (c == '"') {
         in_string = false;
@@ -107,10 +165,16 @@ bool repair_lone_surrogates(std::string& text) {
 
 bool parse(std::string_view text, rapidjson::Document& doc, std::string* error) {
   // RapidJSON's reader and the tree it builds recurse once per level: refuse absurd nesting
-  // before it can exhaust the stack. The same pass notices surrogate escapes, which need care.
+  // before it can exhaust the stack. The same pass refuses number literals long enough to run
+  // the exact number reader past its table of powers of ten (a crash), and notices surrogate
+  // escapes, which need care.
   const Scan scan = scan_text(text);
   if (scan.too_deep) {
     if (error) *error = "nesting deeper than " + std::to_string(kMaxDepth) + " levels";
+    return false;
+  }
+  if (scan.number_too_long) {
+    if (error) *error = "a number too long or too far outside what a double holds";
     return false;
   }
   bool ok;

@@ -12,6 +12,11 @@ inline constexpr unsigned kParseFlags =
 
 // Deeper nesting is refused: the reader and the tree recurse once per level.
 inline constexpr size_t kMaxDepth = 1000;
+// Longer number literals are refused: hundreds of digits crash the exact number reader, and
+// JSON.stringify never writes more than 24 characters for a number.
+inline constexpr size_t kMaxNumberChars = 64;
+// So are numbers beyond 1e+-330 (none is a double): they too crash that reader.
+inline constexpr long kMaxNumberExponent = 330;
 
 // Parses `text` into `doc`. A string holding a lone surrogate escape ("\ud83d", which the page's
 // JSON.stringify can produce) is read as U+FFFD instead of failing. On failure `error` (when

@@ -91,3 +91,24 @@ TEST(Json, AbsurdNestingIsRefusedNotACrash) {
   // Brackets inside strings do not count.
   EXPECT_TRUE(vesk::json::parse("{\"a\":\"" + std::string(5000, '[') + "\"}", doc));
 }
+
+// Hundreds of zeros before a number's first digit ran the exact number reader past its table of
+// powers of ten (found by fuzzing); every number a double can hold still reads exactly.
+TEST(Json, NumbersBeyondWhatADoubleHoldsAreRefusedNotACrash) {
+  rapidjson::Document doc;
+  const std::string zeros = std::string(55, '0');
+  for (const std::string& bad : {"-0." + std::string(430, '0') + "1", "[0." + zeros + "1e-308]",
+                                 std::string("1e400"), "[1" + std::string(70, '0') + "]"}) {
+    std::string error;
+    EXPECT_FALSE(vesk::json::parse(bad, doc, &error)) << bad;
+    EXPECT_NE(error.find("number"), std::string::npos) << error;
+  }
+  for (const char* good : {"[5e-324,1.7976931348623157e308,-0.0,0.000001,0.1]",
+                           "[123456789012345678901234,2.2250738585072014e-308,1E+2]",
+                           "{\"s\":\"0.00000000000000000000000000000000000000000000000000000000000000000001e-999\"}",
+                           "[true,false,null]"}) {
+    EXPECT_TRUE(vesk::json::parse(good, doc)) << good;
+  }
+  ASSERT_TRUE(vesk::json::parse("[0.1,5e-324]", doc));
+  EXPECT_EQ(vesk::json::to_compact(doc), "[0.1,5e-324]");
+}
