@@ -58,6 +58,8 @@ constexpr const char* kFirstFrameScript =
 // Only the embedded interface may reach the host: pages elsewhere get no channel.
 constexpr const char* kAppPrefix = "vesk://app/";
 
+constexpr const char* kOnlyForTheApp = "Commands are only for the Vesk interface";
+
 bool is_app_uri(const char* uri) { return uri && g_str_has_prefix(uri, kAppPrefix); }
 
 // A file the interface itself made (an export) arrives as an object address of its own origin.
@@ -108,7 +110,7 @@ gboolean on_script_message(WebKitUserContentManager*, JSCValue* message,
                            WebKitScriptMessageReply* reply, gpointer user_data) {
   auto* channel = static_cast<Channel*>(user_data);
   if (!is_app_uri(webkit_web_view_get_uri(channel->view))) {
-    webkit_script_message_reply_return_error_message(reply, "Commands are only for the Vesk interface");
+    webkit_script_message_reply_return_error_message(reply, kOnlyForTheApp);
     return TRUE;
   }
   commands::CommandQueue* queue = channel->queue;
@@ -205,7 +207,7 @@ void finish_with_text(WebKitURISchemeRequest* request, int status, const char* c
 void serve_store_answer(WebKitURISchemeRequest* request, commands::CommandQueue* queue) {
   WebKitWebView* view = webkit_uri_scheme_request_get_web_view(request);
   if (!view || !is_app_uri(webkit_web_view_get_uri(view))) {
-    finish_with_text(request, 403, "text/plain", "Commands are only for the Vesk interface");
+    finish_with_text(request, 403, "text/plain", kOnlyForTheApp);
     return;
   }
   g_object_ref(request);

@@ -97,6 +97,21 @@ function stopChild(child) {
 }
 
 /** Runs a command on the desktop's vesk-serve from inside its namespace. */
+// The two namespaces and a scratch folder with an empty data folder, all gone after the test;
+// `stopFirst` ends what runs inside them before that.
+function namespacesAndFolder(t, prefix, stopFirst) {
+  const scratch = fs.mkdtempSync(path.join(os.tmpdir(), prefix));
+  t.after(async () => {
+    await stopFirst();
+    tearDownNetwork();
+    fs.rmSync(scratch, { recursive: true, force: true });
+  });
+  setUpNetwork();
+  const dataDir = path.join(scratch, 'data');
+  fs.mkdirSync(dataDir);
+  return { scratch, dataDir };
+}
+
 function invoke(url, command, args, scratch) {
   const argsFile = path.join(scratch, `args-${command}.json`);
   fs.writeFileSync(argsFile, JSON.stringify(args || {}));
@@ -119,16 +134,10 @@ const skip = process.getuid && process.getuid() !== 0
       : false;
 
 test('a phone in another namespace fetches the workspace and sends its own back', { skip, timeout: 120000 }, async (t) => {
-  const scratch = fs.mkdtempSync(path.join(os.tmpdir(), 'vesk-netns-'));
   let serve = null;
-  t.after(async () => {
+  const { scratch, dataDir } = namespacesAndFolder(t, 'vesk-netns-', async () => {
     if (serve) await stopChild(serve.child);
-    tearDownNetwork();
-    fs.rmSync(scratch, { recursive: true, force: true });
   });
-  setUpNetwork();
-  const dataDir = path.join(scratch, 'data');
-  fs.mkdirSync(dataDir);
   serve = await startServeIn(NS_DESKTOP, dataDir);
 
   const VeskSecure = loadVeskSecure();
@@ -172,18 +181,12 @@ test('a phone in another namespace fetches the workspace and sends its own back'
 
 test('the Connect phone dialog: the phone renames a task, the user merges it; wrong codes end the link', { skip, timeout: 120000 }, async (t) => {
   const { chromium } = require('playwright-core');
-  const scratch = fs.mkdtempSync(path.join(os.tmpdir(), 'vesk-netns-dialog-'));
   let serve = null;
   let browser = null;
-  t.after(async () => {
+  const { scratch, dataDir } = namespacesAndFolder(t, 'vesk-netns-dialog-', async () => {
     if (browser) await browser.close().catch(() => {});
     if (serve) await stopChild(serve.child);
-    tearDownNetwork();
-    fs.rmSync(scratch, { recursive: true, force: true });
   });
-  setUpNetwork();
-  const dataDir = path.join(scratch, 'data');
-  fs.mkdirSync(dataDir);
   fs.writeFileSync(path.join(dataDir, 'vesk-data.json'), JSON.stringify({
     sv_state: { tasks: [{ id: '1767000000000', name: 'Desk task', date: '2026-01-05' }] },
     sv_settings: { language: 'en' },

@@ -19,7 +19,7 @@ function _requestFrame(cb) {
   return setTimeout(cb, 16);
 }
 
-// Runs `fn` once the next frame has been produced (a task queued from that frame).
+/** Runs `fn` once the next frame has been produced (a task queued from that frame). */
 function _afterFirstFrame(fn) {
   _requestFrame(() => setTimeout(fn, 0));
 }

@@ -525,7 +525,7 @@ function initSidebarResizer() {
   splitter.setAttribute("aria-valuemax", String(SIDEBAR_MAX_W));
   if (!splitter.getAttribute("aria-label") && splitter.getAttribute("title")) splitter.setAttribute("aria-label", splitter.getAttribute("title"));
   // Measuring the panel lays out the page: at start-up, wait for the layout of the first frame.
-  if (typeof requestAnimationFrame === "function") requestAnimationFrame(() => setTimeout(() => _syncSplitterValue(splitter), 0));
+  if (typeof _afterFirstFrame === "function") _afterFirstFrame(() => _syncSplitterValue(splitter));
   else _syncSplitterValue(splitter);
   splitter.addEventListener("keydown", (e) => {
     const p = $("week-panel");
