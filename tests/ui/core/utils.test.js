@@ -125,7 +125,7 @@ test('patchKeyedChildren reaches the new order keeping unchanged rows and moving
     ['a b c d e', 'a b c d e', 0],
     ['a b c d e', 'a c e', 0],
     ['a b c', 'x a y b z c', 0],
-    ['a b c d', 'd c* b a', 2],
+    ['a b c d', 'd c* b a', 3], // c is kept, brought to its new text in place
     ['', 'a b', 0],
     ['a b', '', 0],
   ];
@@ -148,4 +148,31 @@ test('patchKeyedChildren reaches the new order keeping unchanged rows and moving
     const unchanged = after.split(' ').filter((k) => k && !k.endsWith('*') && before.split(' ').includes(k));
     assert.equal(out.kept, unchanged.join(' '), label + ': kept rows');
   }
+});
+
+test('patchKeyedChildren brings a changed row of the same shape up to date in place, keeping the focus and typed text', () => {
+  const run = page();
+  const out = JSON.parse(run(`(() => {
+    const box = document.createElement('div');
+    document.body.appendChild(box);
+    const row = (cls, label, extra) => '<div class="row ' + cls + '" data-k="1"><button title="' + label + '">' + label + '</button><input class="sub">' + (extra || '') + '</div>';
+    patchKeyedChildren(box, [{ key: 'a', html: row('open', 'Tick') }, { key: 'b', html: row('open', 'Other') }]);
+    const first = box.children[0];
+    first.querySelector('button').focus();
+    first.querySelector('input').value = 'typed';
+    first.setAttribute('data-stale', 'x');
+    patchKeyedChildren(box, [{ key: 'a', html: row('done', 'Untick') }, { key: 'b', html: row('open', 'Other', '<em>new</em>') }]);
+    const second = box.children[1];
+    return JSON.stringify({
+      kept: box.children[0] === first,
+      cls: first.className,
+      title: first.querySelector('button').title,
+      text: first.querySelector('button').textContent,
+      stale: first.hasAttribute('data-stale'),
+      focused: document.activeElement === first.querySelector('button'),
+      typed: first.querySelector('input').value,
+      reshaped: second.querySelector('em') !== null,
+    });
+  })()`));
+  assert.deepEqual(out, { kept: true, cls: 'row done', title: 'Untick', text: 'Untick', stale: false, focused: true, typed: 'typed', reshaped: true });
 });

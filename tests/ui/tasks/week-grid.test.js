@@ -328,7 +328,7 @@ test('the bars sleep until the next tenth of a percent or whole percent, and a n
   }
 });
 
-test('a tick redraws only the changed row and card; the others keep their elements', async () => {
+test('a tick redraws only the changed row and card, in place; the others are untouched', async () => {
   const probe = await app();
   const [mon, tue] = probe.run('getWeekDays(0).map(fmtDate)');
   const page = await app({
@@ -346,9 +346,10 @@ test('a tick redraws only the changed row and card; the others keep their elemen
   page.frame();
   assert.equal(row('b'), before.b, 'an unchanged row keeps its element');
   assert.equal(page.card(tue), before.tue, 'an unchanged card keeps its element');
-  assert.notEqual(row('a'), before.a);
+  assert.equal(row('a'), before.a, 'the ticked row is brought up to date in place');
   assert.ok(row('a').classList.contains('done'));
-  assert.notEqual(page.card(mon), before.mon);
+  assert.equal(page.card(mon), before.mon);
+  assert.ok(page.card(mon).querySelector('[data-item-id="a"].done'), 'its card shows the tick');
   const order = [...page.doc.querySelectorAll('#task-list .task-row')].map((r) => r.getAttribute('data-task-id'));
   assert.deepEqual(order, ['b', 'a'], 'the done row moves below the pending one');
   assert.equal(page.doc.querySelectorAll('.day-card').length, 7);

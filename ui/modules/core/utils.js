@@ -130,7 +130,8 @@ const _keyedRows = new WeakMap();
 /**
  * Makes `container`'s children the rows of `entries` ({ key, html }, each html one element), in
  * order. A row whose key and markup are unchanged keeps its element (and its style, layout and
- * focus); only changed rows are parsed, in one go. Other children are removed.
+ * focus); only changed rows are parsed, in one go, and a changed row of the same key is brought
+ * to its new markup in place (see morphElement). Other children are removed.
  */
 function patchKeyedChildren(container, entries) {
   const before = _keyedRows.get(container) || new Map();
@@ -142,9 +143,10 @@ function patchKeyedChildren(container, entries) {
     while (after.has(key)) key += "\u0001"; // a repeated key still gets a row of its own
     const html = entries[i].html;
     const prev = before.get(key);
-    if (prev && prev.html === html && prev.el.parentNode === container) nodes[i] = prev.el;
+    const live = prev && prev.el.parentNode === container ? prev.el : null;
+    if (live && prev.html === html) nodes[i] = live;
     else fresh.push(i);
-    after.set(key, { el: null, html, index: i });
+    after.set(key, { el: live, html, index: i });
   }
   if (fresh.length) {
     const tpl = document.createElement("template");
@@ -158,6 +160,9 @@ function patchKeyedChildren(container, entries) {
     }
     const list = Array.from(made);
     for (let j = 0; j < fresh.length; j++) nodes[fresh[j]] = list[j];
+    for (const row of after.values()) {
+      if (row.el && nodes[row.index] !== row.el && morphElement(row.el, nodes[row.index])) nodes[row.index] = row.el;
+    }
   }
   for (const row of after.values()) row.el = nodes[row.index];
   const keep = new Set(nodes);
@@ -174,6 +179,43 @@ function patchKeyedChildren(container, entries) {
     ref = nodes[i];
   }
   _keyedRows.set(container, after);
+}
+
+/**
+ * Brings the live element `el` to the markup of the detached element `next` when both have the
+ * same shape (tags all the way down), changing only the attributes and texts that differ, so a
+ * row with one new class keeps its elements, its layout and the focus inside it. False, with
+ * nothing changed, when the shapes differ. Typed values of fields are not markup and stay.
+ */
+function morphElement(el, next) {
+  if (!_sameShape(el, next)) return false;
+  _morphInto(el, next);
+  return true;
+}
+
+function _sameShape(a, b) {
+  if (a.nodeType !== b.nodeType) return false;
+  if (a.nodeType !== 1) return true;
+  if (a.nodeName !== b.nodeName || a.childNodes.length !== b.childNodes.length) return false;
+  for (let x = a.firstChild, y = b.firstChild; x; x = x.nextSibling, y = y.nextSibling) {
+    if (!_sameShape(x, y)) return false;
+  }
+  return true;
+}
+
+function _morphInto(a, b) {
+  if (a.nodeType !== 1) {
+    if (a.nodeValue !== b.nodeValue) a.nodeValue = b.nodeValue;
+    return;
+  }
+  const attrs = a.attributes;
+  for (let i = attrs.length - 1; i >= 0; i--) {
+    if (!b.hasAttribute(attrs[i].name)) a.removeAttribute(attrs[i].name);
+  }
+  for (const attr of b.attributes) {
+    if (a.getAttribute(attr.name) !== attr.value) a.setAttribute(attr.name, attr.value);
+  }
+  for (let x = a.firstChild, y = b.firstChild; x; x = x.nextSibling, y = y.nextSibling) _morphInto(x, y);
 }
 
 // For a list of old positions (-1 = new), marks the longest run of entries whose old positions

@@ -378,7 +378,9 @@ function _tdRestoreFocus(list, memo) {
   else if (memo.sub) target = row.querySelector('[data-subtask-id="' + CSS.escape(memo.sub) + '"][data-action="' + memo.action + '"]');
   else if (memo.action) target = row.querySelector('[data-action="' + memo.action + '"]');
   target = target || row.querySelector(".task-check");
-  if (!target) return;
+  // A row brought up to date in place still holds the focus: focus() would lay the page out in
+  // the middle of the redraw.
+  if (!target || target === document.activeElement) return;
   try {
     _tdFocusInView(target);
     if (memo.input) {

@@ -459,7 +459,8 @@ function renderWeekGrid() {
   const cards = [];
   for (const d of days) {
     const model = weekDayModel(d, query, showRoutines);
-    cards.push({ key: model.key, html: _wgCard(model, mode, ctx) });
+    // Keyed by place in the week: the next week's Monday is this Monday's card brought up to date.
+    cards.push({ key: "slot" + cards.length, html: _wgCard(model, mode, ctx) });
   }
 
   const memo = _wgFocusMemo(box);
