@@ -24,17 +24,27 @@ function _afterFirstFrame(fn) {
   _requestFrame(() => setTimeout(fn, 0));
 }
 
-function _runRenderFrame() {
-  _renderFrame = null;
-  const fns = Array.from(_renderPending);
-  _renderPending = new Set();
+let _measurePending = new Set();
+
+function _runAll(fns, what) {
   for (const fn of fns) {
     try {
       fn();
     } catch (err) {
-      console.error('[Vesk] render failed:', err);
+      console.error('[Vesk] ' + what + ' failed:', err);
     }
   }
+}
+
+function _runRenderFrame() {
+  _renderFrame = null;
+  const fns = Array.from(_renderPending);
+  _renderPending = new Set();
+  _runAll(fns, 'render');
+  // Layout is read once the frame's writes are done: a read between writes lays the page out twice.
+  const measures = Array.from(_measurePending);
+  _measurePending = new Set();
+  _runAll(measures, 'measure');
 }
 
 /** Queues render functions for the next display frame; each runs once however often asked. */
@@ -43,6 +53,13 @@ function scheduleRender(...fns) {
     if (typeof fn === 'function') _renderPending.add(fn);
   }
   if (_renderPending.size && _renderFrame === null) _renderFrame = _requestFrame(_runRenderFrame);
+}
+
+/** Queues a function that reads layout (or focuses, which lays out) for the next frame, after that frame's renders. */
+function scheduleMeasure(fn) {
+  if (typeof fn !== 'function') return;
+  _measurePending.add(fn);
+  if (_renderFrame === null) _renderFrame = _requestFrame(_runRenderFrame);
 }
 
 // Shown = present and neither it nor an ancestor is hidden by attribute, class or inline style.

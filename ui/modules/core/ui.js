@@ -213,19 +213,29 @@ function showToast(type, title, msg, ms) {
   el.addEventListener("click", () => dismissToast(id));
   area.appendChild(el);
   _toasts.set(id, el);
-  _trimToasts(area);
+  _trimToasts();
   if (duration > 0) setTimeout(() => dismissToast(id), duration);
   return id;
 }
 
-/** Oldest first: at most TOAST_MAX on screen, and never so many that they reach the new-task form. */
-function _trimToasts(area) {
-  // A lasting toast (a storage failure) is the last to go.
-  const live = () => {
-    const ids = Array.from(_toasts.keys());
-    return ids.filter((id) => !_toasts.get(id).hasAttribute("data-lasting")).concat(ids.filter((id) => _toasts.get(id).hasAttribute("data-lasting")));
-  };
-  while (live().length > TOAST_MAX) _dropToast(live()[0]);
+// Oldest first; a lasting toast (a storage failure) is the last to go.
+function _toastsByAge() {
+  const ids = Array.from(_toasts.keys());
+  return ids.filter((id) => !_toasts.get(id).hasAttribute("data-lasting")).concat(ids.filter((id) => _toasts.get(id).hasAttribute("data-lasting")));
+}
+
+/** At most TOAST_MAX on screen, and never so many that they reach the new-task form. */
+function _trimToasts() {
+  while (_toastsByAge().length > TOAST_MAX) _dropToast(_toastsByAge()[0]);
+  // Where the toasts may go is a question of layout: asked once the frame's changes are made.
+  _afterRedraws(_placeToasts);
+}
+
+// Toasts never reach the new-task form: in a small window they take the other corner, and the
+// oldest go while they would still cover it.
+function _placeToasts() {
+  const area = $("toast-container");
+  if (!area) return;
   const form = $("task-form");
   area.classList.remove("toast-area-start");
   if (!form || !form.getClientRects().length) return;
@@ -237,7 +247,7 @@ function _trimToasts(area) {
   // A small window: the form reaches the bottom corner, so the toasts take the other one.
   if (overlaps()) area.classList.add("toast-area-start");
   if (overlaps()) area.classList.remove("toast-area-start");
-  while (live().length > 1 && overlaps()) _dropToast(live()[0]);
+  while (_toastsByAge().length > 1 && overlaps()) _dropToast(_toastsByAge()[0]);
 }
 
 // Leaves at once: a toast pushed out must not hold its place during the exit animation.

@@ -124,6 +124,13 @@ function getDocumentZoom() {
   return 1;
 }
 
+/** Runs `fn` once this frame's redraws are done (at once outside the app): focus() and layout
+ *  reads in the middle of a redraw would lay the page out twice. */
+function _afterRedraws(fn) {
+  if (typeof scheduleMeasure === "function") scheduleMeasure(fn);
+  else fn();
+}
+
 // Container -> Map(key -> { el, html }) of the rows patchKeyedChildren last put there.
 const _keyedRows = new WeakMap();
 

@@ -312,7 +312,8 @@ function updateTaskSortLabel() {
   const label = _fEl("task-sort-label");
   if (!label) return;
   const entry = TASK_SORT_MODES.find((m) => m.mode === _currentSortMode());
-  label.textContent = _fText(entry.key, entry.mode);
+  const text = _fText(entry.key, entry.mode);
+  if (label.textContent !== text) label.textContent = text; // runs on every redraw of the list
 }
 
 function updateTaskSortMenuState() {

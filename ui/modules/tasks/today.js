@@ -440,6 +440,12 @@ function _tdHeldOrder(ordered, day) {
     .map((x) => x.item);
 }
 
+// The same text written again would still replace the text node and lay the header out anew.
+function _tdSetText(id, text) {
+  const el = document.getElementById(id);
+  if (el && el.textContent !== text) el.textContent = text;
+}
+
 /** Rebuilds the active day's list, its day bar and its header figures. */
 function renderToday() {
   const list = document.getElementById("task-list");
@@ -478,7 +484,7 @@ function renderToday() {
   else list.innerHTML = rows.map((r) => r.html).join("");
   list.classList.toggle("hidden", total === 0);
   list.classList.toggle("no-hover-glow", s.taskHoverGlow === false);
-  _tdRestoreFocus(list, memo);
+  _afterRedraws(() => _tdRestoreFocus(list, memo));
   _tdClearDropMarks();
 
   const empty = document.getElementById("today-empty");
@@ -486,12 +492,9 @@ function renderToday() {
   const emptyTitle = document.getElementById("today-empty-title");
   if (emptyTitle) emptyTitle.classList.toggle("hidden", !isToday || !!_taskFilterQuery);
 
-  const count = document.getElementById("today-count");
-  if (count) count.textContent = total ? model.done.length + "/" + total : "";
-  const title = document.getElementById("today-title");
-  if (title) title.textContent = isToday ? _tdText("today_label", "Today") : _tdCap(_tdFormat(_tdDateOf(day), { weekday: "long", day: "numeric", month: "short" }));
-  const kicker = document.getElementById("today-kicker");
-  if (kicker) kicker.textContent = _tdKicker(day, isToday);
+  _tdSetText("today-count", total ? model.done.length + "/" + total : "");
+  _tdSetText("today-title", isToday ? _tdText("today_label", "Today") : _tdCap(_tdFormat(_tdDateOf(day), { weekday: "long", day: "numeric", month: "short" })));
+  _tdSetText("today-kicker", _tdKicker(day, isToday));
   const bar = document.getElementById("today-progress");
   if (bar) {
     bar.classList.toggle("hidden", s.showDailyProgress === false);

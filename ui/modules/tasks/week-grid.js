@@ -172,8 +172,19 @@ function _wgItemColor(item, s) {
 // The card's surface, read once per render: a category colour used as text is made readable on it.
 let _wgSurface = "#111111";
 
+// A week shows a handful of colours on hundreds of rows: each pairing is worked out once.
+const _wgReadable = new Map();
+
 function _wgTextColor(color) {
-  return typeof readableColorOn === "function" && color.charAt(0) === "#" ? readableColorOn(color, _wgSurface) : color;
+  if (typeof readableColorOn !== "function" || color.charAt(0) !== "#") return color;
+  const pair = color + "|" + _wgSurface;
+  let readable = _wgReadable.get(pair);
+  if (readable === undefined) {
+    if (_wgReadable.size > 256) _wgReadable.clear();
+    readable = readableColorOn(color, _wgSurface);
+    _wgReadable.set(pair, readable);
+  }
+  return readable;
 }
 
 function _wgTag(item, color, s) {
@@ -469,12 +480,12 @@ function renderWeekGrid() {
   // Cards whose markup is unchanged keep their elements: a tick rebuilds one card, not seven.
   if (typeof patchKeyedChildren === "function") patchKeyedChildren(box, cards);
   else box.innerHTML = cards.map((c) => c.html).join("");
-  _wgRestoreFocus(box, memo);
+  _afterRedraws(() => _wgRestoreFocus(box, memo));
   // Bring the active card into view when the week or the active day changed, not on every redraw.
   const view = offset + "|" + ctx.currentKey;
   if (view !== _wgLastView) {
     _wgLastView = view;
-    _wgRevealCard(box, document.getElementById("dc-" + ctx.currentKey));
+    _afterRedraws(() => _wgRevealCard(box, document.getElementById("dc-" + ctx.currentKey)));
   }
 
   const title = document.getElementById("week-title");
