@@ -51,10 +51,16 @@ async function press(client, key) {
   await client.send('Input.dispatchKeyEvent', Object.assign({ type: 'keyUp' }, base));
 }
 
+// The debounced sync of the last change is not the interaction's work (it has its own column):
+// each interaction starts once no sync is pending.
+const syncSettled = (page) =>
+  page.waitForFunction(() => typeof _syncScheduled !== 'function' || !_syncScheduled(), null, { polling: 50, timeout: 30000 });
+
 // `prepare(i)` runs untimed (finding where to click); `action(i, prepared)` is timed.
-async function median(client, action, { prepare = async () => null, settleMs = 0, gapMs = 120 } = {}) {
+async function median(client, action, { page = null, prepare = async () => null, settleMs = 0, gapMs = 120 } = {}) {
   const times = [];
   for (let i = 0; i < RUNS; i++) {
+    if (page) await syncSettled(page);
     await sleep(gapMs);
     const prepared = await prepare(i);
     const t0 = await taskTime(client);
@@ -80,14 +86,16 @@ async function measure({ tasks, targetBytes }) {
     const inert = await centreOf(page, '#task-form .form-label');
     r.none = await median(client, (i, at) => click(client, at), { prepare: async () => inert });
     await page.focus('.day-card');
-    r.pageDown = await median(client, (i) => press(client, i % 2 ? 'PageUp' : 'PageDown'));
+    r.pageDown = await median(client, (i) => press(client, i % 2 ? 'PageUp' : 'PageDown'), { page });
     r.pickDay = await median(client, (i, at) => click(client, at), {
+      page,
       prepare: (i) => centreOf(page, `.day-card:nth-child(${(i % 6) + 1}) .dc-head`),
       gapMs: 500, // the chosen card grows: let it settle before finding the next one
     });
     await page.click('.day-card:nth-child(3) .dc-head');
     // Past the held-rows delay, so each tick meets the list as a user would after a pause.
     r.tick = await median(client, (i, at) => click(client, at), {
+      page,
       prepare: () => centreOf(page, '#task-list .task-row .task-check'),
       gapMs: 2000,
     });
@@ -95,7 +103,7 @@ async function measure({ tasks, targetBytes }) {
       client.send('Runtime.evaluate', {
         expression: `(() => { const f = document.getElementById('today-filter'); f.value = ${JSON.stringify(text)}; f.dispatchEvent(new Event('input', { bubbles: true })); })()`,
       });
-    r.filter = await median(client, (i) => filterTo(i % 2 ? '' : 'rev'), { settleMs: 80 });
+    r.filter = await median(client, (i) => filterTo(i % 2 ? '' : 'rev'), { page, settleMs: 80 });
     await filterTo('');
     // One debounced sync: the work of the 1.2 s after a change, less that of an idle 1.2 s.
     await sleep(1500);
