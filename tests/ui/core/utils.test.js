@@ -150,19 +150,20 @@ test('patchKeyedChildren reaches the new order keeping unchanged rows and moving
   }
 });
 
-test('patchKeyedChildren brings a changed row of the same shape up to date in place, keeping the focus and typed text', () => {
+test('patchKeyedChildren brings a changed row up to date in place, keeping the focus and typed text', () => {
   const run = page();
   const out = JSON.parse(run(`(() => {
     const box = document.createElement('div');
     document.body.appendChild(box);
     const row = (cls, label, extra) => '<div class="row ' + cls + '" data-k="1"><button title="' + label + '">' + label + '</button><input class="sub">' + (extra || '') + '</div>';
-    patchKeyedChildren(box, [{ key: 'a', html: row('open', 'Tick') }, { key: 'b', html: row('open', 'Other') }]);
+    patchKeyedChildren(box, [{ key: 'a', html: row('open', 'Tick') }, { key: 'b', html: row('open', 'Other', '<b>x</b><i>y</i>') }, { key: 'c', html: '<p>c</p>' }]);
     const first = box.children[0];
+    const second = box.children[1];
+    const third = box.children[2];
     first.querySelector('button').focus();
     first.querySelector('input').value = 'typed';
     first.setAttribute('data-stale', 'x');
-    patchKeyedChildren(box, [{ key: 'a', html: row('done', 'Untick') }, { key: 'b', html: row('open', 'Other', '<em>new</em>') }]);
-    const second = box.children[1];
+    patchKeyedChildren(box, [{ key: 'a', html: row('done', 'Untick') }, { key: 'b', html: row('open', 'Other', '<em>new</em>') }, { key: 'c', html: '<div>c</div>' }]);
     return JSON.stringify({
       kept: box.children[0] === first,
       cls: first.className,
@@ -171,8 +172,9 @@ test('patchKeyedChildren brings a changed row of the same shape up to date in pl
       stale: first.hasAttribute('data-stale'),
       focused: document.activeElement === first.querySelector('button'),
       typed: first.querySelector('input').value,
-      reshaped: second.querySelector('em') !== null,
+      reshaped: box.children[1] === second && second.innerHTML === '<button title="Other">Other</button><input class="sub"><em>new</em>',
+      retagged: box.children[2] !== third && box.children[2].outerHTML === '<div>c</div>',
     });
   })()`));
-  assert.deepEqual(out, { kept: true, cls: 'row done', title: 'Untick', text: 'Untick', stale: false, focused: true, typed: 'typed', reshaped: true });
+  assert.deepEqual(out, { kept: true, cls: 'row done', title: 'Untick', text: 'Untick', stale: false, focused: true, typed: 'typed', reshaped: true, retagged: true });
 });

@@ -189,32 +189,19 @@ function patchKeyedChildren(container, entries) {
 }
 
 /**
- * Brings the live element `el` to the markup of the detached element `next` when both have the
- * same shape (tags all the way down), changing only the attributes and texts that differ, so a
- * row with one new class keeps its elements, its layout and the focus inside it. False, with
- * nothing changed, when the shapes differ. Typed values of fields are not markup and stay.
+ * Brings the live element `el` to the markup of the detached element `next`, changing only the
+ * attributes, texts and children that differ, so a row with one new class keeps its elements,
+ * its layout and the focus inside it. A child of another tag is replaced; children are matched
+ * by position. False, with nothing changed, when the two are not the same tag. Typed values of
+ * fields are not markup and stay. `next` is consumed.
  */
 function morphElement(el, next) {
-  if (!_sameShape(el, next)) return false;
+  if (el.nodeName !== next.nodeName) return false;
   _morphInto(el, next);
   return true;
 }
 
-function _sameShape(a, b) {
-  if (a.nodeType !== b.nodeType) return false;
-  if (a.nodeType !== 1) return true;
-  if (a.nodeName !== b.nodeName || a.childNodes.length !== b.childNodes.length) return false;
-  for (let x = a.firstChild, y = b.firstChild; x; x = x.nextSibling, y = y.nextSibling) {
-    if (!_sameShape(x, y)) return false;
-  }
-  return true;
-}
-
 function _morphInto(a, b) {
-  if (a.nodeType !== 1) {
-    if (a.nodeValue !== b.nodeValue) a.nodeValue = b.nodeValue;
-    return;
-  }
   const attrs = a.attributes;
   for (let i = attrs.length - 1; i >= 0; i--) {
     if (!b.hasAttribute(attrs[i].name)) a.removeAttribute(attrs[i].name);
@@ -222,7 +209,26 @@ function _morphInto(a, b) {
   for (const attr of b.attributes) {
     if (a.getAttribute(attr.name) !== attr.value) a.setAttribute(attr.name, attr.value);
   }
-  for (let x = a.firstChild, y = b.firstChild; x; x = x.nextSibling, y = y.nextSibling) _morphInto(x, y);
+  let x = a.firstChild;
+  for (let y = b.firstChild; y; ) {
+    const nextY = y.nextSibling;
+    if (!x) a.appendChild(y);
+    else if (x.nodeType !== y.nodeType || x.nodeName !== y.nodeName) {
+      const nextX = x.nextSibling;
+      a.replaceChild(y, x);
+      x = nextX;
+    } else {
+      if (x.nodeType === 1) _morphInto(x, y);
+      else if (x.nodeValue !== y.nodeValue) x.nodeValue = y.nodeValue;
+      x = x.nextSibling;
+    }
+    y = nextY;
+  }
+  while (x) {
+    const nextX = x.nextSibling;
+    a.removeChild(x);
+    x = nextX;
+  }
 }
 
 // For a list of old positions (-1 = new), marks the longest run of entries whose old positions
