@@ -191,9 +191,9 @@ function patchKeyedChildren(container, entries) {
 /**
  * Brings the live element `el` to the markup of the detached element `next`, changing only the
  * attributes, texts and children that differ, so a row with one new class keeps its elements,
- * its layout and the focus inside it. A child of another tag is replaced; children are matched
- * by position. False, with nothing changed, when the two are not the same tag. Typed values of
- * fields are not markup and stay. `next` is consumed.
+ * its layout and the focus inside it. A child of another tag is replaced, and so are children
+ * that no longer line up in number. False, with nothing changed, when the two are not the same
+ * tag. Typed values of fields are not markup and stay. `next` is consumed.
  */
 function morphElement(el, next) {
   if (el.nodeName !== next.nodeName) return false;
@@ -209,25 +209,20 @@ function _morphInto(a, b) {
   for (const attr of b.attributes) {
     if (a.getAttribute(attr.name) !== attr.value) a.setAttribute(attr.name, attr.value);
   }
-  let x = a.firstChild;
-  for (let y = b.firstChild; y; ) {
-    const nextY = y.nextSibling;
-    if (!x) a.appendChild(y);
-    else if (x.nodeType !== y.nodeType || x.nodeName !== y.nodeName) {
-      const nextX = x.nextSibling;
-      a.replaceChild(y, x);
-      x = nextX;
-    } else {
-      if (x.nodeType === 1) _morphInto(x, y);
-      else if (x.nodeValue !== y.nodeValue) x.nodeValue = y.nodeValue;
-      x = x.nextSibling;
-    }
-    y = nextY;
+  // Children are matched by position only when there are as many: a list that grew or shrank
+  // (a filtered day) holds other items at the same places, and is taken whole.
+  if (a.childNodes.length !== b.childNodes.length) {
+    a.replaceChildren(...b.childNodes);
+    return;
   }
-  while (x) {
+  for (let x = a.firstChild, y = b.firstChild; x; ) {
     const nextX = x.nextSibling;
-    a.removeChild(x);
+    const nextY = y.nextSibling;
+    if (x.nodeType !== y.nodeType || x.nodeName !== y.nodeName) a.replaceChild(y, x);
+    else if (x.nodeType === 1) _morphInto(x, y);
+    else if (x.nodeValue !== y.nodeValue) x.nodeValue = y.nodeValue;
     x = nextX;
+    y = nextY;
   }
 }
 
