@@ -140,7 +140,7 @@ test('outside the host the safety fallback never initialises twice; inside it wa
   assert.equal(inside.run('_appInitialized'), false);
 });
 
-test('scheduleRender runs each function once per frame, in order; later requests wait a frame', async () => {
+test('scheduleRender runs each function once per frame, in order, then the measures; later requests wait a frame', async () => {
   const page = loadPage();
   page.run(`window.log = [];
     window.a = () => { log.push('a'); scheduleRender(b); };
@@ -150,6 +150,16 @@ test('scheduleRender runs each function once per frame, in order; later requests
   assert.deepEqual(page.run('log'), ['a', 'b']);
   page.clock.tick(16);
   assert.deepEqual(page.run('log'), ['a', 'b', 'b']);
+
+  // Layout reads wait for every render of their frame, even one asked for after them.
+  page.run(`log.length = 0;
+    window.m = () => log.push('measure');
+    scheduleMeasure(m); scheduleRender(b); scheduleMeasure(m);`);
+  page.clock.tick(16);
+  assert.deepEqual(page.run('log'), ['b', 'measure']);
+  page.run('scheduleMeasure(m)');
+  page.clock.tick(16);
+  assert.deepEqual(page.run('log'), ['b', 'measure', 'measure'], 'a measure alone still gets its frame');
 });
 
 test('renderAll schedules the overview only while it is shown and updates the badge at once', async () => {
