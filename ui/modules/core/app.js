@@ -231,6 +231,7 @@ function _startTimers() {
 function _doInit() {
   if (_appInitialized) return;
   _appInitialized = true;
+  _revealApp(); // the safety fallback comes here without the host's answer
   // A confirmation answers a user action of this page, never one left over from before.
   const confirm = document.getElementById('modal-confirm');
   if (confirm) {

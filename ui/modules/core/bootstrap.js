@@ -32,6 +32,12 @@ var _veskInitialLoad = (function () {
   }
 })();
 
+/** Lets the interface be drawn: it stays out of layout under the splash until the workspace is read. */
+function _revealApp() {
+  const app = document.getElementById('app');
+  if (app) app.classList.remove('app-starting');
+}
+
 /** A catalog text when the catalogs are loaded, else the English text given. */
 function _veskText(key, english) {
   return typeof t === 'function' ? t(key, english) : english;

@@ -209,6 +209,8 @@
   function fireReady() {
     if (fired) return;
     fired = true;
+    // Before any listener: they may measure the interface.
+    _revealApp();
     document.dispatchEvent(new Event('host-bridge-ready'));
     recolourCaption();
   }
