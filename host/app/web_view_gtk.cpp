@@ -3,10 +3,13 @@
 #include <libsoup/soup.h>
 
 #include <cstring>
+#include <filesystem>
 #include <string>
 
 #include "app/downloads_gtk.h"
 #include "app/resources.h"
+#include "json/json.h"
+#include "platform/desktop_entry.h"
 #include "platform/platform.h"
 
 namespace vesk::app {
@@ -15,18 +18,29 @@ namespace {
 // Where the page fetches store_get_all's answer (see serve_store_answer); a macro, so the injected
 // script below holds the same text.
 #define VESK_STORE_ANSWER_PATH "/__vesk/store_get_all"
+// The page's request for store_get_all by message (see deliver_store_answer).
+#define VESK_STORE_BY_MESSAGE "store_get_all_by_message"
 
 // Injected before any page script: the page detects the host by `veskHost`. Arguments travel as
 // JSON text so the host parses them off the main thread; calls keep their order in the queue.
 constexpr const char* kHostScript = R"JS((() => {
   const channel = window.webkit.messageHandlers.vesk;
+  const fetchStoreAnswer = () =>
+    fetch(")JS" VESK_STORE_ANSWER_PATH R"JS(", { cache: "no-store" }).then((response) => response.text());
+  // The web extension, when the web process loaded it, hands the answer over in one message.
+  function storeAnswer(argsText) {
+    if (window.__veskStoreByMessage !== true) return fetchStoreAnswer();
+    return channel.postMessage([")JS" VESK_STORE_BY_MESSAGE R"JS(", argsText]).then((status) => {
+      const text = window.__veskStoreText;
+      delete window.__veskStoreText;
+      return status === "delivered" && typeof text === "string" ? text : fetchStoreAnswer();
+    });
+  }
   function invoke(command, args) {
     const argsText = JSON.stringify(args === undefined ? {} : args);
-    // The stored workspace can run to tens of megabytes: it comes as a response, which travels
-    // as bytes, rather than as a reply, which is converted into a script value on the way.
-    const sent = command === "store_get_all"
-      ? fetch(")JS" VESK_STORE_ANSWER_PATH R"JS(", { cache: "no-store" }).then((response) => response.text())
-      : channel.postMessage([String(command), argsText]);
+    // The stored workspace can run to tens of megabytes: it comes in one message or as a
+    // response, which travel as bytes, never as a reply, which is converted on the way.
+    const sent = command === "store_get_all" ? storeAnswer(argsText) : channel.postMessage([String(command), argsText]);
     return sent.then((text) => {
       const answer = JSON.parse(text);
       if (answer.ok) return answer.value;
@@ -59,6 +73,9 @@ constexpr const char* kFirstFrameScript =
 constexpr const char* kAppPrefix = "vesk://app/";
 
 constexpr const char* kOnlyForTheApp = "Commands are only for the Vesk interface";
+
+// The message that carries store_get_all's answer to the web extension.
+constexpr const char* kStoreAnswerMessage = "vesk-store-answer";
 
 bool is_app_uri(const char* uri) { return uri && g_str_has_prefix(uri, kAppPrefix); }
 
@@ -106,6 +123,53 @@ void reply_on_main_thread(WebKitScriptMessageReply* reply, JSCContext* context, 
       });
 }
 
+// store_get_all through the page's web extension (store_delivery_webext.cpp): the answer goes in
+// one message, and the reply says "delivered" once the page holds it in `__veskStoreText`, or
+// "not-delivered", when the page asks again by the app scheme.
+struct StoreDelivery {
+  WebKitWebView* view;
+  WebKitScriptMessageReply* reply;
+  JSCContext* context;
+  std::string text;
+};
+
+void finish_store_delivery(StoreDelivery* delivery, bool delivered) {
+  JSCValue* value = jsc_value_new_string(delivery->context, delivered ? "delivered" : "not-delivered");
+  webkit_script_message_reply_return_value(delivery->reply, value);
+  g_object_unref(value);
+  webkit_script_message_reply_unref(delivery->reply);
+  g_object_unref(delivery->context);
+  g_object_unref(delivery->view);
+  delete delivery;
+}
+
+void on_store_delivered(GObject* source, GAsyncResult* result, gpointer data) {
+  WebKitUserMessage* answer =
+      webkit_web_view_send_message_to_page_finish(WEBKIT_WEB_VIEW(source), result, nullptr);
+  GVariant* delivered = answer ? webkit_user_message_get_parameters(answer) : nullptr;
+  const bool ok = delivered && g_variant_is_of_type(delivered, G_VARIANT_TYPE_BOOLEAN) &&
+                  g_variant_get_boolean(delivered);
+  if (answer) g_object_unref(answer);
+  finish_store_delivery(static_cast<StoreDelivery*>(data), ok);
+}
+
+gboolean deliver_store_answer(gpointer data) {
+  auto* delivery = static_cast<StoreDelivery*>(data);
+  // Not UTF-8: the page asks by the app scheme, whose reading replaces what does not decode.
+  if (delivery->text.empty()) {
+    finish_store_delivery(delivery, false);
+    return G_SOURCE_REMOVE;
+  }
+  auto* owned = new std::string(std::move(delivery->text));
+  GBytes* bytes = g_bytes_new_with_free_func(
+      owned->data(), owned->size(), [](gpointer p) { delete static_cast<std::string*>(p); }, owned);
+  GVariant* body = g_variant_new_from_bytes(G_VARIANT_TYPE_BYTESTRING, bytes, TRUE);
+  g_bytes_unref(bytes);
+  webkit_web_view_send_message_to_page(delivery->view, webkit_user_message_new(kStoreAnswerMessage, body),
+                                       nullptr, on_store_delivered, delivery);
+  return G_SOURCE_REMOVE;
+}
+
 gboolean on_script_message(WebKitUserContentManager*, JSCValue* message,
                            WebKitScriptMessageReply* reply, gpointer user_data) {
   auto* channel = static_cast<Channel*>(user_data);
@@ -125,9 +189,20 @@ gboolean on_script_message(WebKitUserContentManager*, JSCValue* message,
   char* args = jsc_value_to_string(args_value);
   webkit_script_message_reply_ref(reply);
   g_object_ref(context);
-  queue->submit(name, args, [reply, context](commands::CommandResult result) {
-    reply_on_main_thread(reply, context, answer_json(result));
-  });
+  if (g_strcmp0(name, VESK_STORE_BY_MESSAGE) == 0) {
+    WebKitWebView* view = channel->view;
+    g_object_ref(view);
+    queue->submit("store_get_all", args, [reply, context, view](commands::CommandResult result) {
+      // Escaped to ASCII here, off the window's thread: the page then holds the text, and parses
+      // it, at one byte per character (a Portuguese workspace would otherwise take two).
+      auto ascii = json::ascii_escaped(answer_json(result));
+      g_idle_add(deliver_store_answer, new StoreDelivery{view, reply, context, ascii ? std::move(*ascii) : ""});
+    });
+  } else {
+    queue->submit(name, args, [reply, context](commands::CommandResult result) {
+      reply_on_main_thread(reply, context, answer_json(result));
+    });
+  }
   g_free(name);
   g_free(args);
   g_object_unref(name_value);
@@ -285,6 +360,13 @@ WebKitWebContext* create_context(commands::CommandQueue& queue) {
           : webkit_website_data_manager_new_ephemeral();
   WebKitWebContext* context = webkit_web_context_new_with_website_data_manager(data_manager);
   g_object_unref(data_manager);
+  // The extension beside the program; without it the page reads the workspace by the app scheme.
+  if (auto program = platform::executable_path()) {
+    std::error_code ec;
+    const auto extensions = program->parent_path() / "web-extensions";
+    if (std::filesystem::is_directory(extensions, ec))
+      webkit_web_context_set_web_extensions_directory(context, extensions.c_str());
+  }
   webkit_web_context_register_uri_scheme(context, kScheme, serve_resource, &queue, nullptr);
   WebKitSecurityManager* security = webkit_web_context_get_security_manager(context);
   webkit_security_manager_register_uri_scheme_as_secure(security, kScheme);

@@ -201,4 +201,64 @@ std::string to_compact(const rapidjson::Value& value) {
   return std::string(buffer.GetString(), buffer.GetSize());
 }
 
+namespace {
+
+// The code point of the UTF-8 sequence at `text[at]` and its length, or 0 for an invalid one
+// (overlong forms, surrogates and values above U+10FFFF included).
+size_t decode_utf8(std::string_view text, size_t at, char32_t& code) {
+  const auto byte = [&](size_t i) { return static_cast<unsigned char>(text[at + i]); };
+  const unsigned char lead = byte(0);
+  size_t length;
+  char32_t min;
+  if (lead >= 0xC2 && lead <= 0xDF) {
+    length = 2, code = lead & 0x1F, min = 0x80;
+  } else if (lead >= 0xE0 && lead <= 0xEF) {
+    length = 3, code = lead & 0x0F, min = 0x800;
+  } else if (lead >= 0xF0 && lead <= 0xF4) {
+    length = 4, code = lead & 0x07, min = 0x10000;
+  } else {
+    return 0;
+  }
+  if (text.size() - at < length) return 0;
+  for (size_t i = 1; i < length; ++i) {
+    if ((byte(i) & 0xC0) != 0x80) return 0;
+    code = (code << 6) | (byte(i) & 0x3F);
+  }
+  if (code < min || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF)) return 0;
+  return length;
+}
+
+void append_escape(std::string& out, char32_t unit) {
+  static constexpr char kHex[] = "0123456789abcdef";
+  const char escape[6] = {'\\', 'u', kHex[(unit >> 12) & 15], kHex[(unit >> 8) & 15], kHex[(unit >> 4) & 15],
+                          kHex[unit & 15]};
+  out.append(escape, sizeof escape);
+}
+
+}  // namespace
+
+std::optional<std::string> ascii_escaped(std::string_view text) {
+  std::string out;
+  size_t at = 0;
+  while (at < text.size()) {
+    size_t run = at;
+    while (run < text.size() && static_cast<unsigned char>(text[run]) < 0x80) ++run;
+    if (at == 0 && run == text.size()) return std::string(text);  // already ASCII: one copy
+    if (out.empty()) out.reserve(text.size() + text.size() / 8);
+    out.append(text.data() + at, run - at);
+    if (run == text.size()) break;
+    char32_t code;
+    const size_t length = decode_utf8(text, run, code);
+    if (length == 0) return std::nullopt;
+    if (code >= 0x10000) {
+      append_escape(out, 0xD800 + ((code - 0x10000) >> 10));
+      append_escape(out, 0xDC00 + ((code - 0x10000) & 0x3FF));
+    } else {
+      append_escape(out, code);
+    }
+    at = run + length;
+  }
+  return out;
+}
+
 }  // namespace vesk::json

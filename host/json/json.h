@@ -2,6 +2,7 @@
 #pragma once
 #include <rapidjson/document.h>
 
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -29,5 +30,10 @@ std::string to_compact(const rapidjson::Value& value);
 // Replaces every lone surrogate escape inside string literals by "\ufffd" (same length, in place).
 // Returns true when something was replaced.
 bool repair_lone_surrogates(std::string& text);
+
+// `text` (JSON) with every character outside ASCII written as a "\uXXXX" escape, a pair of them
+// above U+FFFF: the same value, which a page holds as one byte per character. Nothing when `text`
+// is not valid UTF-8.
+std::optional<std::string> ascii_escaped(std::string_view text);
 
 }  // namespace vesk::json

@@ -112,3 +112,41 @@ TEST(Json, NumbersBeyondWhatADoubleHoldsAreRefusedNotACrash) {
   ASSERT_TRUE(vesk::json::parse("[0.1,5e-324]", doc));
   EXPECT_EQ(vesk::json::to_compact(doc), "[0.1,5e-324]");
 }
+
+TEST(Json, AsciiEscapedKeepsTheValueInOneBytePerCharacter) {
+  const struct {
+    std::string json;
+    std::string escaped;
+  } cases[] = {
+      {R"({"a":[1,"plain"]})", R"({"a":[1,"plain"]})"},
+      {"\"a\xC3\xA7\xC3\xA3o\"", R"("a\u00e7\u00e3o")"},                    // two bytes: ção
+      {"\"\xE2\x82\xAC 5\"", R"("\u20ac 5")"},                              // three bytes: €
+      {"\"\xF0\x9F\x98\x80!\"", R"("\ud83d\ude00!")"},                      // four bytes: a pair
+      {"{\"\xC3\xA9\":\"\xEF\xBF\xBF\"}", R"({"\u00e9":"\uffff"})"},        // in a key, the last BMP
+      {"\"\xF4\x8F\xBF\xBF\"", R"("\udbff\udfff")"},                        // U+10FFFF
+  };
+  for (const auto& c : cases) {
+    const auto escaped = vesk::json::ascii_escaped(c.json);
+    ASSERT_TRUE(escaped.has_value()) << c.json;
+    EXPECT_EQ(*escaped, c.escaped);
+    for (unsigned char ch : *escaped) EXPECT_LT(ch, 0x80) << c.json;
+    rapidjson::Document original, ascii;
+    ASSERT_TRUE(vesk::json::parse(c.json, original));
+    ASSERT_TRUE(vesk::json::parse(*escaped, ascii));
+    EXPECT_EQ(vesk::json::to_compact(original), vesk::json::to_compact(ascii)) << c.json;
+  }
+}
+
+TEST(Json, AsciiEscapedRefusesWhatIsNotUtf8) {
+  const std::string cases[] = {
+      "\"\x80\"",              // a continuation byte alone
+      "\"\xC0\xAF\"",          // overlong "/"
+      "\"\xE0\x80\xAF\"",      // overlong, three bytes
+      "\"\xED\xA0\x80\"",      // a surrogate
+      "\"\xF4\x90\x80\x80\"",  // above U+10FFFF
+      "\"\xE2\x82\"",          // cut short before the quote
+      "\"ok\xE2\x82",          // cut short at the end
+      "\"\xFF\"",
+  };
+  for (const auto& text : cases) EXPECT_FALSE(vesk::json::ascii_escaped(text).has_value()) << text;
+}
