@@ -8,7 +8,6 @@
 
 #include "app/downloads_gtk.h"
 #include "app/resources.h"
-#include "json/json.h"
 #include "platform/desktop_entry.h"
 #include "platform/platform.h"
 
@@ -25,27 +24,28 @@ namespace {
 // JSON text so the host parses them off the main thread; calls keep their order in the queue.
 constexpr const char* kHostScript = R"JS((() => {
   const channel = window.webkit.messageHandlers.vesk;
+  function answerOf(text) {
+    const answer = JSON.parse(text);
+    if (answer.ok) return answer.value;
+    throw answer.error;
+  }
+  // The stored workspace can run to tens of megabytes: it comes in one message or as a response,
+  // which travel as bytes, never as a reply, which is converted into a script value on the way.
   const fetchStoreAnswer = () =>
-    fetch(")JS" VESK_STORE_ANSWER_PATH R"JS(", { cache: "no-store" }).then((response) => response.text());
-  // The web extension, when the web process loaded it, hands the answer over in one message.
-  function storeAnswer(argsText) {
+    fetch(")JS" VESK_STORE_ANSWER_PATH R"JS(", { cache: "no-store" }).then((response) => response.text()).then(answerOf);
+  // The web extension, when the web process loaded it, hands over the stored map itself.
+  function storeAnswer() {
     if (window.__veskStoreByMessage !== true) return fetchStoreAnswer();
-    return channel.postMessage([")JS" VESK_STORE_BY_MESSAGE R"JS(", argsText]).then((status) => {
+    return channel.postMessage([")JS" VESK_STORE_BY_MESSAGE R"JS(", "{}"]).then((status) => {
       const text = window.__veskStoreText;
       delete window.__veskStoreText;
-      return status === "delivered" && typeof text === "string" ? text : fetchStoreAnswer();
+      return status === "delivered" && typeof text === "string" ? JSON.parse(text) : fetchStoreAnswer();
     });
   }
   function invoke(command, args) {
+    if (command === "store_get_all") return storeAnswer();
     const argsText = JSON.stringify(args === undefined ? {} : args);
-    // The stored workspace can run to tens of megabytes: it comes in one message or as a
-    // response, which travel as bytes, never as a reply, which is converted on the way.
-    const sent = command === "store_get_all" ? storeAnswer(argsText) : channel.postMessage([String(command), argsText]);
-    return sent.then((text) => {
-      const answer = JSON.parse(text);
-      if (answer.ok) return answer.value;
-      throw answer.error;
-    });
+    return channel.postMessage([String(command), argsText]).then(answerOf);
   }
   Object.defineProperty(window, "veskHost", { value: Object.freeze({ invoke }), enumerable: false });
   // The web view's own spell checker follows the interface language. Every catalog announces
@@ -123,9 +123,9 @@ void reply_on_main_thread(WebKitScriptMessageReply* reply, JSCContext* context, 
       });
 }
 
-// store_get_all through the page's web extension (store_delivery_webext.cpp): the answer goes in
-// one message, and the reply says "delivered" once the page holds it in `__veskStoreText`, or
-// "not-delivered", when the page asks again by the app scheme.
+// store_get_all through the page's web extension (store_delivery_webext.cpp): the stored map goes
+// in one message, and the reply says "delivered" once the page holds it in `__veskStoreText`, or
+// "not-delivered" (an error included), when the page asks again by the app scheme.
 struct StoreDelivery {
   WebKitWebView* view;
   WebKitScriptMessageReply* reply;
@@ -155,7 +155,6 @@ void on_store_delivered(GObject* source, GAsyncResult* result, gpointer data) {
 
 gboolean deliver_store_answer(gpointer data) {
   auto* delivery = static_cast<StoreDelivery*>(data);
-  // Not UTF-8: the page asks by the app scheme, whose reading replaces what does not decode.
   if (delivery->text.empty()) {
     finish_store_delivery(delivery, false);
     return G_SOURCE_REMOVE;
@@ -192,11 +191,11 @@ gboolean on_script_message(WebKitUserContentManager*, JSCValue* message,
   if (g_strcmp0(name, VESK_STORE_BY_MESSAGE) == 0) {
     WebKitWebView* view = channel->view;
     g_object_ref(view);
-    queue->submit("store_get_all", args, [reply, context, view](commands::CommandResult result) {
-      // Escaped to ASCII here, off the window's thread: the page then holds the text, and parses
-      // it, at one byte per character (a Portuguese workspace would otherwise take two).
-      auto ascii = json::ascii_escaped(answer_json(result));
-      g_idle_add(deliver_store_answer, new StoreDelivery{view, reply, context, ascii ? std::move(*ascii) : ""});
+    // In ASCII, escaped off the window's thread: the page then holds the text, and parses it, at
+    // one byte per character (a Portuguese workspace would otherwise take two).
+    queue->submit("store_get_all", R"({"ascii":true})", [reply, context, view](commands::CommandResult result) {
+      g_idle_add(deliver_store_answer,
+                 new StoreDelivery{view, reply, context, result.ok ? std::move(result.payload) : ""});
     });
   } else {
     queue->submit(name, args, [reply, context](commands::CommandResult result) {

@@ -14,11 +14,18 @@ constexpr const char* kUnavailable = "Store unavailable";
 }  // namespace
 
 void register_store_commands(Registry& registry, AppContext& context) {
-  registry.add("store_get_all", RunsOn::kWorker, [&context](const Args&) {
+  // `ascii` (optional): the same answer in ASCII only, which a page holds at one byte per character.
+  registry.add("store_get_all", RunsOn::kWorker, [&context](const Args& args) {
     if (!context.store) return CommandResult::error(kUnavailable);
+    bool ascii = false;
+    if (args.raw("ascii")) {
+      const auto given = args.boolean("ascii");
+      if (!given) return given.error_result();
+      ascii = *given;
+    }
     std::string json;
     std::string error;
-    if (!context.store->get_all(json, error)) return CommandResult::error(std::move(error));
+    if (!context.store->get_all(json, error, ascii)) return CommandResult::error(std::move(error));
     return CommandResult::json(std::move(json));
   });
 

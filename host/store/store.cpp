@@ -88,7 +88,7 @@ void Store::load() {
   if (failed) load_error_ = kLoadErrorText;
 }
 
-bool Store::get_all(std::string& json_out, std::string& error_out) {
+bool Store::get_all(std::string& json_out, std::string& error_out, bool ascii_only) {
   wait_loaded();
   if (load_error_) {
     error_out = *load_error_;
@@ -96,7 +96,17 @@ bool Store::get_all(std::string& json_out, std::string& error_out) {
   }
   std::lock_guard lock(mutex_);
   try {
-    json_out.assign(trim_white_space(view(map_json_)));
+    const std::string_view map = trim_white_space(view(map_json_));
+    if (!ascii_only) {
+      json_out.assign(map);
+      return true;
+    }
+    auto escaped = json::ascii_escaped(map);
+    if (!escaped) {
+      error_out = "Store unavailable";  // the map is validated UTF-8 when stored: not reached
+      return false;
+    }
+    json_out = std::move(*escaped);
   } catch (const std::bad_alloc&) {
     error_out = "Store unavailable";  // no memory for the copy; the map itself is intact
     return false;

@@ -55,8 +55,9 @@ class Store {
   void set_read_only(bool read_only) { read_only_ = read_only; }
   bool read_only() const { return read_only_; }
 
-  // store_get_all: the map as compact JSON object text; the error text otherwise.
-  bool get_all(std::string& json_out, std::string& error_out);
+  // store_get_all: the map as compact JSON object text; the error text otherwise. With
+  // `ascii_only`, every character outside ASCII is written as a "\u" escape (the same value).
+  bool get_all(std::string& json_out, std::string& error_out, bool ascii_only = false);
   // store_set_all: true when the file was replaced and the map updated. `revision`, chosen by
   // the page, names the map now stored; store_patch edits only that map.
   bool set_all(const rapidjson::Value& data, const std::string& revision = "");

@@ -54,6 +54,14 @@ TEST_F(StoreCommandsTest, RoundTripThroughTheCommands) {
   result = call("store_get_all");
   ASSERT_TRUE(result.ok);
   EXPECT_EQ(result.payload, "{\"sv_state\":{\"tasks\":[]},\"sv_n\":\"\xEF\xBF\xBD\"}");
+  // The same map in ASCII only, on request; anything but a boolean is refused by name.
+  result = call("store_get_all", R"({"ascii":true})");
+  ASSERT_TRUE(result.ok);
+  EXPECT_EQ(result.payload, R"({"sv_state":{"tasks":[]},"sv_n":"\ufffd"})");
+  EXPECT_EQ(call("store_get_all", R"({"ascii":false})").payload, call("store_get_all").payload);
+  result = call("store_get_all", R"({"ascii":"yes"})");
+  EXPECT_FALSE(result.ok);
+  EXPECT_NE(result.payload.find("ascii"), std::string::npos) << result.payload;
 
   result = call("store_set_all", R"({"data":{"sv_state":{}}})");
   EXPECT_EQ(result.payload, "false");
