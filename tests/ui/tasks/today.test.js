@@ -6,11 +6,14 @@ const test = require('node:test');
 const assert = require('node:assert/strict');
 const { loadPage, fakeHost, flush } = require('../helpers/load-ui');
 
-async function app(state = {}, settings = {}) {
+async function app(state = {}, settings = {}, moreStubs = () => {}) {
   const data = { sv_state: { tasks: [], ...state }, sv_settings: { language: 'en', ...settings } };
   const page = loadPage({
     host: fakeHost({ store_get_all: () => data, store_set_all: () => true }),
-    stubs: (w) => { w.showConfirm = () => {}; },
+    stubs: (w) => {
+      w.showConfirm = () => {};
+      moreStubs(w);
+    },
   });
   await flush();
   page.clock.tick(50);
@@ -97,13 +100,47 @@ test('a long day draws one page of rows and the rest on demand', async () => {
   const more = page.doc.querySelector('#task-list [data-action="show-more"]');
   assert.equal(more.textContent, `Show ${320 - pageSize} more`);
   more.click();
+  page.frame();
   assert.equal(page.names().length, 2 * pageSize);
-  for (let i = 0; i < 10 && page.doc.querySelector('#task-list [data-action="show-more"]'); i++) {
+  for (let i = 0; i < 20 && page.doc.querySelector('#task-list [data-action="show-more"]'); i++) {
     page.doc.querySelector('#task-list [data-action="show-more"]').click();
+    page.frame();
   }
   assert.equal(page.names().length, 320);
   assert.equal(page.doc.querySelector('#task-list [data-action="show-more"]'), null);
   assert.equal(page.doc.getElementById('today-count').textContent, '0/320');
+});
+
+test('the next page is drawn when the list scrolls near its end, once per approach', async () => {
+  // The browser reports the "show more" button nearing the visible part; jsdom has no observer.
+  const watched = [];
+  const stubObserver = (w) => {
+    w.IntersectionObserver = class {
+      constructor(callback, options) {
+        this.callback = callback;
+        this.options = options;
+        this.targets = new Set();
+        watched.push(this);
+      }
+      observe(el) { this.targets.add(el); }
+      disconnect() { this.targets.clear(); }
+      near() { this.callback([...this.targets].map((target) => ({ target, isIntersecting: true }))); }
+    };
+  };
+  const tasks = Array.from({ length: 50 }, (_, i) => ({ id: 't' + i, name: 'Task ' + i, date: DAY }));
+  const page = await app({ tasks, selectedDay: DAY }, {}, stubObserver);
+  const pageSize = page.run('TODAY_PAGE_SIZE');
+  assert.equal(watched.length, 1);
+  assert.match(watched[0].options.rootMargin, /^0px 0px \d+px 0px$/);
+  const [button] = watched[0].targets;
+  assert.equal(button.getAttribute('data-action'), 'show-more');
+  watched[0].near();
+  page.frame();
+  assert.equal(page.names().length, 2 * pageSize);
+  watched[0].near();
+  page.frame();
+  assert.equal(page.names().length, 50);
+  assert.equal(watched[0].targets.size, 0, 'nothing left to watch once the day is whole');
 });
 
 test('reordering works on the whole stored list and returns the list to the manual order', async () => {

@@ -4,7 +4,10 @@
 // drag engine that moves tasks to a day card or to a new place in the stored order.
 
 // Rows drawn at once; a long day shows the rest on demand instead of building thousands of nodes.
-const TODAY_PAGE_SIZE = 50;
+// A page more than fills a tall screen, and the next one is drawn as the list scrolls near its end.
+const TODAY_PAGE_SIZE = 20;
+// How far below the visible part the "show more" button starts drawing the next page.
+const _TD_MORE_AHEAD_PX = 600;
 const _TD_FILTER_DEBOUNCE_MS = 50;
 const _TD_DRAG_THRESHOLD_PX = 4;
 const _TD_GHOST_OFFSET_PX = 14;
@@ -446,6 +449,29 @@ function _tdSetText(id, text) {
   if (el && el.textContent !== text) el.textContent = text;
 }
 
+function _tdShowMore() {
+  _tdLimit += TODAY_PAGE_SIZE;
+  if (typeof scheduleRender === "function") scheduleRender(renderToday);
+  else renderToday();
+}
+
+// The next page is drawn before the list's end comes into sight; the button stays for the
+// keyboard and where the browser cannot tell.
+let _tdMoreWatcher = null;
+function _tdWatchMore(button) {
+  if (!_tdMoreWatcher && typeof IntersectionObserver === "function") {
+    _tdMoreWatcher = new IntersectionObserver(
+      (entries) => {
+        if (entries.some((e) => e.isIntersecting && e.target.isConnected)) _tdShowMore();
+      },
+      { rootMargin: "0px 0px " + _TD_MORE_AHEAD_PX + "px 0px" },
+    );
+  }
+  if (!_tdMoreWatcher) return;
+  _tdMoreWatcher.disconnect();
+  if (button) _tdMoreWatcher.observe(button);
+}
+
 /** Rebuilds the active day's list, its day bar and its header figures. */
 function renderToday() {
   const list = document.getElementById("task-list");
@@ -482,6 +508,7 @@ function renderToday() {
   // Only the rows whose markup changed are rebuilt: a tick redraws one row, not the day.
   if (typeof patchKeyedChildren === "function") patchKeyedChildren(list, rows);
   else list.innerHTML = rows.map((r) => r.html).join("");
+  _tdWatchMore(list.querySelector('[data-action="show-more"]'));
   list.classList.toggle("hidden", total === 0);
   list.classList.toggle("no-hover-glow", s.taskHoverGlow === false);
   _afterRedraws(() => _tdRestoreFocus(list, memo));
@@ -692,8 +719,7 @@ function _tdOnListClick(e, list) {
   if (!btn || !list.contains(btn)) return;
   const action = btn.getAttribute("data-action");
   if (action === "show-more") {
-    _tdLimit += TODAY_PAGE_SIZE;
-    renderToday();
+    _tdShowMore();
     return;
   }
   const row = btn.closest(".task-row");
