@@ -186,7 +186,8 @@ bool DesktopApp::lock_data_dir(const std::filesystem::path& dir, std::string& er
 void DesktopApp::load_store(const std::filesystem::path& dir) {
   store_ = std::make_unique<store::Store>(dir);
   store_->set_read_only(lock_ && lock_->read_only());
-  store_->start_loading();  // a large file is read while the window opens
+  // A large file is read while the window opens, and the page's first answer made ready.
+  store_->start_loading(/*prepare_ascii_answer=*/true);
   context_.store = store_.get();
 }
 

@@ -43,7 +43,8 @@ Store::Store(std::filesystem::path data_dir) : data_dir_(std::move(data_dir)) {}
 
 Store::~Store() { wait_loaded(); }
 
-void Store::start_loading() {
+void Store::start_loading(bool prepare_ascii_answer) {
+  prepare_ascii_answer_ = prepare_ascii_answer;
   loading_ = std::async(std::launch::async, [this] { load(); }).share();
 }
 
@@ -55,6 +56,7 @@ void Store::load() {
   map_json_ = "{}";
   map_size_ = map_json_.size();
   revision_.clear();
+  ascii_answer_.reset();
   damaged_copy_.reset();
   if (!read_only_) remove_leftovers(data_dir_, kTempFileName);
   bool failed = false;
@@ -77,6 +79,7 @@ void Store::load() {
       if (data_file_unusable && !read_only_) damaged_copy_ = keep_damaged_file(view(damaged));
       map_json_ = std::move(text);
       map_size_ = map_json_.size();
+      if (prepare_ascii_answer_) prepare_ascii_answer();
       return;
     }
     failed = true;
@@ -99,6 +102,11 @@ bool Store::get_all(std::string& json_out, std::string& error_out, bool ascii_on
     const std::string_view map = trim_white_space(view(map_json_));
     if (!ascii_only) {
       json_out.assign(map);
+      return true;
+    }
+    if (ascii_answer_) {
+      json_out = std::move(*ascii_answer_);
+      ascii_answer_.reset();
       return true;
     }
     auto escaped = json::ascii_escaped(map);
@@ -154,12 +162,21 @@ bool Store::clear() {
   }
 }
 
+void Store::prepare_ascii_answer() {
+  try {
+    ascii_answer_ = json::ascii_escaped(trim_white_space(view(map_json_)));
+  } catch (const std::bad_alloc&) {
+    ascii_answer_.reset();  // the page's request makes it then
+  }
+}
+
 bool Store::replace_map(Text text, const std::string& revision) {
   std::lock_guard lock(mutex_);
   return replace_map_locked(std::move(text), revision);
 }
 
 bool Store::replace_map_locked(Text text, const std::string& revision) {
+  ascii_answer_.reset();  // it would give the map as it was
   switch (write_text(text)) {
     case WriteOutcome::kFailed:
       revision_.clear();  // the page no longer knows what the file holds

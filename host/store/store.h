@@ -39,8 +39,9 @@ class Store {
   // but none could be used.
   void load();
   // The same load on a thread of its own, so the window can open while a large file is read;
-  // every other call waits for it to finish.
-  void start_loading();
+  // every other call waits for it to finish. With `prepare_ascii_answer` it also prepares the
+  // first ASCII store_get_all (the desktop window asks for it), ready before the page asks.
+  void start_loading(bool prepare_ascii_answer = false);
   const std::optional<std::string>& load_error() const {
     wait_loaded();
     return load_error_;
@@ -85,6 +86,8 @@ class Store {
   std::optional<std::string> keep_damaged_file(std::string_view content);
   bool replace_map(Text text, const std::string& revision);
   bool replace_map_locked(Text text, const std::string& revision);
+  // Fills `ascii_answer_` from the map; the caller holds the lock.
+  void prepare_ascii_answer();
 
   std::filesystem::path data_dir_;
   std::shared_future<void> loading_;  // set by start_loading
@@ -98,6 +101,9 @@ class Store {
   std::atomic<size_t> map_size_{2};  // read without the lock, to size the next snapshot's text
   // The page's name for the map, empty when none: only an edit based on it may be applied.
   std::string revision_;
+  bool prepare_ascii_answer_ = false;
+  // That prepared answer: given once, and dropped as soon as the map changes.
+  std::optional<std::string> ascii_answer_;
 };
 
 }  // namespace vesk::store

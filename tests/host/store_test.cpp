@@ -360,4 +360,35 @@ TEST_F(StoreTest, ABackgroundLoadIsWaitedForByEveryCall) {
   unused.start_loading();  // destroyed before any call: the read still ends first
 }
 
+TEST_F(StoreTest, ThePreparedAsciiAnswerIsNeverOlderThanTheMap) {
+  const std::string accented = R"({"sv_state":{"tasks":[{"id":"1","title":"A\u00e7\u00e3o"}]}})";
+  write_file(file(vesk::store::kDataFileName), "{\"sv_state\":{\"tasks\":[{\"id\":\"1\",\"title\":\"A\xC3\xA7\xC3\xA3o\"}]}}");
+  const auto ascii = [](Store& store) {
+    std::string json, error;
+    EXPECT_TRUE(store.get_all(json, error, /*ascii_only=*/true)) << error;
+    return json;
+  };
+  {
+    Store store(dir_.path());
+    store.start_loading(/*prepare_ascii_answer=*/true);
+    EXPECT_EQ(ascii(store), accented);  // the prepared answer
+    EXPECT_EQ(ascii(store), accented);  // given once; made again after
+    EXPECT_EQ(get_all(store), "{\"sv_state\":{\"tasks\":[{\"id\":\"1\",\"title\":\"A\xC3\xA7\xC3\xA3o\"}]}}");
+  }
+  // A write before the page asks: the answer is the map written, not the one loaded.
+  for (const bool clear : {false, true}) {
+    Store store(dir_.path());
+    store.start_loading(/*prepare_ascii_answer=*/true);
+    if (clear) {
+      ASSERT_TRUE(store.clear());
+      EXPECT_EQ(ascii(store), "{}");
+    } else {
+      ASSERT_TRUE(set_all(store, kStateB));
+      EXPECT_EQ(ascii(store), kStateB);
+      ASSERT_TRUE(set_all(store, accented));
+    }
+  }
+}
+
 }  // namespace
+
