@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Start to the first painted main view in the real window under Xvfb, for an empty workspace and
 # generated ones of 5,000 tasks, 10 MB and 30 MB, against a bare WebKitGTK window (bench/
-# bare_window.cpp) measured in the same run. Both pages log the frame after their first one
-# (Vesk only when VESK_BENCH_FIRST_FRAME is set); each figure is the median of STARTUP_RUNS starts.
+# bare_window.cpp) started just before each Vesk start. Both pages log the frame after their first
+# one (Vesk only when VESK_BENCH_FIRST_FRAME is set); each figure is the median of STARTUP_RUNS.
 if [ -z "${VESK_IN_SESSION:-}" ]; then
   VESK_IN_SESSION=1 exec dbus-run-session -- bash "$0" "$@"
 fi
@@ -44,13 +44,23 @@ series() {  # series <log> <command...>: RUNS starts, their median
   echo "$all" | median
 }
 
+# The machine's speed drifts over a run: each Vesk start is paired with a bare start just before
+# it, and each size is compared with the bare starts of its own pairs.
+paired() {  # paired: RUNS pairs; prints "<bare median> <vesk median>"
+  local bare_all="" vesk_all="" i
+  for i in $(seq "$RUNS"); do
+    bare_all="$bare_all $(start_once "$TEST_HOME/bare.log" "$BARE_BIN")"
+    vesk_all="$vesk_all $(start_once "$TEST_HOME/vesk.log" env VESK_BENCH_FIRST_FRAME=1 "$VESK_BIN")"
+  done
+  echo "$(echo "$bare_all" | median) $(echo "$vesk_all" | median)"
+}
+
 ratio() { echo "$1 $2" | awk '{ if ($1 ~ /^[0-9]+$/ && $2 > 0) printf "%.2fx", $1 / $2; else print "-" }'; }
 
 series "$TEST_HOME/bare.log" "$BARE_BIN" >/dev/null  # warms the engine's files into the page cache
-bare=$(series "$TEST_HOME/bare.log" "$BARE_BIN")
 
-echo "start to first painted frame, median of $RUNS starts (ms):"
-echo "  bare WebKitGTK window:  $bare"
+echo "start to first painted frame, median of $RUNS starts each (ms), against a bare WebKitGTK"
+echo "window started just before each one:"
 mkdir -p "$DATA_DIR"
 for size in ${STARTUP_SIZES:-empty 5000 10MB 30MB}; do
   node -e '
@@ -60,8 +70,8 @@ for size in ${STARTUP_SIZES:-empty 5000 10MB 30MB}; do
     require("fs").writeFileSync(process.argv[2], JSON.stringify(workspace(opts)));
   ' "$ROOT" "$DATA_DIR/vesk-data.json" "$size"
   rm -f "$DATA_DIR/vesk-data.json.bak"
-  ms=$(series "$TEST_HOME/vesk.log" env VESK_BENCH_FIRST_FRAME=1 "$VESK_BIN")
+  read -r bare ms < <(paired)
   aim=""
   case $size in empty) aim="; aim 1.3x" ;; 10MB) aim="; aim 1.6x" ;; esac
-  printf '  Vesk, %-6s workspace: %s  (%s%s)\n' "$size" "$ms" "$(ratio "$ms" "$bare")" "$aim"
+  printf '  Vesk, %-6s workspace: %s against %s  (%s%s)\n' "$size" "$ms" "$bare" "$(ratio "$ms" "$bare")" "$aim"
 done
