@@ -226,7 +226,7 @@ function _toastsByAge() {
 
 /** At most TOAST_MAX on screen, and never so many that they reach the new-task form. */
 function _trimToasts() {
-  while (_toastsByAge().length > TOAST_MAX) _dropToast(_toastsByAge()[0]);
+  while (_toasts.size > TOAST_MAX) _dropToast(_toastsByAge()[0]);
   // Where the toasts may go is a question of layout: asked once the frame's changes are made.
   _afterRedraws(_placeToasts);
 }
@@ -247,7 +247,7 @@ function _placeToasts() {
   // A small window: the form reaches the bottom corner, so the toasts take the other one.
   if (overlaps()) area.classList.add("toast-area-start");
   if (overlaps()) area.classList.remove("toast-area-start");
-  while (_toastsByAge().length > 1 && overlaps()) _dropToast(_toastsByAge()[0]);
+  while (_toasts.size > 1 && overlaps()) _dropToast(_toastsByAge()[0]);
 }
 
 // Leaves at once: a toast pushed out must not hold its place during the exit animation.

@@ -452,7 +452,7 @@ function _updateTableBars() {
   if (!editor || _noteEditorHidden(editor)) {
     if (!_tableBarCell) return; // no bar is shown: typing elsewhere costs no search of the page
     // A click on the bar itself keeps it.
-    if (_tableBarCell && _tableBarCell.isConnected && document.activeElement && document.activeElement.closest
+    if (_tableBarCell.isConnected && document.activeElement && document.activeElement.closest
       && document.activeElement.closest('.note-table-bar')) return;
     _hideTableBars();
     return;
