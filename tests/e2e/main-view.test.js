@@ -1,7 +1,8 @@
 'use strict';
 // Main view journeys against vesk-serve: weeks back and forth, picking a day and adding a task to
 // it, ticking, filtering, dragging to another day and within the list, switching presentation,
-// the keyboard path through the week, and a screenshot of a realistic week in the dark theme.
+// the keyboard path through the week, a long day's rows drawn as the list scrolls, and a
+// screenshot of a realistic week in the dark theme.
 const test = require('node:test');
 const assert = require('node:assert/strict');
 const os = require('node:os');
@@ -150,6 +151,29 @@ test('dragging a task to another day and within the list', async (t) => {
   assert.ok(file, 'the moves and the order reach the data file');
   assert.deepEqual(file.sv_state.tasks.map((x) => x.id), ['c', 'a', 'o', 'b']);
   assert.deepEqual(page.consoleErrors, []);
+});
+
+test('a long day draws its next rows as the list scrolls near its end', async (t) => {
+  const T = plus(0);
+  const tasks = Array.from({ length: 45 }, (_, i) => ({ id: 'l' + i, name: 'Long day task ' + i, recur: 'once', date: T, mins: 15, completions: {}, createdAt: plus(-1) }));
+  const vesk = await startVesk({ files: seed(tasks) });
+  t.after(() => vesk.close());
+  const page = await vesk.openReady({ locale: 'en-US' });
+  const rows = () => page.$$eval('#task-list .task-row', (els) => els.length);
+  const first = await rows();
+  assert.ok(first < 45, 'one page at first, not the whole day');
+  // The list scrolls itself. Its end comes near, the "show more" button still 200 px out of
+  // sight below it, and the next rows are drawn without a click.
+  const nearEnd = () =>
+    page.$eval('#task-list', (list) => {
+      const more = list.querySelector('[data-action="show-more"]');
+      list.scrollTop += more.getBoundingClientRect().top - list.getBoundingClientRect().bottom - 200;
+    });
+  await nearEnd();
+  await page.waitForFunction((n) => document.querySelectorAll('#task-list .task-row').length > n, first);
+  await nearEnd();
+  await page.waitForFunction(() => document.querySelectorAll('#task-list .task-row').length === 45);
+  assert.equal(await page.$('#task-list [data-action="show-more"]'), null);
 });
 
 test('keyboard: into the week, between days, open a day and tick an item', async (t) => {

@@ -131,6 +131,7 @@ test('the next page is drawn when the list scrolls near its end, once per approa
   const page = await app({ tasks, selectedDay: DAY }, {}, stubObserver);
   const pageSize = page.run('TODAY_PAGE_SIZE');
   assert.equal(watched.length, 1);
+  assert.equal(watched[0].options.root, page.doc.getElementById('task-list'), 'the list scrolls itself');
   assert.match(watched[0].options.rootMargin, /^0px 0px \d+px 0px$/);
   const [button] = watched[0].targets;
   assert.equal(button.getAttribute('data-action'), 'show-more');

@@ -456,15 +456,16 @@ function _tdShowMore() {
 }
 
 // The next page is drawn before the list's end comes into sight; the button stays for the
-// keyboard and where the browser cannot tell.
+// keyboard and where the browser cannot tell. The list scrolls itself, so it is the observer's
+// root: a margin around the window would not reach past the list's own clip.
 let _tdMoreWatcher = null;
-function _tdWatchMore(button) {
+function _tdWatchMore(list, button) {
   if (!_tdMoreWatcher && typeof IntersectionObserver === "function") {
     _tdMoreWatcher = new IntersectionObserver(
       (entries) => {
         if (entries.some((e) => e.isIntersecting && e.target.isConnected)) _tdShowMore();
       },
-      { rootMargin: "0px 0px " + _TD_MORE_AHEAD_PX + "px 0px" },
+      { root: list, rootMargin: "0px 0px " + _TD_MORE_AHEAD_PX + "px 0px" },
     );
   }
   if (!_tdMoreWatcher) return;
@@ -508,7 +509,7 @@ function renderToday() {
   // Only the rows whose markup changed are rebuilt: a tick redraws one row, not the day.
   if (typeof patchKeyedChildren === "function") patchKeyedChildren(list, rows);
   else list.innerHTML = rows.map((r) => r.html).join("");
-  _tdWatchMore(list.querySelector('[data-action="show-more"]'));
+  _tdWatchMore(list, list.querySelector('[data-action="show-more"]'));
   list.classList.toggle("hidden", total === 0);
   list.classList.toggle("no-hover-glow", s.taskHoverGlow === false);
   _afterRedraws(() => _tdRestoreFocus(list, memo));
