@@ -218,3 +218,16 @@ test('note texts: 69 rows in four languages, looked up by their Portuguese', asy
   page.run('activateLocale("en")');
   assert.equal(page.run('document.querySelector("#nt-probe button").textContent'), ' Table ');
 });
+
+test('typing in a form field never asks the page for its selection; a note editor still does', async () => {
+  const page = notesPage();
+  await ready(page);
+  page.run('openNotes("2026-02-10")');
+  // Asking for the selection lays the page out: on every keystroke of the task filter, that cost.
+  page.run(`window.__asked = 0; const real = window.getSelection.bind(window);
+    window.getSelection = () => { window.__asked++; return real(); };`);
+  const ask = (focus) => page.run(`(() => { ${focus}; window.__asked = 0;
+    document.dispatchEvent(new Event('selectionchange')); return window.__asked; })()`);
+  assert.equal(ask(`document.getElementById('today-filter').focus()`), 0);
+  assert.ok(ask(`const ed = document.getElementById('month-note-editor'); ed.tabIndex = 0; ed.focus()`) > 0);
+});

@@ -444,6 +444,7 @@ function _hideTableBars() {
 }
 
 function _updateTableBars() {
+  if (!_tableBarCell && !selectionMayBeInNote()) return;
   const sel = window.getSelection();
   const node = sel && sel.rangeCount ? sel.getRangeAt(0).startContainer : null;
   const el = node && (node.nodeType === 1 ? node : node.parentElement);

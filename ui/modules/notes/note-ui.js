@@ -209,7 +209,15 @@ function scheduleNoteToolbarState() {
   });
 }
 
+/** False while a form field has the focus: the selection is then the field's own, and asking the
+ *  page for it lays the page out, on every keystroke in that field. */
+function selectionMayBeInNote() {
+  const el = document.activeElement;
+  return !(el && (el.tagName === 'INPUT' || el.tagName === 'TEXTAREA' || el.tagName === 'SELECT'));
+}
+
 function _onSelectionChange() {
+  if (!selectionMayBeInNote()) return;
   const sel = window.getSelection();
   if (!sel || !sel.rangeCount) return;
   const editor = _noteEditorOf(sel.getRangeAt(0).commonAncestorContainer);
