@@ -64,8 +64,9 @@ test('a general note is created, pinned, found, duplicated, deleted and exported
   assert.ok(written.includes('<h1>Viagem a Atenas</h1>'));
   assert.ok(written.includes('Levar o passaporte e (a+b)*c'));
 
-  // The written file opens as a document holding the note.
-  const view = await vesk.open();
+  // The written file opens as a document holding the note. (A page of its own that never opens
+  // the app: a second app page would take over the session while the first still syncs.)
+  const view = await page.context().newPage();
   await view.goto('file://' + shown);
   assert.equal(await view.title(), 'Viagem a Atenas');
   assert.match(await view.textContent('body'), /Levar o passaporte/);
