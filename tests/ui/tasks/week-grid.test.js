@@ -354,3 +354,17 @@ test('a tick redraws only the changed row and card, in place; the others are unt
   assert.deepEqual(order, ['b', 'a'], 'the done row moves below the pending one');
   assert.equal(page.doc.querySelectorAll('.day-card').length, 7);
 });
+
+test('another week takes its looks at once; a change within the week keeps its transitions', async () => {
+  const page = await app({ tasks: [{ id: 'd', name: 'Daily', recur: 'daily', createdAt: '2020-01-01' }] });
+  const box = page.doc.getElementById('week-days');
+  page.run('shiftWeek(1)');
+  page.frame();
+  assert.ok(box.classList.contains('wk-paging'), 'no bar slides from last week\'s figure');
+  page.frame();
+  page.clock.tick(1);
+  assert.ok(!box.classList.contains('wk-paging'), 'the next change animates again');
+  page.run('toggleTaskDate("d", getWeekDays(S.weekOffset).map(fmtDate)[0])');
+  page.frame();
+  assert.ok(!box.classList.contains('wk-paging'));
+});

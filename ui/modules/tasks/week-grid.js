@@ -430,6 +430,7 @@ function _wgRestoreFocus(box, memo) {
 }
 
 let _wgLastView = null;
+let _wgDrawnOffset = null;
 
 function _wgRevealCard(box, card) {
   if (!card || !box.clientHeight) return;
@@ -477,6 +478,13 @@ function renderWeekGrid() {
   const memo = _wgFocusMemo(box);
   const className = "week-days wv-" + mode + (s.weekDense ? " week-dense" : "");
   if (box.className !== className) box.className = className;
+  // Another week's cards take their looks at once: a bar sliding from last week's figure would
+  // show a change that did not happen, and costs ten frames after each page.
+  if (_wgDrawnOffset !== null && _wgDrawnOffset !== offset) {
+    box.classList.add("wk-paging");
+    if (typeof _afterFirstFrame === "function") _afterFirstFrame(() => box.classList.remove("wk-paging"));
+  }
+  _wgDrawnOffset = offset;
   // Cards whose markup is unchanged keep their elements: a tick rebuilds one card, not seven.
   if (typeof patchKeyedChildren === "function") patchKeyedChildren(box, cards);
   else box.innerHTML = cards.map((c) => c.html).join("");
