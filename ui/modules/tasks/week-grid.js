@@ -479,7 +479,7 @@ function renderWeekGrid() {
   const className = "week-days wv-" + mode + (s.weekDense ? " week-dense" : "");
   if (box.className !== className) box.className = className;
   // Another week's cards take their looks at once: a bar sliding from last week's figure would
-  // show a change that did not happen, and costs ten frames after each page.
+  // show a change that did not happen.
   if (_wgDrawnOffset !== null && _wgDrawnOffset !== offset) {
     box.classList.add("wk-paging");
     if (typeof _afterFirstFrame === "function") _afterFirstFrame(() => box.classList.remove("wk-paging"));
