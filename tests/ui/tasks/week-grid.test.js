@@ -368,3 +368,36 @@ test('another week takes its looks at once; a change within the week keeps its t
   page.frame();
   assert.ok(!box.classList.contains('wk-paging'));
 });
+
+test('paging to a week of the same habits keeps their rows; only what changed is redrawn', async () => {
+  const probe = await app();
+  const mon = probe.run('getWeekDays(0).map(fmtDate)[0]');
+  const page = await app({
+    tasks: [
+      { id: 'h1', name: 'Read', recur: 'daily', createdAt: '2020-01-01' },
+      { id: 'h2', name: 'Walk', recur: 'daily', createdAt: '2020-01-01', completions: { [mon]: true } },
+      { id: 'once', name: 'Dentist', date: mon },
+    ],
+  });
+  page.frame();
+  const rowOf = (slot, id) => page.doc.querySelectorAll('.day-card')[slot].querySelector(`[data-item-id="${id}"]`);
+  const before = { read: rowOf(0, 'h1'), walk: rowOf(0, 'h2'), card: page.doc.querySelector('.day-card'), wedRead: rowOf(2, 'h1') };
+  page.run('shiftWeek(1)');
+  page.frame();
+  const card = page.doc.querySelector('.day-card');
+  assert.equal(card, before.card, 'Monday\'s card is brought up to date in place');
+  assert.equal(card.getAttribute('data-date'), page.run('getWeekDays(1).map(fmtDate)[0]'));
+  assert.equal(rowOf(0, 'h1'), before.read, 'a habit shown in both weeks keeps its row');
+  assert.equal(rowOf(2, 'h1'), before.wedRead);
+  assert.equal(rowOf(0, 'once'), null, 'a task of last week only is gone');
+  assert.notEqual(rowOf(0, 'h2'), null);
+  assert.ok(!rowOf(0, 'h2').classList.contains('done'), 'a habit done last Monday is pending on this one');
+  assert.deepEqual([...card.querySelectorAll('.wk-name')].map(text), ['Read', 'Walk']);
+  assert.equal(text(card.querySelector('.dc-count')), '0/2');
+  page.run('shiftWeek(-1)');
+  page.frame();
+  const names = [...page.doc.querySelector('.day-card').querySelectorAll('.wk-name')].map(text);
+  assert.deepEqual([...names].sort(), ['Dentist', 'Read', 'Walk']);
+  assert.equal(names[2], 'Walk', 'done last');
+  assert.ok(rowOf(0, 'h2').classList.contains('done'));
+});

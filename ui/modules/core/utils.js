@@ -201,14 +201,19 @@ function morphElement(el, next) {
   return true;
 }
 
-function _morphInto(a, b) {
-  const attrs = a.attributes;
+/** Gives `el` the attributes of `next`, writing only those that differ; children are left alone. */
+function morphAttributes(el, next) {
+  const attrs = el.attributes;
   for (let i = attrs.length - 1; i >= 0; i--) {
-    if (!b.hasAttribute(attrs[i].name)) a.removeAttribute(attrs[i].name);
+    if (!next.hasAttribute(attrs[i].name)) el.removeAttribute(attrs[i].name);
   }
-  for (const attr of b.attributes) {
-    if (a.getAttribute(attr.name) !== attr.value) a.setAttribute(attr.name, attr.value);
+  for (const attr of next.attributes) {
+    if (el.getAttribute(attr.name) !== attr.value) el.setAttribute(attr.name, attr.value);
   }
+}
+
+function _morphInto(a, b) {
+  morphAttributes(a, b);
   // Children are matched by position only when there are as many: a list that grew or shrank
   // (a filtered day) holds other items at the same places, and is taken whole.
   if (a.childNodes.length !== b.childNodes.length) {

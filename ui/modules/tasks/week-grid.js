@@ -317,8 +317,9 @@ function _wgCountBody(model) {
   );
 }
 
-function _wgCard(model, mode, ctx) {
-  const s = ctx.settings;
+// A card is its element with its head, drawn from this markup, and a body of rows (_wgCardRows),
+// patched row by row: paging to a week of the same habits, or a tick, redraws only what changed.
+function _wgCardShell(model, mode, ctx) {
   const key = model.key;
   const isToday = key === ctx.todayKey;
   const isSelected = key === ctx.activeKey;
@@ -361,24 +362,61 @@ function _wgCard(model, mode, ctx) {
     html += '<span class="dc-spacer"></span>';
   }
   html += '<span class="dc-count">' + model.done + "/" + model.total + "</span></div>";
+  return html + '<div class="dc-body"></div></div>';
+}
 
-  if (mode === "count") return html + '<div class="dc-body">' + _wgCountBody(model) + "</div></div>";
-  if (model.total === 0) return html + '<div class="dc-body"><span class="dc-empty">' + escHtml(_wgText("task_empty_day", "No tasks")) + "</span></div></div>";
-  html += '<div class="dc-body">';
+function _wgCardRows(model, mode, ctx) {
+  const s = ctx.settings;
+  const ti = model.key === ctx.currentKey ? "0" : "-1";
+  if (mode === "count") return [{ key: "count", html: _wgCountBody(model) }];
+  if (model.total === 0) return [{ key: "empty", html: '<span class="dc-empty">' + escHtml(_wgText("task_empty_day", "No tasks")) + "</span>" }];
+  const rows = [];
   const shown = Math.min(model.items.length, WEEK_CARD_MAX_ITEMS);
   for (let i = 0; i < shown; i++) {
     const item = model.items[i];
-    html += mode === "full" ? _wgFullRow(item, model.doneFlags[i], s, ti) : _wgLine(item, model.doneFlags[i], mode, s, ti);
+    rows.push({
+      key: (item._isRoutine ? "r" : "t") + item.id,
+      html: mode === "full" ? _wgFullRow(item, model.doneFlags[i], s, ti) : _wgLine(item, model.doneFlags[i], mode, s, ti),
+    });
   }
   if (model.items.length > shown) {
-    html +=
-      '<button type="button" class="dc-more" data-action="open-day" data-kb tabindex="' +
-      ti +
-      '">' +
-      escHtml(_wgText("week_more", "+{n} more", { n: model.items.length - shown })) +
-      "</button>";
+    rows.push({
+      key: "more",
+      html:
+        '<button type="button" class="dc-more" data-action="open-day" data-kb tabindex="' +
+        ti +
+        '">' +
+        escHtml(_wgText("week_more", "+{n} more", { n: model.items.length - shown })) +
+        "</button>",
+    });
   }
-  return html + "</div></div>";
+  return rows;
+}
+
+// Markup each card element was last drawn from, so an unchanged card is not parsed again.
+const _wgShells = new WeakMap();
+
+/** Makes `box` hold one card per entry ({ shell, rows }), in order, reusing the cards in place. */
+function _wgPatchCards(box, cards) {
+  while (box.children.length > cards.length) box.removeChild(box.lastElementChild);
+  cards.forEach((card, i) => {
+    let el = box.children[i];
+    if (!el || _wgShells.get(el) !== card.shell) {
+      const tpl = document.createElement("template");
+      tpl.innerHTML = card.shell;
+      const fresh = tpl.content.firstElementChild;
+      if (el && _wgShells.has(el)) {
+        morphAttributes(el, fresh);
+        morphElement(el.querySelector(".dc-head"), fresh.querySelector(".dc-head"));
+      } else {
+        if (el) box.replaceChild(fresh, el);
+        else box.appendChild(fresh);
+        el = fresh;
+      }
+      _wgShells.set(el, card.shell);
+    }
+    patchKeyedChildren(el.querySelector(".dc-body"), card.rows);
+  });
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -471,8 +509,8 @@ function renderWeekGrid() {
   const cards = [];
   for (const d of days) {
     const model = weekDayModel(d, query, showRoutines);
-    // Keyed by place in the week: the next week's Monday is this Monday's card brought up to date.
-    cards.push({ key: "slot" + cards.length, html: _wgCard(model, mode, ctx) });
+    // By place in the week: the next week's Monday is this Monday's card brought up to date.
+    cards.push({ shell: _wgCardShell(model, mode, ctx), rows: _wgCardRows(model, mode, ctx) });
   }
 
   const memo = _wgFocusMemo(box);
@@ -485,9 +523,8 @@ function renderWeekGrid() {
     if (typeof _afterFirstFrame === "function") _afterFirstFrame(() => box.classList.remove("wk-paging"));
   }
   _wgDrawnOffset = offset;
-  // Cards whose markup is unchanged keep their elements: a tick rebuilds one card, not seven.
-  if (typeof patchKeyedChildren === "function") patchKeyedChildren(box, cards);
-  else box.innerHTML = cards.map((c) => c.html).join("");
+  // Rows whose markup is unchanged keep their elements: a tick redraws one row, not seven cards.
+  _wgPatchCards(box, cards);
   _afterRedraws(() => _wgRestoreFocus(box, memo));
   // Bring the active card into view when the week or the active day changed, not on every redraw.
   const view = offset + "|" + ctx.currentKey;
