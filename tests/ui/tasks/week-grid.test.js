@@ -401,3 +401,20 @@ test('paging to a week of the same habits keeps their rows; only what changed is
   assert.equal(names[2], 'Walk', 'done last');
   assert.ok(rowOf(0, 'h2').classList.contains('done'));
 });
+
+test('choosing another day redraws no row; the Tab stop follows the current card', async () => {
+  const page = await app({ tasks: [{ id: 'd', name: 'Daily', recur: 'daily', createdAt: '2020-01-01' }] }, { weekView: 'compact' });
+  const keys = page.run('getWeekDays(0).map(fmtDate)');
+  const rows = () => keys.map((k) => page.card(k).querySelector('[data-item-id="d"]'));
+  const stops = () => keys.filter((k) => page.card(k).querySelector('[data-kb]').getAttribute('tabindex') === '0');
+  const before = rows();
+  const other = keys.find((k) => k !== page.run('today()'));
+  assert.deepEqual(stops(), [page.run('today()')]);
+  page.card(other).querySelector('.dc-head').dispatchEvent(new page.window.MouseEvent('click', { bubbles: true }));
+  page.frame();
+  assert.ok(page.card(other).classList.contains('selected'));
+  assert.deepEqual(rows(), before, 'every row keeps its element');
+  assert.deepEqual(stops(), [other], 'only the chosen card\'s items take the Tab key');
+  assert.equal(page.doc.querySelectorAll('.day-card[tabindex="0"]').length, 1);
+  assert.equal(page.card(other).getAttribute('tabindex'), '0');
+});

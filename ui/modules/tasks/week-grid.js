@@ -367,7 +367,9 @@ function _wgCardShell(model, mode, ctx) {
 
 function _wgCardRows(model, mode, ctx) {
   const s = ctx.settings;
-  const ti = model.key === ctx.currentKey ? "0" : "-1";
+  // Out of the Tab order as drawn: the current card's items get theirs after (_wgApplyTabStops),
+  // so choosing another day redraws no row.
+  const ti = "-1";
   if (mode === "count") return [{ key: "count", html: _wgCountBody(model) }];
   if (model.total === 0) return [{ key: "empty", html: '<span class="dc-empty">' + escHtml(_wgText("task_empty_day", "No tasks")) + "</span>" }];
   const rows = [];
@@ -417,6 +419,17 @@ function _wgPatchCards(box, cards) {
     }
     patchKeyedChildren(el.querySelector(".dc-body"), card.rows);
   });
+}
+
+// The roving Tab stop: the current card and its items take the Tab key, the other cards' do not.
+function _wgApplyTabStops(box, currentKey) {
+  for (const card of box.children) {
+    const ti = card.getAttribute("data-date") === currentKey ? "0" : "-1";
+    if (card.getAttribute("tabindex") !== ti) card.setAttribute("tabindex", ti);
+    for (const el of card.querySelectorAll("[data-kb]")) {
+      if (el.getAttribute("tabindex") !== ti) el.setAttribute("tabindex", ti);
+    }
+  }
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -525,6 +538,7 @@ function renderWeekGrid() {
   _wgDrawnOffset = offset;
   // Rows whose markup is unchanged keep their elements: a tick redraws one row, not seven cards.
   _wgPatchCards(box, cards);
+  _wgApplyTabStops(box, ctx.currentKey);
   _afterRedraws(() => _wgRestoreFocus(box, memo));
   // Bring the active card into view when the week or the active day changed, not on every redraw.
   const view = offset + "|" + ctx.currentKey;
@@ -817,10 +831,8 @@ function _wgOnClick(e) {
 function _wgSetCurrent(card) {
   const box = document.getElementById("week-days");
   if (!box || !card) return;
-  for (const el of box.querySelectorAll('.day-card[tabindex="0"], .day-card [data-kb][tabindex="0"]')) el.setAttribute("tabindex", "-1");
-  card.setAttribute("tabindex", "0");
-  for (const el of card.querySelectorAll("[data-kb]")) el.setAttribute("tabindex", "0");
   _wgCurrentKey = card.getAttribute("data-date");
+  _wgApplyTabStops(box, _wgCurrentKey);
 }
 
 function _wgOnKeyDown(e) {
