@@ -418,3 +418,15 @@ test('choosing another day redraws no row; the Tab stop follows the current card
   assert.equal(page.doc.querySelectorAll('.day-card[tabindex="0"]').length, 1);
   assert.equal(page.card(other).getAttribute('tabindex'), '0');
 });
+
+test('a tag is made readable on the theme\'s own surface, read again when the theme changes', async () => {
+  const page = await app({ tasks: [{ id: 'p', name: 'Shop', category: 'personal', recur: 'daily', createdAt: '2020-01-01' }] });
+  const tag = () => page.card(page.run('today()')).querySelector('.wk-tag').getAttribute('style');
+  const onDark = tag();
+  page.run('applyTheme("light"); renderWeekGrid()');
+  const onLight = tag();
+  assert.notEqual(onLight, onDark, 'amber is darkened on a light card');
+  assert.equal(onLight, `color:${page.run('readableColorOn("#f59e0b", themeColor("--s2", ""))')}`);
+  page.run('applyTheme("dark"); renderWeekGrid()');
+  assert.equal(tag(), onDark);
+});

@@ -169,8 +169,19 @@ function _wgItemColor(item, s) {
   return _wgColor(cat, "var(--accent)");
 }
 
-// The card's surface, read once per render: a category colour used as text is made readable on it.
+// The card's surface: a category colour used as text is made readable on it. Themes paint it on
+// the root element, so it is read again only when that changed: the computed style would lay out
+// the page's pending changes in the middle of a redraw.
 let _wgSurface = "#111111";
+let _wgSurfaceSource = null;
+
+function _wgReadSurface() {
+  if (typeof themeColor !== "function") return;
+  const source = document.documentElement.style.getPropertyValue("--s2");
+  if (source === _wgSurfaceSource) return;
+  _wgSurfaceSource = source;
+  _wgSurface = themeColor("--s2", "#111111");
+}
 
 // A week shows a handful of colours on hundreds of rows: each pairing is worked out once.
 const _wgReadable = new Map();
@@ -505,7 +516,7 @@ function renderWeekGrid() {
   const s = _wgSettings();
   const mode = weekViewMode();
   const offset = _wgWeekOffset();
-  if (typeof themeColor === "function") _wgSurface = themeColor("--s2", "#111111");
+  _wgReadSurface();
   const days = getWeekDays(offset);
   const keys = days.map((d) => fmtDate(d));
   const activeKey = _wgActiveDay();
