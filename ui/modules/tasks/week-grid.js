@@ -170,17 +170,18 @@ function _wgItemColor(item, s) {
 }
 
 // The card's surface: a category colour used as text is made readable on it. Themes paint it on
-// the root element, so it is read again only when that changed: the computed style would lay out
-// the page's pending changes in the middle of a redraw.
+// the root element, where it is read without the computed style, which would restyle the page's
+// pending changes in the middle of a redraw; and read again only when that changed.
 let _wgSurface = "#111111";
 let _wgSurfaceSource = null;
 
 function _wgReadSurface() {
-  if (typeof themeColor !== "function") return;
-  const source = document.documentElement.style.getPropertyValue("--s2");
+  const source = document.documentElement.style.getPropertyValue("--s2").trim();
   if (source === _wgSurfaceSource) return;
   _wgSurfaceSource = source;
-  _wgSurface = themeColor("--s2", "#111111");
+  // A colour painted there is taken as it stands; otherwise the style sheets say.
+  if (typeof _rgbOf === "function" && _rgbOf(source)) _wgSurface = source;
+  else if (typeof themeColor === "function") _wgSurface = themeColor("--s2", "#111111");
 }
 
 // A week shows a handful of colours on hundreds of rows: each pairing is worked out once.
