@@ -103,6 +103,8 @@ async function measure({ tasks, targetBytes }) {
       client.send('Runtime.evaluate', {
         expression: `(() => { const f = document.getElementById('today-filter'); f.value = ${JSON.stringify(text)}; f.dispatchEvent(new Event('input', { bubbles: true })); })()`,
       });
+    // Typed into the field, so the field has the focus as it would under the user's keys.
+    await page.focus('#today-filter');
     r.filter = await median(client, (i) => filterTo(i % 2 ? '' : 'rev'), { page, settleMs: 80 });
     await filterTo('');
     // One debounced sync: the work of the 1.2 s after a change, less that of an idle 1.2 s.
