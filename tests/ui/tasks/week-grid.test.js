@@ -430,3 +430,26 @@ test('a tag is made readable on the theme\'s own surface, read again when the th
   page.run('applyTheme("dark"); renderWeekGrid()');
   assert.equal(tag(), onDark);
 });
+
+test('switching presentations or weeks in place draws what a fresh page draws', async () => {
+  const probe = await app();
+  const [mon, tue] = probe.run('getWeekDays(0).map(fmtDate)');
+  const tasks = [
+    { id: 'a', name: 'Alpha', date: mon, category: 'work', mins: 30, scheduledTime: '09:00', completions: { [mon]: true } },
+    { id: 'b', name: 'Beta', date: mon, subtasks: [{ id: 'st_1', name: 'Sub', done: false }] },
+    { id: 'h', name: 'Habit', recur: 'daily', createdAt: '2020-01-01', completions: { [tue]: true } },
+  ];
+  for (let i = 0; i < 14; i++) tasks.push({ id: 'm' + i, name: 'Many ' + i, date: tue });
+  // The markup with each element's attributes in name order: a row brought up to date in place
+  // may hold them in another order.
+  const canon = (node) => node.nodeType !== 1 ? node.nodeValue
+    : '<' + node.nodeName + [...node.attributes].map((a) => ` ${a.name}="${a.value}"`).sort().join('') + '>' + [...node.childNodes].map(canon).join('') + '</>';
+  const grid = (page) => [...page.doc.getElementById('week-days').childNodes].map(canon).join('\n');
+  const fresh = async (mode, week) => grid(await app({ tasks, weekOffset: week }, { weekView: mode }));
+  const page = await app({ tasks }, { weekView: 'compact' });
+  const steps = [['full', 0], ['count', 0], ['clean', 1], ['compact', 1], ['full', 0], ['compact', 0]];
+  for (const [mode, week] of steps) {
+    page.run(`settings.weekView = ${JSON.stringify(mode)}; S.weekOffset = ${week}; renderWeekGrid()`);
+    assert.equal(grid(page), await fresh(mode, week), `${mode}, week ${week}`);
+  }
+});
