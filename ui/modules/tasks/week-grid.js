@@ -331,12 +331,11 @@ function _wgCountBody(model) {
 
 // A card is its element with its head, drawn from this markup, and a body of rows (_wgCardRows),
 // patched row by row: paging to a week of the same habits, or a tick, redraws only what changed.
+// Both are drawn out of the Tab order; _wgApplyTabStops gives the current card its stops.
 function _wgCardShell(model, mode, ctx) {
   const key = model.key;
   const isToday = key === ctx.todayKey;
   const isSelected = key === ctx.activeKey;
-  const current = key === ctx.currentKey;
-  const ti = current ? "0" : "-1";
   const short = ctx.daysShort[model.date.getDay()];
   const month = _wgFormat(model.date, { month: "short" });
   const label = _wgCap(fmtLongDay(model.date)) + " — " + model.done + "/" + model.total;
@@ -349,9 +348,7 @@ function _wgCardShell(model, mode, ctx) {
     escAttr(key) +
     '" data-date="' +
     escAttr(key) +
-    '" tabindex="' +
-    ti +
-    '" role="group" aria-label="' +
+    '" tabindex="-1" role="group" aria-label="' +
     escAttr(label) +
     '"' +
     (isToday ? ' aria-current="date"' : "") +
@@ -379,8 +376,7 @@ function _wgCardShell(model, mode, ctx) {
 
 function _wgCardRows(model, mode, ctx) {
   const s = ctx.settings;
-  // Out of the Tab order as drawn: the current card's items get theirs after (_wgApplyTabStops),
-  // so choosing another day redraws no row.
+  // Out of the Tab order, so choosing another day redraws no row (see _wgCardShell).
   const ti = "-1";
   if (mode === "count") return [{ key: "count", html: _wgCountBody(model) }];
   if (model.total === 0) return [{ key: "empty", html: '<span class="dc-empty">' + escHtml(_wgText("task_empty_day", "No tasks")) + "</span>" }];
