@@ -225,16 +225,14 @@ function _wgIdAttrs(item) {
   return ' data-item-id="' + escAttr(item.id) + '"' + (item._isRoutine ? "" : ' data-task-id="' + escAttr(item.id) + '"');
 }
 
-function _wgLine(item, done, mode, s, ti) {
+function _wgLine(item, done, mode, s) {
   const color = _wgItemColor(item, s);
   const hover = item._isRoutine ? "[" + (item.routineName || "") + "] " + (item.name || "") : item.name || "";
   return (
     '<div class="wk-item' +
     (done ? " done" : "") +
     (item._isRoutine ? " routine" : "") +
-    '" role="button" data-kb tabindex="' +
-    ti +
-    '" aria-pressed="' +
+    '" role="button" data-kb tabindex="-1" aria-pressed="' +
     (done ? "true" : "false") +
     '"' +
     _wgIdAttrs(item) +
@@ -252,7 +250,7 @@ function _wgLine(item, done, mode, s, ti) {
   );
 }
 
-function _wgFullRow(item, done, s, ti) {
+function _wgFullRow(item, done, s) {
   const color = _wgItemColor(item, s);
   const checkTitle = item._isRoutine ? _wgText("task_routine_badge", "Routine") : _wgText("task_toggle", "Complete");
   const delTitle = item._isRoutine ? _wgText("routine_remove", "Remove step") : _wgText("task_delete", "Delete");
@@ -264,9 +262,7 @@ function _wgFullRow(item, done, s, ti) {
     _wgIdAttrs(item) +
     ' title="' +
     escAttr(item.notes || item.name || "") +
-    '"><div class="wk-row"><button type="button" class="wk-check" data-action="toggle" data-kb tabindex="' +
-    ti +
-    '" aria-pressed="' +
+    '"><div class="wk-row"><button type="button" class="wk-check" data-action="toggle" data-kb tabindex="-1" aria-pressed="' +
     (done ? "true" : "false") +
     '" title="' +
     escAttr(checkTitle) +
@@ -282,9 +278,7 @@ function _wgFullRow(item, done, s, ti) {
     escHtml(item.name) +
     "</span>" +
     _wgMeta(item, s) +
-    '<button type="button" class="wk-del" data-action="delete" data-kb tabindex="' +
-    ti +
-    '" title="' +
+    '<button type="button" class="wk-del" data-action="delete" data-kb tabindex="-1" title="' +
     escAttr(delTitle) +
     '" aria-label="' +
     escAttr(delTitle + ": " + (item.name || "")) +
@@ -298,9 +292,7 @@ function _wgFullRow(item, done, s, ti) {
         (st.done ? " done" : "") +
         '" data-action="subtask-toggle" data-subtask-id="' +
         escAttr(st.id) +
-        '" data-kb tabindex="' +
-        ti +
-        '" aria-pressed="' +
+        '" data-kb tabindex="-1" aria-pressed="' +
         (st.done ? "true" : "false") +
         '"><span class="wk-sub-box">' +
         _WG_ICON_CHECK +
@@ -376,8 +368,7 @@ function _wgCardShell(model, mode, ctx) {
 
 function _wgCardRows(model, mode, ctx) {
   const s = ctx.settings;
-  // Out of the Tab order, so choosing another day redraws no row (see _wgCardShell).
-  const ti = "-1";
+  // Rows are drawn out of the Tab order, so choosing another day redraws no row (see _wgCardShell).
   if (mode === "count") return [{ key: "count", html: _wgCountBody(model) }];
   if (model.total === 0) return [{ key: "empty", html: '<span class="dc-empty">' + escHtml(_wgText("task_empty_day", "No tasks")) + "</span>" }];
   const rows = [];
@@ -386,16 +377,14 @@ function _wgCardRows(model, mode, ctx) {
     const item = model.items[i];
     rows.push({
       key: (item._isRoutine ? "r" : "t") + item.id,
-      html: mode === "full" ? _wgFullRow(item, model.doneFlags[i], s, ti) : _wgLine(item, model.doneFlags[i], mode, s, ti),
+      html: mode === "full" ? _wgFullRow(item, model.doneFlags[i], s) : _wgLine(item, model.doneFlags[i], mode, s),
     });
   }
   if (model.items.length > shown) {
     rows.push({
       key: "more",
       html:
-        '<button type="button" class="dc-more" data-action="open-day" data-kb tabindex="' +
-        ti +
-        '">' +
+        '<button type="button" class="dc-more" data-action="open-day" data-kb tabindex="-1">' +
         escHtml(_wgText("week_more", "+{n} more", { n: model.items.length - shown })) +
         "</button>",
     });
