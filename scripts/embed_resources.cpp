@@ -33,6 +33,10 @@ static std::string compress(const std::string& raw) {
 }
 
 static bool skipped(const fs::path& rel) {
+  // The module sources and the catalogs reach the page inside dist/vesk.js; package.json only
+  // tells Node that the sources are ES modules.
+  const std::string top = rel.begin()->string();
+  if (top == "modules" || top == "locales" || rel == "package.json") return true;
   for (const auto& part : rel) {
     const std::string name = part.string();
     if (!name.empty() && name[0] == '.') return true;  // editor and OS droppings

@@ -1,7 +1,6 @@
-"use strict";
 // English catalog. All four catalogs hold the same keys with the same {placeholders};
 // the recurring terms follow locales/GLOSSARY.md.
-registerLocale("en", {
+export const CATALOG_EN = {
   // Start-up and storage
   storage_load_error: "Loading your data",
   storage_load_error_msg: "Reading is taking longer than expected. Please wait before closing the application.",
@@ -993,4 +992,4 @@ registerLocale("en", {
   phone_link_native: "Open the Vesk desktop app to use this connection.",
   phone_link_recovery: "Restore previous copy",
   phone_link_no_recovery: "No previous copy is available yet.",
-});
+};

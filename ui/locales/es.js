@@ -1,7 +1,6 @@
-"use strict";
 // Spanish (es-ES) catalog. All four catalogs hold the same keys with the same {placeholders};
 // the recurring terms follow locales/GLOSSARY.md.
-registerLocale("es", {
+export const CATALOG_ES = {
   // Start-up and storage
   storage_load_error: "Cargando tus datos",
   storage_load_error_msg: "La lectura está tardando más de lo previsto. Espera antes de cerrar la aplicación.",
@@ -993,4 +992,4 @@ registerLocale("es", {
   phone_link_native: "Abre la aplicación de escritorio de Vesk para usar esta conexión.",
   phone_link_recovery: "Restaurar copia anterior",
   phone_link_no_recovery: "Todavía no hay ninguna copia anterior.",
-});
+};

@@ -1,7 +1,6 @@
-"use strict";
 // French (fr-FR) catalog. All four catalogs hold the same keys with the same {placeholders};
 // the recurring terms follow locales/GLOSSARY.md.
-registerLocale("fr", {
+export const CATALOG_FR = {
   // Start-up and storage
   storage_load_error: "Chargement de vos données",
   storage_load_error_msg: "La lecture prend plus de temps que prévu. Veuillez patienter avant de fermer l’application.",
@@ -993,4 +992,4 @@ registerLocale("fr", {
   phone_link_native: "Ouvrez l’application de bureau Vesk pour utiliser cette connexion.",
   phone_link_recovery: "Restaurer la copie précédente",
   phone_link_no_recovery: "Aucune copie précédente n’est encore disponible.",
-});
+};

@@ -1,7 +1,6 @@
-"use strict";
 // Portuguese (pt-PT), the default language catalog. All four catalogs hold the same keys with the same {placeholders};
 // the recurring terms follow locales/GLOSSARY.md.
-registerLocale("pt", {
+export const CATALOG_PT = {
   // Start-up and storage
   storage_load_error: "A carregar os seus dados",
   storage_load_error_msg: "A leitura está a demorar mais do que o esperado. Aguarde antes de fechar a aplicação.",
@@ -993,4 +992,4 @@ registerLocale("pt", {
   phone_link_native: "Abra a aplicação Vesk para computador para usar esta ligação.",
   phone_link_recovery: "Repor cópia anterior",
   phone_link_no_recovery: "Ainda não existe nenhuma cópia anterior.",
-});
+};

@@ -1,19 +1,50 @@
 'use strict';
-// Loads the real interface into one jsdom window: the document's markup, then every script it
-// names, in document order, as classic scripts sharing one global scope (as in the browser).
+// Loads the real interface into one jsdom window: the document's markup, then every module that
+// ui/modules/main.js imports, in the order the bundle evaluates them, each run as a classic script
+// with its import and export keywords taken out. The bundle joins the modules into one scope the
+// same way, so top-level names stay reachable from the tests, and a test can stand in for a module
+// by leaving it out (`only`) and installing its own functions on the window first.
 const fs = require('node:fs');
 const path = require('node:path');
 const vm = require('node:vm');
 const { JSDOM } = require('jsdom');
 
 const UI_DIR = path.resolve(__dirname, '../../../ui');
+const ENTRY = 'modules/main.js';
+// The window getters are the page's; here the names are already global.
+const PUBLIC_SURFACE = 'modules/public-surface.js';
 
-function scriptPaths(html) {
-  const out = [];
-  const re = /<script\s+[^>]*src="([^"?]+)(?:\?[^"]*)?"[^>]*><\/script>/g;
-  let m;
-  while ((m = re.exec(html))) out.push(m[1]);
-  return out;
+const IMPORT_RE = /^import\s+(?:[^;'"]*?\s+from\s+)?["']([^"']+)["'];?[ \t]*$/gm;
+
+/** The modules under ui/ in evaluation order (depth first, imports before importers), entry last. */
+function modulePaths() {
+  const order = [];
+  const seen = new Set();
+  const visit = (rel) => {
+    if (seen.has(rel)) return;
+    seen.add(rel);
+    const code = fs.readFileSync(path.join(UI_DIR, rel), 'utf8');
+    for (const m of code.matchAll(IMPORT_RE)) {
+      if (!m[1].startsWith('.')) continue; // a library: installed on the window by loadUi
+      visit(path.posix.normalize(path.posix.join(path.posix.dirname(rel), m[1])));
+    }
+    order.push(rel);
+  };
+  visit(ENTRY);
+  return order;
+}
+
+/** A module as a classic script: imports become blank lines (line numbers stay), exports plain declarations. */
+function asClassicScript(code) {
+  return code
+    .replace(IMPORT_RE, (whole) => whole.replace(/[^\n]/g, ''))
+    .replace(/^export\s+(?=(?:async\s+)?function\b|const\b|let\b|var\b|class\b)/gm, '');
+}
+
+/** The libraries the modules import by package name, as the bundle would provide them. */
+function installLibraries(window) {
+  window.DOMPurify = require('dompurify');
+  window.qrcode = require('qrcode-generator');
 }
 
 /**
@@ -43,12 +74,17 @@ function loadUi(options = {}) {
     window.localStorage.setItem(key, value);
   }
   if (options.beforeScripts) options.beforeScripts(window);
+  installLibraries(window);
   const context = dom.getInternalVMContext();
-  const scripts = scriptPaths(html).filter((src) => !options.only || options.only(src));
-  for (const src of scripts) {
-    const code = fs.readFileSync(path.join(UI_DIR, src), 'utf8');
-    new vm.Script(code, { filename: src }).runInContext(context);
-  }
+  const scripts = modulePaths().filter((src) => src !== ENTRY && src !== PUBLIC_SURFACE)
+    .filter((src) => !options.only || options.only(src));
+  // One script, as the bundle is one scope: a function declared in any module exists before the
+  // first module runs. Each module starts on a known line so that errors can be traced back.
+  const parts = scripts.map((src) => asClassicScript(fs.readFileSync(path.join(UI_DIR, src), 'utf8')));
+  // Then the start-up of main.js: each loaded module's install function, in its order.
+  const installers = fs.readFileSync(path.join(UI_DIR, ENTRY), 'utf8').match(/^install\w+(?=\(\);$)/gm) || [];
+  for (const name of installers) parts.push(`if (typeof ${name} === 'function') ${name}();`);
+  new vm.Script(parts.join('\n'), { filename: 'ui-modules.js' }).runInContext(context);
   return { window, dom, scripts };
 }
 
@@ -171,6 +207,11 @@ function loadPage(options = {}) {
       if (options.stubs) options.stubs(w);
     },
   });
+  // The foundation reaches toasts and confirmations through presenters that ui.js installs; with
+  // ui.js left out they lead to the stand-ins above (looked up at each call, as a test may swap them).
+  if (!options.withUi) {
+    evalIn(window, 'setToastPresenter((...a) => showToast(...a)); setConfirmPresenter((o) => showConfirm(o));');
+  }
   // Values cross from the page's realm as plain JSON, so deepEqual compares shapes only.
   const plain = (v) => {
     const json = JSON.stringify(v);
@@ -256,6 +297,6 @@ function evalIn(window, code) {
 }
 
 module.exports = {
-  loadUi, evalIn, fixNow, followClock, loadVeskSecure, scriptPaths, UI_DIR, createFakeClock, fakeHost, flush, loadPage,
+  loadUi, evalIn, fixNow, followClock, loadVeskSecure, modulePaths, UI_DIR, createFakeClock, fakeHost, flush, loadPage,
   loadSeededPage, WITHOUT_SETTINGS,
 };

@@ -1,13 +1,15 @@
-"use strict";
 // The backup document "VESK_BACKUP_V3": the guard against hostile documents, the validation
 // `validateBackupData`, the document built from the workspace and the counts shown to the user.
 // Pure logic (no DOM): the export, the import and the tests call it directly.
 
-const BACKUP_SIGNATURE = "VESK_BACKUP_V3";
-const BACKUP_MAX_BYTES = 20 * 1024 * 1024;
-const BACKUP_MAX_VALUES = 150000;
-const BACKUP_MAX_DEPTH = 80;
-const _BK_FORBIDDEN = new Set(["__proto__", "constructor", "prototype"]);
+import { t } from "../core/i18n.js";
+import { today } from "../core/utils.js";
+
+export const BACKUP_SIGNATURE = "VESK_BACKUP_V3";
+export const BACKUP_MAX_BYTES = 20 * 1024 * 1024;
+export const BACKUP_MAX_VALUES = 150000;
+export const BACKUP_MAX_DEPTH = 80;
+export const _BK_FORBIDDEN = new Set(["__proto__", "constructor", "prototype"]);
 const _BK_VERSIONS = [1, 2, 3, BACKUP_SIGNATURE];
 const _BK_LANGS = ["pt", "en", "es", "fr"];
 const _BK_SAFE_ID = /^[A-Za-z0-9_.:-]{1,160}$/;
@@ -23,7 +25,7 @@ const _BK_ENTITY_RULES = [
   [["image", "coverImage", "photo"], (v) => typeof v === "string" && _BK_IMAGE.test(v)],
 ];
 
-function _bkText(key, english, vars) {
+export function _bkText(key, english, vars) {
   let text = typeof t === "function" ? t(key, english) : english;
   if (vars) text = String(text).replace(/\{(\w+)\}/g, (m, name) => (name in vars ? String(vars[name]) : m));
   return text;
@@ -37,7 +39,7 @@ function _bkInvalid() {
   _bkFail("import_err_invalid_format", "Invalid format");
 }
 
-function _bkIsRecord(v) {
+export function _bkIsRecord(v) {
   return v !== null && typeof v === "object" && !Array.isArray(v);
 }
 
@@ -72,7 +74,7 @@ function _bkIsWeekdays(v) {
  * BACKUP_MAX_VALUES values (counting what is still pending), a nesting deeper than
  * BACKUP_MAX_DEPTH or a member that could reach a prototype ends it with an error.
  */
-function guardBackupValues(...roots) {
+export function guardBackupValues(...roots) {
   // Two parallel stacks: no pair allocated per value.
   const values = roots.slice();
   const depths = roots.map(() => 0);
@@ -102,7 +104,7 @@ function guardBackupValues(...roots) {
 }
 
 /** The document in a backup text: JSON, guarded, with no member that could reach a prototype. */
-function parseBackupText(text) {
+export function parseBackupText(text) {
   let doc;
   try {
     doc = JSON.parse(String(text));
@@ -224,7 +226,7 @@ function _bkCheckSettings(s) {
  * The document when it is a valid backup (its week and month offsets normalised in place);
  * otherwise throws "Invalid format" (or "Backup too complex" for a hostile shape).
  */
-function validateBackupData(raw) {
+export function validateBackupData(raw) {
   guardBackupValues(raw);
   if (!_bkIsRecord(raw)) _bkInvalid();
   if (!_bkIsEmpty(raw.signature) && raw.signature !== BACKUP_SIGNATURE) _bkInvalid();
@@ -240,14 +242,14 @@ const _BK_LIST_DEFAULTS = ["tasks", "goals", "focusHistory", "generalNotes", "ro
 const _BK_OBJECT_DEFAULTS = ["monthNotes", "dayRatings"];
 const _BK_NUMBER_DEFAULTS = ["sessions", "totalFocusTime", "weekOffset", "monthOffset", "sessionCount"];
 
-function _bkToday() {
+export function _bkToday() {
   if (typeof today === "function") return today();
   const d = new Date();
   return d.getFullYear() + "-" + String(d.getMonth() + 1).padStart(2, "0") + "-" + String(d.getDate()).padStart(2, "0");
 }
 
 /** The workspace as exported: every member, the lists, records and counters defaulted. */
-function buildExportState(state) {
+export function buildExportState(state) {
   const out = Object.assign({}, _bkIsRecord(state) ? state : {});
   const missing = (v) => v === undefined || v === null || v === "";
   for (const f of _BK_LIST_DEFAULTS) if (missing(out[f])) out[f] = [];
@@ -259,7 +261,7 @@ function buildExportState(state) {
 }
 
 /** A full backup document around a state and settings (shallow copies). */
-function buildBackupDocument(state, prefs) {
+export function buildBackupDocument(state, prefs) {
   return {
     signature: BACKUP_SIGNATURE,
     app: "Vesk",
@@ -271,7 +273,7 @@ function buildBackupDocument(state, prefs) {
 }
 
 /** Tasks, goals, routines, sessions and day notes of a document (general notes only with `withGeneral`). */
-function backupCounts(doc, withGeneral) {
+export function backupCounts(doc, withGeneral) {
   const src = _bkIsRecord(doc) && _bkIsRecord(doc.state) ? doc.state : _bkIsRecord(doc) ? doc : {};
   const len = (v) => (Array.isArray(v) ? v.length : 0);
   let notes = _bkIsRecord(src.monthNotes) ? Object.keys(src.monthNotes).length : 0;

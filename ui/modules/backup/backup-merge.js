@@ -1,7 +1,9 @@
-"use strict";
 // mergeBackups: joins this device's workspace with a received one. Records are matched by their
 // keys, fields that differ are conflicts settled by the chosen side, focus records and
 // notifications are deduplicated. Pure logic over plain JSON values (no DOM).
+
+import { t } from "../core/i18n.js";
+import { BACKUP_MAX_DEPTH, BACKUP_MAX_VALUES, BACKUP_SIGNATURE, guardBackupValues } from "./backup-data.js";
 
 const _MG_PATH_MAX = ["state.sessions", "state.totalFocusTime"];
 
@@ -147,7 +149,7 @@ function _mgWalker(prefer) {
  * Merges `incoming` into `local` (each { state, settings }); `prefer` ("local" or "incoming")
  * settles fields that differ. Returns { document, conflicts, added }.
  */
-function mergeBackups(local, incoming, prefer) {
+export function mergeBackups(local, incoming, prefer) {
   if (prefer !== "local" && prefer !== "incoming") _mgFail("backup_err_policy", "Invalid conflict policy");
   const lo = _mgIsRecord(local) ? local : {};
   const inc = _mgIsRecord(incoming) ? incoming : {};

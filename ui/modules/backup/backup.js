@@ -1,9 +1,23 @@
-"use strict";
 // Backups entering and leaving the program: `exportData` offers the workspace as a
 // "vesk-backup-YYYYMMDD.vesk" download; `importData` reads a file (or a received text), validates
 // it, lets the user choose, asks, keeps the recovery copy and rolls everything back on failure.
 
-const BACKUP_RECOVERY_KEY = "vesk_before_import_v3";
+import { initCustomSelects, rebuildAllCustomSelects } from "../controls/customselect.js";
+import { scheduleRender } from "../core/app.js";
+import { _callGuarded, _hasVeskHost } from "../core/bootstrap.js";
+import { S, SETTINGS_DEFAULTS, _normalizeSettings, _syncAllToFile, changeLanguage, save, settings } from "../core/state.js";
+import { showConfirm, showToast } from "../core/ui.js";
+import { offerDownload } from "../core/utils.js";
+import { selectGeneralNote } from "../notes/general-notes.js";
+import { flushNoteSave, sanitizeNoteHtml } from "../notes/notes.js";
+import { applyFontSize, applyResolutionScale, applyTheme, applyVisualPreferences, setAccentColor } from "../settings/appearance.js";
+import { loadSettings, renderAllSettingsGrids } from "../settings/settings-view.js";
+import { renderToday } from "../tasks/today.js";
+import { renderWeekGrid } from "../tasks/week-grid.js";
+import { BACKUP_MAX_BYTES, BACKUP_SIGNATURE, _BK_FORBIDDEN, _bkIsRecord, _bkText, _bkToday, backupCounts, buildBackupDocument, buildExportState, parseBackupText, validateBackupData } from "./backup-data.js";
+import { backupImportText, chooseBackupImport } from "./import-choice.js";
+
+export const BACKUP_RECOVERY_KEY = "vesk_before_import_v3";
 const _BK_STYLE_CHOICES = { focusStyle: ["minimal", "ring", "zen", "mono"], clockStyle: ["minimal", "ring", "zen", "mono"], vizAnimation: ["off", "static", "wave", "breathe"] };
 let _bkFileInput = null;
 
@@ -19,7 +33,7 @@ function _bkToast(type, titleKey, titleEnglish, msg, ms) {
   if (typeof showToast === "function") showToast(type, _bkText(titleKey, titleEnglish), msg, ms);
 }
 
-function _bkImportError(err) {
+export function _bkImportError(err) {
   const text = err && err.message ? err.message : String(err);
   _bkToast("error", "import_error", "Import error", _bkText("import_error_msg", "Invalid file: {err}", { err: text }), 8000);
 }
@@ -54,7 +68,7 @@ function exportData() {
 // --- Import: reading and asking -----------------------------------------------------------------
 
 /** With a text (a received workspace or the recovery copy): imports it. Without: asks for a file. */
-function importData(text) {
+export function importData(text) {
   if (typeof text === "string") return _bkImportText(text);
   _bkPickFile();
   return Promise.resolve(false);
@@ -249,6 +263,7 @@ async function applyBackupImport(doc, counts) {
     _bkRedraw();
   } catch (err) {
     console.warn("[Vesk] import rolled back:", err);
+
     _bkReplaceMembers(S, before.state);
     _bkReplaceMembers(settings, before.settings);
     for (const [key, text] of Object.entries(before.stored)) {

@@ -1,13 +1,21 @@
-"use strict";
 // The import choice: before a received or picked backup is applied, the user replaces everything
 // with it or merges the differences (`mergeBackups`) with a policy for fields that differ.
 // Its texts (`backupImportText`) also word the merge's confirmation.
+
+import { buildCustomSelect } from "../controls/customselect.js";
+import { _callGuarded } from "../core/bootstrap.js";
+import { S, settings } from "../core/state.js";
+import { escHtml } from "../core/utils.js";
+import { flushNoteSave } from "../notes/notes.js";
+import { _bkIsRecord, _bkText } from "./backup-data.js";
+import { mergeBackups } from "./backup-merge.js";
+import { _bkImportError } from "./backup.js";
 
 const _IC_MAX_BYTES = 20 * 1024 * 1024;
 let _icOpen = null;
 
 /** A text of the import choice in the interface language. */
-function backupImportText(key, vars) {
+export function backupImportText(key, vars) {
   const english = {
     title: "Import data",
     help: "Merge adds missing items and keeps the rest. Replace applies the received copy. Both options save a recovery copy.",
@@ -40,7 +48,7 @@ function _icByteSize(text) {
  * Shows the choice for a validated document; `onApply(document, "replace" | "merge")` gets the
  * document to apply, `onCancel()` runs when the user leaves without one.
  */
-function chooseBackupImport(incoming, onApply, onCancel) {
+export function chooseBackupImport(incoming, onApply, onCancel) {
   if (_icOpen) _icOpen.close(false);
   const sides = _icSides(incoming);
   let preview;

@@ -1,7 +1,21 @@
-"use strict";
 // The items of each context menu (text field, note image, routine, goal, general note, link,
 // task, day, note editor, focus view, background). Each item only calls the operation of the
 // module that owns it, when that module is present.
+
+import { getLocaleTag } from "../core/i18n.js";
+import { S } from "../core/state.js";
+import { showToast } from "../core/ui.js";
+import { today } from "../core/utils.js";
+import { isFocusPaused, isFocusTimerActive } from "../focus/engine.js";
+import { isFocusZenHidden } from "../focus/view.js";
+import { noteTableActions } from "../notes/note-actions.js";
+import { applyNoteColor } from "../notes/note-ribbon.js";
+import { replaceNoteNode, selectNoteNode } from "../notes/note-ui.js";
+import { spellDictionarySuggestions } from "../spell/spell-fields.js";
+import { VeskSpell } from "../spell/spellcheck.js";
+import { setContextRating } from "../tasks/day-details.js";
+import { activeDayKey, findTask, isCompleted } from "../tasks/tasks.js";
+import { CTX_SEPARATOR, _ctxLabel, _ctxT, closeContextMenu, ctxAppendItems, ctxHeaderName, ctxReplaceMenu } from "./contextmenu.js";
 
 const _CTX_TEXT_COLORS = [
   ['color_default', 'Default', 'inherit', null],
@@ -738,7 +752,7 @@ function _ctxBackgroundMenu() {
 }
 
 /** The items for a target chosen by chooseContextTarget. */
-function buildContextMenuItems(chosen, event) {
+export function buildContextMenuItems(chosen, event) {
   switch (chosen.kind) {
     case 'text': return _ctxTextFieldMenu(chosen.el);
     case 'image': return _ctxImageMenu(chosen.el, chosen.editor);

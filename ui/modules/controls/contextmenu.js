@@ -1,8 +1,15 @@
-"use strict";
 // Context menus: the application's own right-click menu (themed and scaled like the rest),
 // chosen by what lies under the pointer or the focused element (context-menu key, Shift+F10),
 // walked by the keyboard; and the double-click shortcuts on tasks and day cards.
 // The menus' items are built in contextmenu-menus.js.
+
+import { t } from "../core/i18n.js";
+import { getDocumentZoom } from "../core/utils.js";
+import { openFocusWithTask } from "../focus/picker.js";
+import { noteText } from "../notes/note-ui.js";
+import { openDayDetail } from "../tasks/day-details.js";
+import { findTask, renameTask } from "../tasks/tasks.js";
+import { buildContextMenuItems } from "./contextmenu-menus.js";
 
 const _CTX_SVG = (body) =>
   '<svg viewBox="0 0 24 24" width="16" height="16" fill="none" stroke="currentColor" stroke-width="2" '
@@ -51,24 +58,24 @@ const SVG_ICONS = {
   arrowLeft: _CTX_SVG('<path d="M19 12H5"/><path d="m12 19-7-7 7-7"/>'),
 };
 
-const CTX_SEPARATOR = '---';
+export const CTX_SEPARATOR = '---';
 const _CTX_FALLBACK_SIZE = { width: 210, height: 200 };
 const _CTX_MARGIN = 8;
 
 let _activeMenu = null;
 let _ctxReturnFocus = null;
 
-function _ctxT(key, fallback, vars) {
+export function _ctxT(key, fallback, vars) {
   return typeof t === 'function' ? t(key, fallback, vars) : fallback;
 }
 
-function _ctxLabel(label) {
+export function _ctxLabel(label) {
   const text = String(label == null ? '' : label);
   return typeof noteText === 'function' ? noteText(text) : text;
 }
 
 /** A task name for a menu header: names over 28 characters keep their first 26 and "…". */
-function ctxHeaderName(name) {
+export function ctxHeaderName(name) {
   const chars = Array.from(String(name == null ? '' : name));
   return chars.length > 28 ? chars.slice(0, 26).join('') + '…' : chars.join('');
 }
@@ -149,7 +156,7 @@ function _ctxActionRow(item) {
 }
 
 /** Appends the rows of `items` to `menu` (also used to add rows to a menu already open). */
-function ctxAppendItems(menu, items, before) {
+export function ctxAppendItems(menu, items, before) {
   for (const item of items) {
     let el;
     if (item === CTX_SEPARATOR) {
@@ -183,12 +190,12 @@ function _ctxPlace(menu, clientX, clientY) {
 }
 
 /** Re-places the open menu after rows were added to it. */
-function ctxReplaceMenu() {
+export function ctxReplaceMenu() {
   if (_activeMenu) _ctxPlace(_activeMenu.el, _activeMenu.x, _activeMenu.y);
 }
 
 /** Opens the menu of `items` at the event's pointer; an empty list opens nothing. */
-function openContextMenu(event, items) {
+export function openContextMenu(event, items) {
   if (event) {
     if (typeof event.preventDefault === 'function') event.preventDefault();
     if (typeof event.stopPropagation === 'function') event.stopPropagation();
@@ -223,7 +230,7 @@ function openContextMenu(event, items) {
   return menu;
 }
 
-function closeContextMenu() {
+export function closeContextMenu() {
   if (!_activeMenu) return;
   const { el } = _activeMenu;
   _activeMenu = null;
@@ -433,15 +440,18 @@ function _onDoubleClick(e) {
   }
 }
 
-if (typeof document !== 'undefined') {
-  document.addEventListener('contextmenu', _onContextMenu);
-  document.addEventListener('dblclick', _onDoubleClick);
-  document.addEventListener('keydown', _onContextKey, true);
-  document.addEventListener('click', (e) => {
-    if (_activeMenu && !_activeMenu.el.contains(e.target)) closeContextMenu();
-  }, true);
-  document.addEventListener('scroll', (e) => {
-    if (_activeMenu && !(e.target && e.target.nodeType === 1 && _activeMenu.el.contains(e.target))) closeContextMenu();
-  }, true);
-  window.addEventListener('resize', () => closeContextMenu());
+/** Wires this module into the page; called once, in order, by the start-up in main.js. */
+export function installContextMenu() {
+  if (typeof document !== 'undefined') {
+    document.addEventListener('contextmenu', _onContextMenu);
+    document.addEventListener('dblclick', _onDoubleClick);
+    document.addEventListener('keydown', _onContextKey, true);
+    document.addEventListener('click', (e) => {
+      if (_activeMenu && !_activeMenu.el.contains(e.target)) closeContextMenu();
+    }, true);
+    document.addEventListener('scroll', (e) => {
+      if (_activeMenu && !(e.target && e.target.nodeType === 1 && _activeMenu.el.contains(e.target))) closeContextMenu();
+    }, true);
+    window.addEventListener('resize', () => closeContextMenu());
+  }
 }

@@ -1,7 +1,9 @@
-"use strict";
 // Themed drop-downs over the page's native lists: the hidden native list keeps the value and
 // fires its change event, a trigger button shows the choice, and a floating menu (top layer or a
 // fixed panel) offers the options by pointer and keyboard. Also places any floating panel.
+
+import { getDocumentZoom } from "../core/utils.js";
+import { closeTaskTimePicker } from "../tasks/time-picker.js";
 
 const CUSTOM_SELECT_QUERY = "select.custom-select, select.field-select, .add-row select";
 const _CD_TYPEAHEAD_MS = 700;
@@ -18,7 +20,7 @@ function _cdChevron() {
  * Places a floating panel next to its anchor, in page units (the document zoom divides the window
  * size and the anchor's rectangle). Opens upwards when there is little room below and more above.
  */
-function positionFloatingDropdown(menu, anchor, matchWidth) {
+export function positionFloatingDropdown(menu, anchor, matchWidth) {
   if (!menu || !anchor) return null;
   const zoom = typeof getDocumentZoom === "function" ? getDocumentZoom() : 1;
   const vw = window.innerWidth / zoom;
@@ -106,7 +108,7 @@ function _cdLabelFor(select) {
   return Array.from(document.getElementsByTagName("label")).find((l) => l.htmlFor === select.id) || null;
 }
 
-function buildCustomSelect(select) {
+export function buildCustomSelect(select) {
   if (!select || _cdStates.has(select)) return null;
   const n = ++_cdSeq;
   const container = document.createElement("div");
@@ -217,20 +219,20 @@ function _cdRefresh(state) {
   state.container.classList.toggle("cd-is-disabled", !!state.select.disabled);
 }
 
-function initCustomSelects() {
+export function initCustomSelects() {
   document.querySelectorAll(CUSTOM_SELECT_QUERY).forEach((sel) => {
     if (!_cdStates.has(sel)) buildCustomSelect(sel);
   });
 }
 
-function rebuildCustomSelect(select) {
+export function rebuildCustomSelect(select) {
   const state = _cdStates.get(select);
   if (!state) return;
   if (state.open) _cdClose(state, false);
   _cdRefresh(state);
 }
 
-function rebuildAllCustomSelects() {
+export function rebuildAllCustomSelects() {
   for (const [sel, state] of Array.from(_cdStates)) {
     if (!sel.isConnected) {
       if (state.open) _cdClose(state, false);
@@ -242,7 +244,7 @@ function rebuildAllCustomSelects() {
   initCustomSelects();
 }
 
-function closeAllCustomSelects(except) {
+export function closeAllCustomSelects(except) {
   for (const state of _cdStates.values()) {
     if (state.open && state.container !== except) _cdClose(state, false);
   }

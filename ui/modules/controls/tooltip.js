@@ -1,7 +1,8 @@
-"use strict";
 // Hover descriptions: a themed tooltip for the note-editing tools only. Everywhere else the web
 // view's own hover titles are suppressed by moving them into data-tooltip; the texts stay
 // available as accessible names.
+
+import { getDocumentZoom } from "../core/utils.js";
 
 const TOOLTIP_ID = "vesk-note-tooltip";
 const TOOLTIP_DELAY_MS = 220;
@@ -170,19 +171,22 @@ function _onTipFocusOut(e) {
   if (_tip.control && _tip.control.contains(e.target)) veskHideTooltip();
 }
 
-document.addEventListener("pointerover", _onTipPointerOver, true);
-document.addEventListener("pointerout", _onTipPointerOut, true);
-document.addEventListener("focusin", _onTipFocusIn, true);
-document.addEventListener("focusout", _onTipFocusOut, true);
-document.addEventListener("pointerdown", () => veskHideTooltip(), true);
-document.addEventListener(
-  "keydown",
-  (e) => {
-    if (e.key === "Escape") veskHideTooltip();
-  },
-  true
-);
-window.addEventListener("scroll", () => veskHideTooltip(), true);
-window.addEventListener("resize", () => veskHideTooltip());
-window.addEventListener("blur", () => veskHideTooltip());
-document.addEventListener("vesk-language-change", () => veskHideTooltip());
+/** Wires this module into the page; called once, in order, by the start-up in main.js. */
+export function installTooltip() {
+  document.addEventListener("pointerover", _onTipPointerOver, true);
+  document.addEventListener("pointerout", _onTipPointerOut, true);
+  document.addEventListener("focusin", _onTipFocusIn, true);
+  document.addEventListener("focusout", _onTipFocusOut, true);
+  document.addEventListener("pointerdown", () => veskHideTooltip(), true);
+  document.addEventListener(
+    "keydown",
+    (e) => {
+      if (e.key === "Escape") veskHideTooltip();
+    },
+    true
+  );
+  window.addEventListener("scroll", () => veskHideTooltip(), true);
+  window.addEventListener("resize", () => veskHideTooltip());
+  window.addEventListener("blur", () => veskHideTooltip());
+  document.addEventListener("vesk-language-change", () => veskHideTooltip());
+}

@@ -1,13 +1,35 @@
-"use strict";
 // Application start-up: `_doInit` on `host-bridge-ready` (settings, start view, splash, timers),
 // the window-wide keyboard and drag interception, the teardown when the page goes away, and
 // render batching (`scheduleRender`, `renderAll`).
+
+import { initCustomSelects, rebuildAllCustomSelects } from "../controls/customselect.js";
+import { stopFocusTimer } from "../focus/engine.js";
+import { applyFocusClockScale, nextClockChange, tickClock, updateDateLabel } from "../focus/view.js";
+import { openGoals, renderGoals } from "../goals/goals-view.js";
+import { openGeneralNotes, saveGeneralNote } from "../notes/general-notes.js";
+import { flushNoteSave, openNotes, renderMonthGridOnly, renderMonthNotes } from "../notes/notes.js";
+import { openOverview, renderOverview } from "../overview/overview.js";
+import { checkScheduledNotifications, renderNotifications, updateNotifBtn, updateNotificationBadge } from "../reminders/notifications.js";
+import { openRoutines, renderRoutines } from "../routines/routines-view.js";
+import { _paintAccent, applyFontSize, applyMainLayout, applyResolutionScale, applyTheme, applyVisualPreferences, setAccentColor } from "../settings/appearance.js";
+import { loadSettings, openSettings, renderAllSettingsGrids } from "../settings/settings-view.js";
+import { getContrastColor, getReadableAccentColor } from "../settings/themes.js";
+import { refreshCategoryLookups, refreshCategorySelects, renderCustomCategories } from "../tasks/categories.js";
+import { initRecurrenceControls, updateGoalsSelect } from "../tasks/task-form.js";
+import { renderTemplatePicker } from "../tasks/templates.js";
+import { renderToday } from "../tasks/today.js";
+import { nextTimeProgressChange, renderWeekGrid, updateTimeProgress } from "../tasks/week-grid.js";
+import { _callGuarded, _hasVeskHost, _revealApp } from "./bootstrap.js";
+import { EVENTS, on } from "./events.js";
+import { LANGUAGE_NAMES, _refreshStaticTexts, t } from "./i18n.js";
+import { S, _syncAllToFile, _todayKey, changeLanguage, save, settings } from "./state.js";
+import { initSidebarResizer, setView, showToast } from "./ui.js";
 
 const _SPLASH_DELAY_MS = 600;
 const _SPLASH_REMOVE_MS = 520;
 const _SAFETY_FALLBACK_MS = 2000;
 
-let _appInitialized = false;
+export let _appInitialized = false;
 let _renderPending = new Set();
 let _renderFrame = null;
 let _tornDown = false;
@@ -20,7 +42,7 @@ function _requestFrame(cb) {
 }
 
 /** Runs `fn` once the next frame has been produced (a task queued from that frame). */
-function _afterFirstFrame(fn) {
+export function _afterFirstFrame(fn) {
   _requestFrame(() => setTimeout(fn, 0));
 }
 
@@ -47,8 +69,14 @@ function _runRenderFrame() {
   _runAll(measures, 'measure');
 }
 
+/** Runs `fn` once this frame's redraws are done: focus() and layout reads in the middle of a
+ *  redraw would lay the page out twice. */
+export function _afterRedraws(fn) {
+  scheduleMeasure(fn);
+}
+
 /** Queues render functions for the next display frame; each runs once however often asked. */
-function scheduleRender(...fns) {
+export function scheduleRender(...fns) {
   for (const fn of fns) {
     if (typeof fn === 'function') _renderPending.add(fn);
   }
@@ -56,7 +84,7 @@ function scheduleRender(...fns) {
 }
 
 /** Queues a function that reads layout (or focuses, which lays out) for the next frame, after that frame's renders. */
-function scheduleMeasure(fn) {
+export function scheduleMeasure(fn) {
   if (typeof fn !== 'function') return;
   _measurePending.add(fn);
   if (_renderFrame === null) _renderFrame = _requestFrame(_runRenderFrame);
@@ -75,7 +103,7 @@ function _shownById(id) {
 }
 
 /** Requests the renders that depend on tasks and the calendar. */
-function renderAll() {
+export function renderAll() {
   const fns = [];
   if (typeof renderWeekGrid === 'function') fns.push(renderWeekGrid);
   if (typeof renderToday === 'function') fns.push(renderToday);
@@ -185,7 +213,7 @@ function _clockTick() {
 }
 
 /** Re-arms the clock timer for the next change of anything it draws (after a view or tab switch). */
-function rescheduleClockTick() {
+export function rescheduleClockTick() {
   if (!_clockStarted) return;
   if (_clockTimer !== null) clearTimeout(_clockTimer);
   const now = Date.now();
@@ -368,10 +396,59 @@ function _installTeardown() {
 
 // --- Start ----------------------------------------------------------------------------------------
 
-document.addEventListener('host-bridge-ready', _doInit, { once: true });
+// --- What the views do when the foundation announces a change -----------------------------------
+// One place, in the order the redraws must run: lookups before the lists that show them, the
+// settings controls before the apply functions that read some values back from them.
 
-setTimeout(() => {
-  if (_appInitialized || _hasVeskHost()) return;
-  console.warn('[Vesk] Safety fallback init triggered');
-  _doInit();
-}, _SAFETY_FALLBACK_MS);
+function _runSteps(steps) {
+  for (const step of steps) _callGuarded(step.name, step);
+}
+
+function _refreshPlaceholderTexts() {
+  document.querySelectorAll("[data-placeholder-key]").forEach((el) => {
+    const key = el.getAttribute("data-placeholder-key");
+    const text = t(key);
+    el.setAttribute("data-placeholder", text && text !== key ? text : "");
+  });
+}
+
+function _redrawNotificationCentreIfOpen() {
+  const centre = document.getElementById("notif-panel");
+  if (centre && !centre.hidden && !centre.classList.contains("hidden")) renderNotifications();
+}
+
+/** Wires this module into the page; called once, in order, by the start-up in main.js. */
+export function installApp() {
+  on(EVENTS.languageChanged, (lang) => {
+    _runSteps([
+      refreshCategoryLookups, refreshCategorySelects, renderAll, _refreshStaticTexts, _refreshPlaceholderTexts,
+      updateGoalsSelect, renderAllSettingsGrids, updateNotifBtn, renderCustomCategories, rebuildAllCustomSelects,
+      renderRoutines, renderGoals, _redrawNotificationCentreIfOpen,
+    ]);
+    showToast("info", t("settings_language"), LANGUAGE_NAMES[lang] || lang);
+  });
+  on(EVENTS.staticTextsChanged, rebuildAllCustomSelects);
+  on(EVENTS.dataCleared, () => {
+    _runSteps([refreshCategoryLookups, refreshCategorySelects, renderCustomCategories, renderAll, renderAllSettingsGrids]);
+  });
+  on(EVENTS.settingsReset, () => {
+    _runSteps([
+      loadSettings,
+      function applyResetTheme() { applyTheme(settings.theme || "dark"); },
+      function applyResetAccent() { setAccentColor(settings.accentColor || "#6366f1"); },
+      applyFontSize,
+      function applyResetScale() { applyResolutionScale(true); },
+      applyVisualPreferences,
+      function applyResetLayout() { applyMainLayout(settings.mainLayout); },
+      function applyResetLanguage() { changeLanguage(settings.language); },
+      loadSettings, initCustomSelects, renderAllSettingsGrids, renderAll,
+    ]);
+    scheduleRender(renderToday, renderWeekGrid);
+  });
+  document.addEventListener('host-bridge-ready', _doInit, { once: true });
+  setTimeout(() => {
+    if (_appInitialized || _hasVeskHost()) return;
+    console.warn('[Vesk] Safety fallback init triggered');
+    _doInit();
+  }, _SAFETY_FALLBACK_MS);
+}

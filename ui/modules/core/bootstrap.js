@@ -1,27 +1,29 @@
-"use strict";
 // Runs first, in the document head: inert stand-ins for the host wrappers so that code evaluated
 // before the host bridge (the last module) can already call them. The host bridge replaces them.
 
-var store = {
+import { presentToast } from "./events.js";
+import { t } from "./i18n.js";
+
+export var store = {
   initialData: null,
   setAll() { return Promise.resolve(false); },
   clear() { return Promise.resolve(false); },
   getPath() { return Promise.resolve(''); },
 };
 
-var appNotify = {
+export var appNotify = {
   send() { return Promise.resolve(false); },
 };
 
 /** True when the page runs inside a Vesk host (the host injects `veskHost` before any script). */
-function _hasVeskHost() {
+export function _hasVeskHost() {
   const host = typeof window !== 'undefined' ? window.veskHost : undefined;
   return !!host && typeof host.invoke === 'function';
 }
 
 // The stored workspace is asked for at once, so the host reads and sends it while the page's
 // scripts load; the host bridge, loaded last, takes the answer. `failed` is a synchronous throw.
-var _veskInitialLoad = (function () {
+export var _veskInitialLoad = (function () {
   if (!_hasVeskHost()) return null;
   try {
     const answer = Promise.resolve(window.veskHost.invoke('store_get_all', {}));
@@ -33,21 +35,20 @@ var _veskInitialLoad = (function () {
 })();
 
 /** Lets the interface be drawn: it stays out of layout under the splash until the workspace is read. */
-function _revealApp() {
+export function _revealApp() {
   const app = document.getElementById('app');
   if (app) app.classList.remove('app-starting');
 }
 
 /** A catalog text when the catalogs are loaded, else the English text given. */
-function _veskText(key, english) {
-  return typeof t === 'function' ? t(key, english) : english;
+export function _veskText(key, english) {
+  return t(key, english);
 }
 
 /** Shows a toast when the toast service exists; storage errors use `ms` 0 (until clicked). */
-function _veskToast(type, titleKey, titleEnglish, msgKey, msgEnglish, ms) {
-  if (typeof showToast !== 'function') return -1;
+export function _veskToast(type, titleKey, titleEnglish, msgKey, msgEnglish, ms) {
   try {
-    return showToast(type, _veskText(titleKey, titleEnglish), _veskText(msgKey, msgEnglish), ms);
+    return presentToast(type, _veskText(titleKey, titleEnglish), _veskText(msgKey, msgEnglish), ms);
   } catch (err) {
     console.warn('[Vesk] toast failed:', err);
     return -1;
@@ -55,7 +56,7 @@ function _veskToast(type, titleKey, titleEnglish, msgKey, msgEnglish, ms) {
 }
 
 /** Runs `fn` with `args` when it is a function; a failure is logged with `name`, never thrown. */
-function _callGuarded(name, fn, ...args) {
+export function _callGuarded(name, fn, ...args) {
   if (typeof fn !== 'function') return undefined;
   try {
     return fn(...args);

@@ -1,10 +1,16 @@
-"use strict";
 // Desktop integration on the interface side: the save-then-quit handshake that the tray's quit
 // item starts (`veskQuitAfterSave`), and the settings row for starting with the system.
 // The host commands are reached only through the host bridge's wrappers.
 
+import { saveGeneralNote } from "../notes/general-notes.js";
+import { flushNoteSave } from "../notes/notes.js";
+import { _hasVeskHost } from "./bootstrap.js";
+import { t } from "./i18n.js";
+import { _syncAllToFile, save } from "./state.js";
+import { showToast } from "./ui.js";
+
 /** True when the page runs inside the Vesk host (the command channel exists). */
-function isDesktopApp() {
+export function isDesktopApp() {
   return _hasVeskHost();
 }
 
@@ -18,7 +24,7 @@ function _generalTitleFocused() {
  * Saves everything and asks the host to quit once the data file holds it. Any failure keeps the
  * program open (the save paths show their own toasts). No time-out: a quit waits for the write.
  */
-async function veskQuitAfterSave() {
+export async function veskQuitAfterSave() {
   try {
     if (typeof flushNoteSave === 'function') flushNoteSave();
     if (_generalTitleFocused() && typeof saveGeneralNote === 'function') saveGeneralNote();
@@ -54,7 +60,7 @@ function _autostartSection(box) {
 }
 
 /** Called when the settings view opens: shows the row inside the host and reads the state. */
-function initAutostartSetting() {
+export function initAutostartSetting() {
   const box = _autostartCheckbox();
   if (!box) return Promise.resolve();
   const section = _autostartSection(box);
@@ -106,4 +112,7 @@ function _onHostDownloadFinished(e) {
   }
 }
 
-if (typeof window !== 'undefined') window.addEventListener('vesk-download-finished', _onHostDownloadFinished);
+/** Wires this module into the page; called once, in order, by the start-up in main.js. */
+export function installDesktop() {
+  if (typeof window !== 'undefined') window.addEventListener('vesk-download-finished', _onHostDownloadFinished);
+}

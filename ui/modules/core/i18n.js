@@ -1,13 +1,18 @@
-"use strict";
 // Localisation: the four catalogs register here, `t` looks texts up in the active one, and the
 // document's data-i18n markers are re-applied after every switch. Which language is active at
 // start is decided by the state module.
 
+import { CATALOG_EN } from "../../locales/en.js";
+import { CATALOG_ES } from "../../locales/es.js";
+import { CATALOG_FR } from "../../locales/fr.js";
+import { CATALOG_PT } from "../../locales/pt.js";
+import { EVENTS, emit } from "./events.js";
+
 /** Catalogs by language code, filled by locales/*.js as they load. */
-const VESK_LOCALES = {};
+export const VESK_LOCALES = {};
 
 /** Each language's own name, shown when switching. */
-const LANGUAGE_NAMES = { pt: "Português", en: "English", es: "Español", fr: "Français" };
+export const LANGUAGE_NAMES = { pt: "Português", en: "English", es: "Español", fr: "Français" };
 
 /** Tags for the platform's date and number formatting. */
 const LOCALE_TAGS = { pt: "pt-PT", es: "es-ES", fr: "fr-FR", en: "en-US" };
@@ -33,7 +38,7 @@ function _fillPlaceholders(text, vars) {
  * The text for `key` in the active catalog.
  * t(key, {vars}) | t(key, fallback) | t(key, fallback, {vars})
  */
-function t(key, fallbackOrVars, vars) {
+export function t(key, fallbackOrVars, vars) {
   if (!key) return "";
   key = String(key);
   let text = _catalogText(key);
@@ -48,18 +53,18 @@ function t(key, fallbackOrVars, vars) {
   return values ? _fillPlaceholders(text, values) : text;
 }
 
-function getLocale() {
+export function getLocale() {
   return _i18nLang;
 }
 
 /** Tag for Intl formatting in the active language ("pt-PT", "es-ES", "fr-FR", else "en-US"). */
-function getLocaleTag() {
+export function getLocaleTag() {
   const base = String(_i18nLang || "").split("-")[0];
   return LOCALE_TAGS[base] || "en-US";
 }
 
 /** Activates a catalog and tells the listeners (general notes, note tools, tooltips). */
-function loadLocale(lang, strings) {
+export function loadLocale(lang, strings) {
   _i18nCatalog = strings && typeof strings === "object" ? strings : {};
   _i18nLang = lang ? String(lang) : "en";
   try {
@@ -75,12 +80,12 @@ function registerLocale(lang, strings) {
   loadLocale(lang, strings);
 }
 
-function hasLocale(lang) {
+export function hasLocale(lang) {
   return typeof lang === "string" && Object.prototype.hasOwnProperty.call(VESK_LOCALES, lang);
 }
 
 /** Activates a registered catalog and sets the document language; false when there is none. */
-function activateLocale(lang) {
+export function activateLocale(lang) {
   if (!hasLocale(lang)) return false;
   loadLocale(lang, VESK_LOCALES[lang]);
   if (document.documentElement) document.documentElement.lang = lang;
@@ -117,7 +122,7 @@ function _setProperty(el, name, value) {
 }
 
 /** Re-applies every document marker in the active language. */
-function _refreshStaticTexts() {
+export function _refreshStaticTexts() {
   if (typeof document === "undefined") return;
   let written = false;
   document.querySelectorAll("[data-i18n]").forEach((el) => {
@@ -148,40 +153,11 @@ function _refreshStaticTexts() {
     if (el.hasAttribute("data-placeholder")) written = _setAttr(el, "data-placeholder", text) || written;
   });
   // The custom selects copy these texts: nothing written, nothing to copy again.
-  if (written && typeof rebuildAllCustomSelects === "function") rebuildAllCustomSelects();
+  if (written) emit(EVENTS.staticTextsChanged);
 }
 
-/** Switches the interface language for the user and remembers it. */
-function changeLanguage(lang) {
-  if (!hasLocale(lang)) return;
-  activateLocale(lang);
-  if (typeof settings === "object" && settings) {
-    settings.language = lang;
-    try {
-      localStorage.setItem("sv_settings", JSON.stringify(settings));
-    } catch (e) {
-      console.warn("[Vesk] Could not store the language:", e);
-    }
-  }
-  _callGuarded("refreshCategoryLookups", typeof refreshCategoryLookups === "function" && refreshCategoryLookups);
-  _callGuarded("refreshCategorySelects", typeof refreshCategorySelects === "function" && refreshCategorySelects);
-  _callGuarded("renderAll", typeof renderAll === "function" && renderAll);
-  _refreshStaticTexts();
-  document.querySelectorAll("[data-placeholder-key]").forEach((el) => {
-    const key = el.getAttribute("data-placeholder-key");
-    const text = t(key);
-    el.setAttribute("data-placeholder", text && text !== key ? text : "");
-  });
-  _callGuarded("updateGoalsSelect", typeof updateGoalsSelect === "function" && updateGoalsSelect);
-  _callGuarded("renderAllSettingsGrids", typeof renderAllSettingsGrids === "function" && renderAllSettingsGrids);
-  _callGuarded("updateNotifBtn", typeof updateNotifBtn === "function" && updateNotifBtn);
-  _callGuarded("renderCustomCategories", typeof renderCustomCategories === "function" && renderCustomCategories);
-  _callGuarded("rebuildAllCustomSelects", typeof rebuildAllCustomSelects === "function" && rebuildAllCustomSelects);
-  _callGuarded("renderRoutines", typeof renderRoutines === "function" && renderRoutines);
-  _callGuarded("renderGoals", typeof renderGoals === "function" && renderGoals);
-  const centre = document.getElementById("notif-panel");
-  if (centre && !centre.hidden && !centre.classList.contains("hidden")) _callGuarded("renderNotifications", typeof renderNotifications === "function" && renderNotifications);
-  if (typeof showToast === "function") showToast("info", t("settings_language"), LANGUAGE_NAMES[lang] || lang);
-}
 
-const setAppLanguage = changeLanguage;
+registerLocale("pt", CATALOG_PT);
+registerLocale("en", CATALOG_EN);
+registerLocale("es", CATALOG_ES);
+registerLocale("fr", CATALOG_FR);

@@ -1,8 +1,13 @@
-"use strict";
 // Application state: the workspace `S` and the preferences `settings`, the working copy of the
 // persisted keys ("sv_") held in memory with a best-effort mirror in localStorage, the debounced
 // sync of that copy to the host's data file, and the restore of the file's content at start (the
 // file is the authority).
+
+import { _hasVeskHost, _veskText, _veskToast, store } from "./bootstrap.js";
+import { EVENTS, emit, presentConfirm } from "./events.js";
+import { VESK_LOCALES, activateLocale, hasLocale, loadLocale } from "./i18n.js";
+import { createSyncDelta } from "./sync-delta.js";
+import { setFirstDayOfWeekReader, today } from "./utils.js";
 
 const _STATE_LANGS = ['pt', 'en', 'es', 'fr'];
 const _CLOCK_STYLES = ['minimal', 'ring', 'zen', 'mono'];
@@ -52,14 +57,14 @@ function _isPersistedKey(key) {
   return typeof key === 'string' && (key.startsWith('sv_') || key === _BEFORE_IMPORT_KEY);
 }
 
-function _todayKey() {
+export function _todayKey() {
   if (typeof today === 'function') return today();
   const d = new Date();
   return d.getFullYear() + '-' + String(d.getMonth() + 1).padStart(2, '0') + '-' + String(d.getDate()).padStart(2, '0');
 }
 
 /** The JSON value stored under `key`; `def` when missing, unparsable or null. */
-function load(key, def) {
+export function load(key, def) {
   if (_isPersistedKey(key) && _working.has(key)) {
     const value = _workingValue(key);
     return value === null || value === undefined ? def : value;
@@ -178,7 +183,7 @@ function _systemLanguage() {
 
 const _START_LANGUAGE = _detectStartLanguage();
 
-const SETTINGS_DEFAULTS = Object.freeze({
+export const SETTINGS_DEFAULTS = Object.freeze({
   alarmSound: 'bell',
   volume: 70,
   showSeconds: true,
@@ -244,7 +249,7 @@ function _overlay(target, source) {
 }
 
 /** Replaces stored values the interface cannot show by their defaults. */
-function _normalizeSettings(s, fallbackLanguage) {
+export function _normalizeSettings(s, fallbackLanguage) {
   if (!_STATE_LANGS.includes(s.language)) s.language = fallbackLanguage;
   if (!_CLOCK_STYLES.includes(s.focusStyle)) s.focusStyle = SETTINGS_DEFAULTS.focusStyle;
   if (!_CLOCK_STYLES.includes(s.clockStyle)) s.clockStyle = SETTINGS_DEFAULTS.clockStyle;
@@ -265,12 +270,13 @@ function _activateLanguage(lang) {
   return false;
 }
 
-var settings = _normalizeSettings(_overlay(_copySettingsDefaults(), load('sv_settings', {})), _START_LANGUAGE);
+export var settings = _normalizeSettings(_overlay(_copySettingsDefaults(), load('sv_settings', {})), _START_LANGUAGE);
+setFirstDayOfWeekReader(() => settings.firstDayOfWeek);
 if (!_activateLanguage(settings.language) && document.documentElement) {
   document.documentElement.lang = settings.language;
 }
 
-function _persistSettings() {
+export function _persistSettings() {
   localStorage.setItem('sv_settings', JSON.stringify(settings));
 }
 
@@ -324,7 +330,7 @@ function _buildState() {
 
 // Inside a host the workspace comes from the data file at the ready event; the mirror of a
 // previous run (possibly of another data folder) is not the workspace.
-var S = _hasVeskHost() ? _fallbackState() : _buildState();
+export var S = _hasVeskHost() ? _fallbackState() : _buildState();
 
 // "sv_state" as stored: every field of `S`, with the view fields' defaults.
 function _stateRecord() {
@@ -338,7 +344,7 @@ function _stateRecord() {
 }
 
 /** Marks the workspace changed and schedules the one debounced sync; the sync serialises it. */
-function save() {
+export function save() {
   _working.set('sv_state', _LIVE_STATE);
   _scheduleSync(_SYNC_DEBOUNCE_MS);
   return true;
@@ -384,7 +390,7 @@ function _cancelScheduledSync() {
   }
 }
 
-function _syncScheduled() {
+export function _syncScheduled() {
   return _syncTimer !== null || _syncIdle !== null;
 }
 
@@ -443,7 +449,7 @@ function _installStoreHook() {
 
 // Every persisted key with its value: the workspace straight from memory (the transport
 // serialises it once), the others as parsed, or as their text when it does not parse.
-function _buildSnapshot() {
+export function _buildSnapshot() {
   const snapshot = {};
   for (const key of _working.keys()) snapshot[key] = _workingValue(key);
   return snapshot;
@@ -501,7 +507,7 @@ function _writeSnapshot(snapshot) {
 }
 
 /** Sends every persisted key to the host (the changes since the last write when it can), after any write still in flight. */
-function _syncAllToFile() {
+export function _syncAllToFile() {
   _cancelScheduledSync();
   let snapshot;
   let write;
@@ -603,7 +609,7 @@ function _replaceWorkingCopyWithFile(data) {
 }
 
 /** Overwrites the working copy and both records with the data file's content. */
-function _restoreFromFile() {
+export function _restoreFromFile() {
   try {
     const data = _isPlainObject(store.initialData) ? store.initialData : {};
     const fromHost = _hasVeskHost() && !store.readFailed;
@@ -655,13 +661,24 @@ function _resetStateFields() {
   });
 }
 
-/** Asks, then removes every stored key and resets the workspace and the preferences. */
-function clearAllData() {
-  if (typeof showConfirm !== 'function') {
-    console.warn('[Vesk] clearAllData needs the confirmation dialog');
-    return;
+/** Switches the interface language for the user and remembers it. */
+export function changeLanguage(lang) {
+  if (!hasLocale(lang)) return;
+  activateLocale(lang);
+  settings.language = lang;
+  try {
+    localStorage.setItem('sv_settings', JSON.stringify(settings));
+  } catch (e) {
+    console.warn('[Vesk] Could not store the language:', e);
   }
-  showConfirm({
+  emit(EVENTS.languageChanged, lang);
+}
+
+export const setAppLanguage = changeLanguage;
+
+/** Asks, then removes every stored key and resets the workspace and the preferences. */
+export function clearAllData() {
+  presentConfirm({
     type: 'danger',
     title: _veskText('clear_title', 'Clear all data'),
     msg: _veskText('clear_msg', 'This action removes tasks, goals, notes and history. It cannot be undone.'),
@@ -685,21 +702,13 @@ function _clearAllDataConfirmed() {
     _showSaveError();
   }
   save();
-  _callGuarded('refreshCategoryLookups', typeof refreshCategoryLookups === 'function' && refreshCategoryLookups);
-  _callGuarded('refreshCategorySelects', typeof refreshCategorySelects === 'function' && refreshCategorySelects);
-  _callGuarded('renderCustomCategories', typeof renderCustomCategories === 'function' && renderCustomCategories);
-  _callGuarded('renderAll', typeof renderAll === 'function' && renderAll);
-  _callGuarded('renderAllSettingsGrids', typeof renderAllSettingsGrids === 'function' && renderAllSettingsGrids);
+  emit(EVENTS.dataCleared);
   _veskToast('info', 'clear_ok', 'Data cleared', 'clear_ok_msg', 'All data and settings have been reset to default.', 5000);
 }
 
 /** Asks, then puts every preference back to its default and applies them. */
-function resetSettingsToDefaults() {
-  if (typeof showConfirm !== 'function') {
-    console.warn('[Vesk] resetSettingsToDefaults needs the confirmation dialog');
-    return;
-  }
-  showConfirm({
+export function resetSettingsToDefaults() {
+  presentConfirm({
     type: 'warn',
     title: _veskText('settings_reset_title', 'Reset Settings'),
     msg: _veskText('settings_reset_msg',
@@ -717,46 +726,13 @@ function _resetSettingsConfirmed() {
     console.warn('[Vesk] settings save failed:', err);
     _showSaveError();
   }
-  // Fill the settings controls first: the apply functions read some values back from them.
-  _callGuarded('loadSettings', typeof loadSettings === 'function' && loadSettings);
-  _callGuarded('applyTheme', typeof applyTheme === 'function' && applyTheme, settings.theme || 'dark');
-  _callGuarded('setAccentColor', typeof setAccentColor === 'function' && setAccentColor, settings.accentColor || '#6366f1');
-  _callGuarded('applyFontSize', typeof applyFontSize === 'function' && applyFontSize);
-  _callGuarded('applyResolutionScale', typeof applyResolutionScale === 'function' && applyResolutionScale, true);
-  _callGuarded('applyVisualPreferences', typeof applyVisualPreferences === 'function' && applyVisualPreferences);
-  _callGuarded('applyMainLayout', typeof applyMainLayout === 'function' && applyMainLayout, settings.mainLayout);
-  _callGuarded('changeLanguage', typeof changeLanguage === 'function' && changeLanguage, settings.language);
-  _callGuarded('loadSettings', typeof loadSettings === 'function' && loadSettings);
-  _callGuarded('initCustomSelects', typeof initCustomSelects === 'function' && initCustomSelects);
-  _callGuarded('renderAllSettingsGrids', typeof renderAllSettingsGrids === 'function' && renderAllSettingsGrids);
-  _callGuarded('renderAll', typeof renderAll === 'function' && renderAll);
-  if (typeof scheduleRender === 'function') {
-    const fns = [];
-    if (typeof renderToday === 'function') fns.push(renderToday);
-    if (typeof renderWeekGrid === 'function') fns.push(renderWeekGrid);
-    if (fns.length) scheduleRender(...fns);
-  }
+  emit(EVENTS.settingsReset);
   _veskToast('success', 'settings_reset_ok', 'Settings reset successfully!', '', '', 5000);
 }
 
 // --- Wiring ---------------------------------------------------------------------------------------
 
 _installStoreHook();
-
-function _applyVisualPreferencesNow() {
-  if (typeof applyVisualPreferences !== 'function') return false;
-  try {
-    applyVisualPreferences();
-  } catch (err) {
-    console.warn('[Vesk] applyVisualPreferences failed:', err);
-  }
-  return true;
-}
-
-// The theme module may be evaluated after this one: then apply as soon as the document is parsed.
-if (!_applyVisualPreferencesNow() && document.readyState === 'loading') {
-  document.addEventListener('DOMContentLoaded', _applyVisualPreferencesNow, { once: true });
-}
 
 document.addEventListener('host-bridge-ready', () => {
   _hostDataArrived = true;
@@ -765,12 +741,7 @@ document.addEventListener('host-bridge-ready', () => {
 }, { once: true });
 
 function _flushNotesNow() {
-  if (typeof flushNoteSave !== 'function') return;
-  try {
-    flushNoteSave();
-  } catch (err) {
-    console.warn('[Vesk] flushNoteSave failed:', err);
-  }
+  emit(EVENTS.flushRequested);
 }
 
 // Hidden to the tray or minimised: write what is pending now, the window may not come back.

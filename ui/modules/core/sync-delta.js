@@ -1,4 +1,3 @@
-"use strict";
 // What changed in the stored keys since the last snapshot the data file accepted, as the edits
 // the host's `store_patch` applies: a sync then serialises and sends only the changed records,
 // not the whole workspace. Records are compared by their JSON text (text members by the string
@@ -119,7 +118,7 @@ function _deltaRecord(path, record, prev, out) {
  * `describe(snapshot)` is what to remember after sending it whole. `accept(next, revision)`
  * records what was sent under the name the host now knows it by; `reset()` forgets it.
  */
-function createSyncDelta(recordKey = "sv_state") {
+export function createSyncDelta(recordKey = "sv_state") {
   let base = null;
   let revision = null;
 

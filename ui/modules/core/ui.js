@@ -1,7 +1,24 @@
-"use strict";
 // Views and dialogs: which page is shown (setView) and the header that switches it, the toasts in
 // the corner, the one shared confirmation dialog, the dialog keyboard rules (Escape, Tab trap,
 // N and F shortcuts) and the divider between the week panel and the task list.
+
+import { closeAllCustomSelects, rebuildCustomSelect } from "../controls/customselect.js";
+import { openFocusPicker } from "../focus/picker.js";
+import { onHeaderClockClick, returnToFocus, tickClock, updateDateLabel, updateFocusBanner } from "../focus/view.js";
+import { openGoals } from "../goals/goals-view.js";
+import { saveGeneralNote } from "../notes/general-notes.js";
+import { flushNoteSave, openNotes } from "../notes/notes.js";
+import { closeOverview, openOverview } from "../overview/overview.js";
+import { openNotifications, requestNotif } from "../reminders/notifications.js";
+import { openRoutines } from "../routines/routines-view.js";
+import { openSettings } from "../settings/settings-view.js";
+import { renderToday } from "../tasks/today.js";
+import { renderWeekGrid } from "../tasks/week-grid.js";
+import { _afterFirstFrame, _afterRedraws, rescheduleClockTick } from "./app.js";
+import { setConfirmPresenter, setToastPresenter } from "./events.js";
+import { getLocale, getLocaleTag, hasLocale, t } from "./i18n.js";
+import { S, changeLanguage, save, settings } from "./state.js";
+import { escAttr, escHtml, fmtDate, getDaysShort, getDocumentZoom, getWeekDays, today } from "./utils.js";
 
 const VIEW_IDS = ["main", "notes", "general-notes", "overview", "settings", "goals", "routines", "focus", "year-calendar"];
 
@@ -52,7 +69,7 @@ const CONFIRM_ICONS = {
 const _elCache = new Map();
 
 /** The element with that id; cached while it stays in the document, missing ones never cached. */
-function $(id) {
+export function $(id) {
   const cached = _elCache.get(id);
   if (cached && cached.isConnected) return cached;
   const el = document.getElementById(id);
@@ -72,7 +89,7 @@ function _setShown(el, shown) {
 // ---------------------------------------------------------------------------------------------
 // Views
 
-function setView(name) {
+export function setView(name) {
   if (typeof flushNoteSave === "function") {
     try {
       flushNoteSave();
@@ -110,11 +127,11 @@ function setView(name) {
   if (typeof rescheduleClockTick === "function") rescheduleClockTick();
 }
 
-function openTasks() {
+export function openTasks() {
   setView("main");
 }
 
-function openYearCalendar() {
+export function openYearCalendar() {
   if (typeof openOverview === "function") {
     openOverview("year");
     return;
@@ -188,7 +205,7 @@ function _toastText(text) {
 }
 
 /** Shows a toast and returns its number (-1 when the toast area is missing). ms 0 = until clicked. */
-function showToast(type, title, msg, ms) {
+export function showToast(type, title, msg, ms) {
   const area = $("toast-container");
   if (!area) return -1;
   const kind = type === undefined || type === null ? "info" : String(type);
@@ -257,7 +274,7 @@ function _dropToast(id) {
   if (el) el.remove();
 }
 
-function dismissToast(id) {
+export function dismissToast(id) {
   const el = _toasts.get(id);
   if (!el) return;
   _toasts.delete(id);
@@ -288,7 +305,7 @@ function _confirmParts() {
 }
 
 /** Asks the user; at most one pending pair of callbacks, a later call replaces an earlier one. */
-function showConfirm(options) {
+export function showConfirm(options) {
   const p = _confirmParts();
   if (!p) return;
   const o = options || {};
@@ -346,14 +363,14 @@ function confirmCancel() {
 }
 
 /** Hides the focus picker dialog and nothing else. */
-function closeModal() {
+export function closeModal() {
   const m = $("modal-focus");
   if (!m) return;
   m.classList.add("hidden");
   m.setAttribute("aria-hidden", "true");
 }
 
-function handleOverlayClick(event) {
+export function handleOverlayClick(event) {
   if (event && event.target === event.currentTarget) closeModal();
 }
 
@@ -472,7 +489,7 @@ function _pageZoom() {
 }
 
 /** Reads the remembered width (ignored outside 240…620) and wires the divider. Runs once. */
-function initSidebarResizer() {
+export function initSidebarResizer() {
   const splitter = $("main-splitter");
   const panel = $("week-panel");
   if (!splitter || splitter.dataset.resizerReady) return;
@@ -663,17 +680,23 @@ function _drawStaticFrame() {
   if (_headerClockTimer === null && typeof tickClock !== "function") _headerClockTimer = setInterval(_drawHeaderClock, 10000);
 }
 
-document.addEventListener("keydown", _onDocumentKeyDown);
-_initHeader();
-_initLanguageList();
-(function _wireConfirm() {
-  const ok = $("confirm-ok-btn");
-  const cancel = $("confirm-cancel-btn");
-  if (ok) ok.addEventListener("click", confirmOk);
-  if (cancel) cancel.addEventListener("click", confirmCancel);
-})();
-// Drawn once the stored settings (first weekday, language) are in place, and after each switch.
-document.addEventListener("host-bridge-ready", _drawStaticFrame, { once: true });
-document.addEventListener("vesk-language-change", () => {
-  if (_frameDrawn) _drawStaticFrame();
-});
+/** Wires this module into the page; called once, in order, by the start-up in main.js. */
+export function installUi() {
+  // The foundation shows its storage messages and asks its questions through these.
+  setToastPresenter(showToast);
+  setConfirmPresenter(showConfirm);
+  document.addEventListener("keydown", _onDocumentKeyDown);
+  _initHeader();
+  _initLanguageList();
+  (function _wireConfirm() {
+    const ok = $("confirm-ok-btn");
+    const cancel = $("confirm-cancel-btn");
+    if (ok) ok.addEventListener("click", confirmOk);
+    if (cancel) cancel.addEventListener("click", confirmCancel);
+  })();
+  // Drawn once the stored settings (first weekday, language) are in place, and after each switch.
+  document.addEventListener("host-bridge-ready", _drawStaticFrame, { once: true });
+  document.addEventListener("vesk-language-change", () => {
+    if (_frameDrawn) _drawStaticFrame();
+  });
+}

@@ -1,7 +1,8 @@
-"use strict";
 // Shared conventions: how a calendar day is written (DateKey), how a week is laid out, how
 // durations are spelled and how text is escaped before it goes into markup; the keyed patch that
 // lets a list redraw only the rows whose markup changed; and the one browser-download helper.
+
+import { t } from "./i18n.js";
 
 /** Circumference of the focus ring, in drawing units. */
 const CIRC = 678.58;
@@ -13,17 +14,26 @@ function _pad2(n) {
 }
 
 /** DateKey of the given date's local day: year (unpadded), two-digit month and day. */
-function fmtDate(date) {
+export function fmtDate(date) {
   const d = date instanceof Date ? date : new Date(date);
   return d.getFullYear() + "-" + _pad2(d.getMonth() + 1) + "-" + _pad2(d.getDate());
 }
 
-function today() {
+export function today() {
   return fmtDate(new Date());
 }
 
+// The preferences live in the state module, which imports this one: it hands over how to read the
+// first day of the week instead.
+let _readFirstDayOfWeek = () => undefined;
+
+/** Installed by the state module: answers the `firstDayOfWeek` preference. */
+export function setFirstDayOfWeekReader(read) {
+  _readFirstDayOfWeek = read;
+}
+
 function _weekStartsOnSunday() {
-  const s = typeof settings === "object" && settings ? settings.firstDayOfWeek : undefined;
+  const s = _readFirstDayOfWeek();
   return s === "sun" || s === 0 || s === "0";
 }
 
@@ -31,7 +41,7 @@ function _weekStartsOnSunday() {
  * The seven days of a week as dates at 12:00 local time, so that adding days never crosses a
  * day boundary when the clocks change. `offset` counts weeks from the current one.
  */
-function getWeekDays(offset) {
+export function getWeekDays(offset) {
   const n = Number(offset);
   const weeks = Number.isSafeInteger(n) && Math.abs(n) <= _MAX_WEEK_OFFSET ? n : 0;
   const now = new Date();
@@ -47,7 +57,7 @@ function getWeekDays(offset) {
 }
 
 /** Short weekday names in the active language, Sunday first. */
-function getDaysShort() {
+export function getDaysShort() {
   return ["day_dom_short", "day_seg_short", "day_ter_short", "day_qua_short", "day_qui_short", "day_sex_short", "day_sab_short"].map(
     (k) => (typeof t === "function" ? t(k) : k)
   );
@@ -68,7 +78,7 @@ function getAppTimezone() {
 }
 
 /** Compact duration: "0m", "45m", "2h", "1h 30m". */
-function fmtMins(minutes) {
+export function fmtMins(minutes) {
   const total = Number(minutes) || 0;
   if (total === 0) return "0m";
   if (total < 60) return total + "m";
@@ -78,7 +88,7 @@ function fmtMins(minutes) {
 }
 
 /** Long duration in the active language: "1 hour 1 min", "3 min 5 sec", "40 sec". */
-function fmtDurationFromSecs(seconds) {
+export function fmtDurationFromSecs(seconds) {
   const tr = (k, fb) => (typeof t === "function" ? t(k, fb) : fb);
   const total = Math.max(0, Math.round(Number(seconds) || 0));
   const h = Math.floor(total / 3600);
@@ -99,18 +109,18 @@ function fmtDurationFromSecs(seconds) {
 }
 
 /** Text safe inside markup and double-quoted attributes. False-like values (0 too) give "". */
-function escHtml(value) {
+export function escHtml(value) {
   if (!value) return "";
   return String(value).replace(/&/g, "&amp;").replace(/</g, "&lt;").replace(/>/g, "&gt;").replace(/"/g, "&quot;");
 }
 
 /** escHtml, also safe inside single-quoted attributes. */
-function escAttr(value) {
+export function escAttr(value) {
   return escHtml(value).replace(/'/g, "&#39;");
 }
 
 /** The document's zoom (the resolution scale); 1 when none is set. */
-function getDocumentZoom() {
+export function getDocumentZoom() {
   const root = typeof document !== "undefined" ? document.documentElement : null;
   if (!root) return 1;
   const z = parseFloat(root.style.zoom);
@@ -124,12 +134,6 @@ function getDocumentZoom() {
   return 1;
 }
 
-/** Runs `fn` once this frame's redraws are done (at once outside the app): focus() and layout
- *  reads in the middle of a redraw would lay the page out twice. */
-function _afterRedraws(fn) {
-  if (typeof scheduleMeasure === "function") scheduleMeasure(fn);
-  else fn();
-}
 
 // Container -> Map(key -> { el, html }) of the rows patchKeyedChildren last put there.
 const _keyedRows = new WeakMap();
@@ -140,7 +144,7 @@ const _keyedRows = new WeakMap();
  * focus); only changed rows are parsed, in one go, and a changed row of the same key is brought
  * to its new markup in place (see morphElement). Other children are removed.
  */
-function patchKeyedChildren(container, entries) {
+export function patchKeyedChildren(container, entries) {
   const before = _keyedRows.get(container) || new Map();
   const after = new Map();
   const nodes = new Array(entries.length);
@@ -195,14 +199,14 @@ function patchKeyedChildren(container, entries) {
  * that no longer line up in number. False, with nothing changed, when the two are not the same
  * tag. Typed values of fields are not markup and stay. `next` is consumed.
  */
-function morphElement(el, next) {
+export function morphElement(el, next) {
   if (el.nodeName !== next.nodeName) return false;
   _morphInto(el, next);
   return true;
 }
 
 /** Gives `el` the attributes of `next`, writing only those that differ; children are left alone. */
-function morphAttributes(el, next) {
+export function morphAttributes(el, next) {
   const attrs = el.attributes;
   for (let i = attrs.length - 1; i >= 0; i--) {
     if (!next.hasAttribute(attrs[i].name)) el.removeAttribute(attrs[i].name);
@@ -258,7 +262,7 @@ function _inOrderRuns(positions) {
 const _OFFER_RELEASE_MS = 10000;
 
 /** Offers `text` as a file download (the desktop host saves it into Downloads without asking). */
-function offerDownload(name, text, mime) {
+export function offerDownload(name, text, mime) {
   const blob = new Blob([text], { type: mime || "application/octet-stream" });
   const url = URL.createObjectURL(blob);
   const a = document.createElement("a");

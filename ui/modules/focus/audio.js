@@ -1,7 +1,10 @@
-"use strict";
 // The program's sound source: every alarm and tick is synthesised with the Web Audio API from the
 // tone tables below (no sound files), the repeating alarm with its stop button, and the previews
 // of the settings view. Any failure of the audio layer is silent; the caller's work goes on.
+
+import { t } from "../core/i18n.js";
+import { _persistSettings, settings } from "../core/state.js";
+import { saveSettings } from "../settings/settings-view.js";
 
 const VESK_ALARM_REPEAT_MS = 2500;
 const VESK_ALARM_LIMIT_MS = 600000;
@@ -131,7 +134,7 @@ function _alarmStopButton() {
 }
 
 /** Plays the alarm once; with "alarm" repeats it every 2.5 s with a stop button, for at most 10 minutes. */
-function deliverVeskSound(title, alertMode = "notification") {
+export function deliverVeskSound(title, alertMode = "notification") {
   const sound = _currentAlarmSound();
   playAlarmSound(sound);
   if (alertMode !== "alarm") return;

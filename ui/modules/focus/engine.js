@@ -1,7 +1,16 @@
-"use strict";
 // The focus engine: one countdown or endless pomodoro at a time, charged by the wall clock, the
 // focus history it appends to, the times-up step and the session settings with their ranges.
 // It drives the focus view and the sounds only through their named operations.
+
+import { t } from "../core/i18n.js";
+import { S, SETTINGS_DEFAULTS, _persistSettings, _todayKey, save, settings } from "../core/state.js";
+import { fmtDurationFromSecs, fmtMins, today } from "../core/utils.js";
+import { calcGoalProgress } from "../goals/goals-model.js";
+import { saveSettings } from "../settings/settings-view.js";
+import { findTask, setCompleted } from "../tasks/tasks.js";
+import { renderToday } from "../tasks/today.js";
+import { renderWeekGrid } from "../tasks/week-grid.js";
+import { isFocusZenHidden } from "./view.js";
 
 const FOCUS_MAX_SECS = 86400;
 const FOCUS_TICK_MS = 1000;
@@ -18,7 +27,7 @@ const FOCUS_SETTING_RANGES = Object.freeze({
 });
 
 // Session state: in memory only, never persisted, so a restart never resumes a session.
-const focusEngine = {
+export const focusEngine = {
   timer: null,
   totalSecs: 0,
   remainMs: 0,
@@ -63,7 +72,7 @@ function _focusParseInt(value) {
 
 /** A minute or cycle setting as used by the engine: its integer, or the default when it is
  *  missing, 0, negative or not a number. */
-function focusSetting(key) {
+export function focusSetting(key) {
   const s = typeof settings === "object" && settings ? settings : {};
   const n = _focusParseInt(s[key]);
   return Number.isFinite(n) && n > 0 ? n : _focusDefault(key);
@@ -77,11 +86,11 @@ function focusRecordMinutes(secs) {
 // ---------------------------------------------------------------------------------------------
 // Queries
 
-function isFocusTimerActive() {
+export function isFocusTimerActive() {
   return focusEngine.timer !== null || focusEngine.remainSecs > 0;
 }
 
-function isFocusPaused() {
+export function isFocusPaused() {
   return focusEngine.isPaused;
 }
 
@@ -94,7 +103,7 @@ function getFocusCurrentTask() {
 }
 
 /** The linked task's name, or the free-focus text when there is none (or it was deleted). */
-function focusTaskLabel() {
+export function focusTaskLabel() {
   const task = getFocusCurrentTask();
   return task && task.name ? String(task.name) : _focusT("focus_free_task", "Free focus");
 }
@@ -113,15 +122,8 @@ function _focusClearInterval() {
 }
 
 /** Cancels the repeating timer; the page's teardown calls it, and the session goes with the page. */
-function stopFocusTimer() {
+export function stopFocusTimer() {
   _focusClearInterval();
-}
-
-// A hidden window's timers are throttled; coming back shows the true time at once.
-if (typeof document !== "undefined") {
-  document.addEventListener("visibilitychange", () => {
-    if (!document.hidden && focusEngine.timer !== null) focusTick();
-  });
 }
 
 function _focusRefresh() {
@@ -144,7 +146,7 @@ function _focusNum(v) {
 // ---------------------------------------------------------------------------------------------
 // Session control
 
-function startFocus(taskId, hours, mins, secs) {
+export function startFocus(taskId, hours, mins, secs) {
   const length = focusEngine._pomodoroMode
     ? focusSetting("focusWorkMins") * 60
     : _focusNum(hours) * 3600 + _focusNum(mins) * 60 + _focusNum(secs);
@@ -171,7 +173,7 @@ function startFocus(taskId, hours, mins, secs) {
   return true;
 }
 
-function startPomodoro(taskId) {
+export function startPomodoro(taskId) {
   focusEngine._pomodoroMode = true;
   focusEngine._pomodoroCycle = 1;
   focusEngine._pomodoroPhase = "work";
@@ -187,7 +189,7 @@ function _focusLeavePomodoro() {
 }
 
 /** One tick: charge the wall-clock time since the last one; act only when the shown second changes. */
-function focusTick() {
+export function focusTick() {
   const e = focusEngine;
   if (e.isPaused) return;
   const now = _focusNow();
@@ -216,7 +218,7 @@ function focusTick() {
   _focusCall("updateFocusTime");
 }
 
-function togglePause() {
+export function togglePause() {
   const e = focusEngine;
   if (e.timer === null) {
     if (e.remainSecs > 0) {
@@ -251,7 +253,7 @@ function addFocusMinutes(mins) {
   _focusCall("showToast", "info", "+" + m + " min", _focusT("focus_resumed_msg", "{mins} remaining. Focus!", { mins: left }), 2000);
 }
 
-function endFocus() {
+export function endFocus() {
   const e = focusEngine;
   _focusLeavePomodoro();
   _focusClearInterval();
@@ -361,7 +363,7 @@ function _nextPomodoroPhase() {
 // Times up
 
 /** The estimate comparison of the summary: "" without an estimate. */
-function focusEstimateNote(task, secs) {
+export function focusEstimateNote(task, secs) {
   const mins = task ? Number(task.mins) : 0;
   if (!(mins > 0)) return "";
   const est = mins * 60;
@@ -385,7 +387,7 @@ function _focusGoalNotice(goal) {
   }, _FOCUS_GOAL_NOTICE_MS);
 }
 
-function confirmTaskComplete(markDone) {
+export function confirmTaskComplete(markDone) {
   const task = getFocusCurrentTask();
   const renders = [typeof renderToday === "function" && renderToday, typeof renderWeekGrid === "function" && renderWeekGrid];
   if (task && markDone) {
@@ -400,7 +402,7 @@ function confirmTaskComplete(markDone) {
   dismissTimesUp();
 }
 
-function dismissTimesUp() {
+export function dismissTimesUp() {
   const e = focusEngine;
   _focusCall("hideTimesUp");
   e.remainSecs = 0;
@@ -428,7 +430,7 @@ function clampSessionPreference(key, value) {
   return undefined;
 }
 
-function setSessionPreference(key, value) {
+export function setSessionPreference(key, value) {
   const stored = clampSessionPreference(key, value);
   if (stored === undefined) return;
   settings[key] = stored;
@@ -436,4 +438,14 @@ function setSessionPreference(key, value) {
   if (field && !(field.tagName === "INPUT" && field.type === "checkbox")) field.value = String(stored);
   if (typeof saveSettings === "function") saveSettings();
   else if (typeof _persistSettings === "function") _persistSettings();
+}
+
+/** Wires this module into the page; called once, in order, by the start-up in main.js. */
+export function installFocusEngine() {
+  // A hidden window's timers are throttled; coming back shows the true time at once.
+  if (typeof document !== "undefined") {
+    document.addEventListener("visibilitychange", () => {
+      if (!document.hidden && focusEngine.timer !== null) focusTick();
+    });
+  }
 }

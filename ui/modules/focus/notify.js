@@ -1,10 +1,13 @@
-"use strict";
 // One notice to three places at once: a toast, the notification centre and, unless the user
 // turned notifications off, the operating system's notification.
 
+import { settings } from "../core/state.js";
+import { showToast } from "../core/ui.js";
+import { nativeNotify, pushNotification } from "../reminders/notifications.js";
+
 const NOTIFY_TOAST_MS = 6000;
 
-function notify(kind, title, text) {
+export function notify(kind, title, text) {
   if (typeof showToast === "function") showToast(kind, title, text, NOTIFY_TOAST_MS);
   if (typeof pushNotification === "function") {
     try {

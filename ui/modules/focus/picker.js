@@ -1,6 +1,14 @@
-"use strict";
 // The focus picker: the dialog in which a session is composed (mode, duration, task) before the
 // engine starts it. `openFocusPicker` is the entry point of the F key and the start buttons.
+
+import { rebuildCustomSelect } from "../controls/customselect.js";
+import { t } from "../core/i18n.js";
+import { S, settings } from "../core/state.js";
+import { $, closeModal, handleOverlayClick } from "../core/ui.js";
+import { escAttr, escHtml, fmtDurationFromSecs, fmtMins, today } from "../core/utils.js";
+import { getCategoryLabel } from "../tasks/categories.js";
+import { findTask, isCompleted, taskActiveOnDate } from "../tasks/tasks.js";
+import { focusEngine, focusSetting, startFocus, startPomodoro } from "./engine.js";
 
 const FOCUS_PICKER_FIELDS = Object.freeze({ "picker-hours": 23, "picker-mins": 59, "picker-secs": 59 });
 const FOCUS_PRESETS = Object.freeze([900, 1500, 2700, 3600, 5400, 7200]);
@@ -179,7 +187,7 @@ function _fillPickerTasks() {
   sel.value = "";
 }
 
-function openFocusPicker() {
+export function openFocusPicker() {
   const modal = _fpEl("modal-focus");
   if (!modal) return;
   _fillPickerTasks();
@@ -211,7 +219,7 @@ function _focusPickerTaskControl() {
   }
 }
 
-function openFocusWithTask(taskId) {
+export function openFocusWithTask(taskId) {
   openFocusPicker();
   const sel = _fpEl("picker-task");
   if (!sel) return;
@@ -278,4 +286,7 @@ function _wireFocusPicker() {
   });
 }
 
-_wireFocusPicker();
+/** Wires this module into the page; called once, in order, by the start-up in main.js. */
+export function installFocusPicker() {
+  _wireFocusPicker();
+}

@@ -1,7 +1,15 @@
-"use strict";
 // The face of the focus engine: the full-window focus view (timer and clock panes, hide-all mode
 // and its keys, the times-up overlay), the header clock, date label and background chip, and the
 // display styles and size of the digits. Every write to the page happens only when the text changes.
+
+import { rescheduleClockTick } from "../core/app.js";
+import { getLocale, t } from "../core/i18n.js";
+import { _persistSettings, settings } from "../core/state.js";
+import { $, setView, showToast } from "../core/ui.js";
+import { escAttr, escHtml, fmtDurationFromSecs } from "../core/utils.js";
+import { saveSettings } from "../settings/settings-view.js";
+import { CATEGORY_COLORS, getCategoryLabel } from "../tasks/categories.js";
+import { confirmTaskComplete, dismissTimesUp, endFocus, focusEngine, focusEstimateNote, focusTaskLabel, isFocusTimerActive, togglePause } from "./engine.js";
 
 const FOCUS_STYLES = ["minimal", "ring", "zen", "mono"];
 
@@ -23,10 +31,6 @@ function _fvEl(id) {
 
 function _setText(el, text) {
   if (el && el.textContent !== text) el.textContent = text;
-}
-
-function _setAttr(el, name, value) {
-  if (el && el.getAttribute(name) !== value) el.setAttribute(name, value);
 }
 
 function _p2f(n) {
@@ -125,7 +129,7 @@ function updatePauseUI() {
 
 let _chipTitle = "";
 
-function updateFocusBanner() {
+export function updateFocusBanner() {
   const chip = _fvEl("focus-bg-chip");
   if (!chip) return;
   const e = _engine();
@@ -172,7 +176,7 @@ function switchFocusTab(tab) {
   }
 }
 
-function isFocusZenHidden() {
+export function isFocusZenHidden() {
   return focusZenHidden;
 }
 
@@ -205,7 +209,7 @@ function _openFocusView(tab) {
   }
 }
 
-function returnToFocus() {
+export function returnToFocus() {
   _openFocusView("focus");
 }
 
@@ -213,12 +217,12 @@ function openFocusClock() {
   _openFocusView("clock");
 }
 
-function onHeaderClockClick() {
+export function onHeaderClockClick() {
   if (_engine().timer !== null) returnToFocus();
   else openFocusClock();
 }
 
-function exitFocusView() {
+export function exitFocusView() {
   if (focusZenHidden) toggleFocusZenHideAll();
   if (typeof setView === "function") setView("main");
   updateFocusBanner();
@@ -259,7 +263,7 @@ function _clockScale(value) {
   return n > 0 && Number.isFinite(n) ? n / 100 : 1;
 }
 
-function applyFocusClockScale() {
+export function applyFocusClockScale() {
   const v = typeof settings === "object" && settings ? settings.focusClockScale : undefined;
   document.documentElement.style.setProperty("--focus-clock-scale", String(_clockScale(v)));
 }
@@ -326,7 +330,7 @@ function formatClockText(date, locale, zone, options) {
 
 const _HEADER_CLOCK_OPTIONS = Object.freeze({ hour: "2-digit", minute: "2-digit", hourCycle: "h23" });
 
-function tickClock() {
+export function tickClock() {
   const text = formatClockText(new Date(), _pageLocale(), _clockZone(), _HEADER_CLOCK_OPTIONS);
   _setText(_fvEl("clock-time"), text);
   tickFullscreenClock();
@@ -354,14 +358,14 @@ function tickFullscreenClock() {
 /** When a clock's text next changes: the next second while the full-screen clock is in view
  *  (it may show seconds), otherwise the next minute, the header clock's smallest unit. Zone
  *  offsets are whole minutes, so a minute turns at the same instant in every zone. */
-function nextClockChange(nowMs) {
+export function nextClockChange(nowMs) {
   const now = typeof nowMs === "number" ? nowMs : Date.now();
   const pane = _fvEl("focus-clock-pane");
   const unit = pane && !pane.classList.contains("hidden") && _focusViewShown() ? 1000 : 60000;
   return now - (now % unit) + unit;
 }
 
-function updateDateLabel() {
+export function updateDateLabel() {
   const text = formatClockText(new Date(), _pageLocale(), _clockZone(), { weekday: "long", day: "numeric", month: "long" });
   _setText(_fvEl("date-label"), text.charAt(0).toUpperCase() + text.slice(1));
 }
@@ -505,15 +509,18 @@ function _wireFocusView() {
   updatePauseUI();
 }
 
-_wireFocusView();
-// Texts built in code follow a language switch.
-document.addEventListener("vesk-language-change", () => {
-  const btn = _fvEl("pause-btn");
-  if (btn) delete btn.dataset.state;
-  _chipTitle = "";
-  focusZenHidden = !focusZenHidden;
-  toggleFocusZenHideAll();
-  updatePauseUI();
-  tickClock();
-  updateDateLabel();
-});
+/** Wires this module into the page; called once, in order, by the start-up in main.js. */
+export function installFocusView() {
+  _wireFocusView();
+  // Texts built in code follow a language switch.
+  document.addEventListener("vesk-language-change", () => {
+    const btn = _fvEl("pause-btn");
+    if (btn) delete btn.dataset.state;
+    _chipTitle = "";
+    focusZenHidden = !focusZenHidden;
+    toggleFocusZenHideAll();
+    updatePauseUI();
+    tickClock();
+    updateDateLabel();
+  });
+}

@@ -1,7 +1,17 @@
-"use strict";
 // The goal statistics dialog ("modal-goal-stats"): header, four figure cards computed from the
 // goal and its linked tasks when drawn, and the milestones and task-list tabs where both can be
 // ticked. It closes itself when its goal disappears.
+
+import { t } from "../core/i18n.js";
+import { escAttr, escHtml, today } from "../core/utils.js";
+import { getTaskRecurLabel, isCompleted } from "../tasks/tasks.js";
+import { GOAL_DEFAULT_COLOR, _gmStr, findGoal, goalDesc, goalName, goalStatsModel, goalSubGoals, goalTaskCompletionCount, goalTaskMinutes } from "./goals-model.js";
+import { _gvFocusMemo, _gvRestoreFocus } from "./goals-view.js";
+import { addGoalStatsSubGoal, deleteSubGoal, toggleGoalStatsTaskDayCompletion, toggleSubGoal } from "./goals.js";
+
+// The goal whose statistics are open, and which list they show (memory only).
+export let _activeStatsGoalId = null;
+let _goalStatsFilter = "milestones";
 
 let _gsReturnFocus = null;
 
@@ -229,7 +239,7 @@ function renderGoalStats(goalId) {
   if (memo && typeof _gvRestoreFocus === "function") _gvRestoreFocus(root, memo);
 }
 
-function openGoalStats(goalId) {
+export function openGoalStats(goalId) {
   const modal = _gsModal();
   const goal = findGoal(goalId);
   if (!modal || !goal) return;
@@ -243,7 +253,7 @@ function openGoalStats(goalId) {
   if (first) first.focus({ preventScroll: true });
 }
 
-function closeGoalStatsModal() {
+export function closeGoalStatsModal() {
   const modal = _gsModal();
   _activeStatsGoalId = null;
   if (!modal) return;
@@ -270,53 +280,56 @@ function setGoalStatsFilter(filter) {
 }
 
 /** Redraws the dialog when it shows this goal. */
-function updateGoalStatsIfOpen(goalId) {
+export function updateGoalStatsIfOpen(goalId) {
   if (!_gsIsOpen() || _activeStatsGoalId === null) return;
   if (goalId === undefined || goalId === null || String(goalId) === String(_activeStatsGoalId)) renderGoalStats(_activeStatsGoalId);
 }
 
-(function _wireGoalStats() {
-  if (typeof document === "undefined") return;
-  const modal = _gsModal();
-  if (!modal) return;
-  document.addEventListener("vesk-language-change", () => updateGoalStatsIfOpen());
-  modal.addEventListener("click", (e) => {
-    if (e.target === modal) {
-      closeGoalStatsModal();
-      return;
-    }
-    const btn = e.target.closest("[data-action]");
-    if (!btn || !modal.contains(btn)) return;
-    const gid = _activeStatsGoalId;
-    const action = btn.getAttribute("data-action");
-    if (action === "gs-close") closeGoalStatsModal();
-    else if (action === "gs-tab") {
-      setGoalStatsFilter(btn.getAttribute("data-filter"));
-      const tab = modal.querySelector(".gs-tab.active");
-      if (tab) tab.focus({ preventScroll: true });
-    } else if (action === "gs-ms-toggle") toggleSubGoal(gid, btn.getAttribute("data-sub-id"));
-    else if (action === "gs-ms-delete") deleteSubGoal(gid, btn.getAttribute("data-sub-id"));
-    else if (action === "gs-ms-add") addGoalStatsSubGoal(gid);
-    else if (action === "gs-task-toggle") toggleGoalStatsTaskDayCompletion(btn.getAttribute("data-task-id"), today());
-  });
-  modal.addEventListener("keydown", (e) => {
-    if (e.key === "Escape") {
-      // Closing here gives the focus back to what opened the dialog.
-      e.preventDefault();
-      closeGoalStatsModal();
-      return;
-    }
-    if (e.key === "Enter" && !e.isComposing && e.target.id === "goal-stats-sub-input") {
-      e.preventDefault();
-      addGoalStatsSubGoal(_activeStatsGoalId);
-      return;
-    }
-    const tab = e.target.closest && e.target.closest(".gs-tab");
-    if (tab && (e.key === "ArrowRight" || e.key === "ArrowLeft")) {
-      e.preventDefault();
-      setGoalStatsFilter(tab.getAttribute("data-filter") === "tasks" ? "milestones" : "tasks");
-      const active = modal.querySelector(".gs-tab.active");
-      if (active) active.focus({ preventScroll: true });
-    }
-  });
-})();
+/** Wires this module into the page; called once, in order, by the start-up in main.js. */
+export function installGoalStats() {
+  (function _wireGoalStats() {
+    if (typeof document === "undefined") return;
+    const modal = _gsModal();
+    if (!modal) return;
+    document.addEventListener("vesk-language-change", () => updateGoalStatsIfOpen());
+    modal.addEventListener("click", (e) => {
+      if (e.target === modal) {
+        closeGoalStatsModal();
+        return;
+      }
+      const btn = e.target.closest("[data-action]");
+      if (!btn || !modal.contains(btn)) return;
+      const gid = _activeStatsGoalId;
+      const action = btn.getAttribute("data-action");
+      if (action === "gs-close") closeGoalStatsModal();
+      else if (action === "gs-tab") {
+        setGoalStatsFilter(btn.getAttribute("data-filter"));
+        const tab = modal.querySelector(".gs-tab.active");
+        if (tab) tab.focus({ preventScroll: true });
+      } else if (action === "gs-ms-toggle") toggleSubGoal(gid, btn.getAttribute("data-sub-id"));
+      else if (action === "gs-ms-delete") deleteSubGoal(gid, btn.getAttribute("data-sub-id"));
+      else if (action === "gs-ms-add") addGoalStatsSubGoal(gid);
+      else if (action === "gs-task-toggle") toggleGoalStatsTaskDayCompletion(btn.getAttribute("data-task-id"), today());
+    });
+    modal.addEventListener("keydown", (e) => {
+      if (e.key === "Escape") {
+        // Closing here gives the focus back to what opened the dialog.
+        e.preventDefault();
+        closeGoalStatsModal();
+        return;
+      }
+      if (e.key === "Enter" && !e.isComposing && e.target.id === "goal-stats-sub-input") {
+        e.preventDefault();
+        addGoalStatsSubGoal(_activeStatsGoalId);
+        return;
+      }
+      const tab = e.target.closest && e.target.closest(".gs-tab");
+      if (tab && (e.key === "ArrowRight" || e.key === "ArrowLeft")) {
+        e.preventDefault();
+        setGoalStatsFilter(tab.getAttribute("data-filter") === "tasks" ? "milestones" : "tasks");
+        const active = modal.querySelector(".gs-tab.active");
+        if (active) active.focus({ preventScroll: true });
+      }
+    });
+  })();
+}

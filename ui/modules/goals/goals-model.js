@@ -1,11 +1,16 @@
-"use strict";
 // What a goal is worth on screen: safe readers for stored goal records (which may come from an
 // old file or an import with any shape), progress, deadline state, linked tasks, filtering and
 // the figures of the statistics dialog. Nothing here touches the document or writes the model.
 
-const GOAL_DEFAULT_COLOR = "#6366f1";
-const GOAL_IMAGE_MAX_BYTES = 3 * 1024 * 1024;
-const GOAL_FILTERS = ["all", "active", "completed"];
+import { getLocaleTag, t } from "../core/i18n.js";
+import { S } from "../core/state.js";
+import { today } from "../core/utils.js";
+import { CATEGORY_COLORS, getCategoryLabel } from "../tasks/categories.js";
+import { isCompleted, isRangeTask, taskActiveOnDate } from "../tasks/tasks.js";
+
+export const GOAL_DEFAULT_COLOR = "#6366f1";
+export const GOAL_IMAGE_MAX_BYTES = 3 * 1024 * 1024;
+export const GOAL_FILTERS = ["all", "active", "completed"];
 const _GM_DAY_MS = 86400000;
 // A cover is kept only as a base64 image data URL: nothing else may reach an img src.
 const _GM_IMAGE_RE = /^data:image\/[a-z0-9.+-]+;base64,[a-z0-9+/]*={0,2}$/i;
@@ -26,17 +31,17 @@ function _gmIsObj(v) {
 }
 
 /** Text shown for a stored value: texts as they are, finite numbers written out, anything else empty. */
-function _gmStr(v) {
+export function _gmStr(v) {
   if (typeof v === "string") return v;
   if (typeof v === "number" && Number.isFinite(v)) return String(v);
   return "";
 }
 
-function goalList() {
+export function goalList() {
   return typeof S === "object" && S && Array.isArray(S.goals) ? S.goals : [];
 }
 
-function findGoal(id) {
+export function findGoal(id) {
   if (id === undefined || id === null) return null;
   const want = String(id);
   for (const g of goalList()) {
@@ -45,39 +50,39 @@ function findGoal(id) {
   return null;
 }
 
-function goalName(goal) {
+export function goalName(goal) {
   return _gmIsObj(goal) ? _gmStr(goal.name) : "";
 }
 
-function goalDesc(goal) {
+export function goalDesc(goal) {
   return _gmIsObj(goal) ? _gmStr(goal.desc) : "";
 }
 
-function goalCategory(goal) {
+export function goalCategory(goal) {
   return _gmIsObj(goal) ? _gmStr(goal.category) : "";
 }
 
-function isGoalCompleted(goal) {
+export function isGoalCompleted(goal) {
   return _gmIsObj(goal) && goal.completed === true;
 }
 
 /** The milestones that can be shown: the stored entries that are records. */
-function goalSubGoals(goal) {
+export function goalSubGoals(goal) {
   if (!_gmIsObj(goal) || !Array.isArray(goal.subGoals)) return [];
   return goal.subGoals.filter(_gmIsObj);
 }
 
-function isAllowedGoalImage(v) {
+export function isAllowedGoalImage(v) {
   return typeof v === "string" && _GM_IMAGE_RE.test(v);
 }
 
 /** The cover to show, or "" when the stored value is not an image data URL. */
-function goalImage(goal) {
+export function goalImage(goal) {
   return _gmIsObj(goal) && isAllowedGoalImage(goal.image) ? goal.image : "";
 }
 
 /** The deadline text when it is one, else "". */
-function goalDeadline(goal) {
+export function goalDeadline(goal) {
   return _gmIsObj(goal) && typeof goal.deadline === "string" ? goal.deadline : "";
 }
 
@@ -88,7 +93,7 @@ function _gmTasks() {
 }
 
 /** Every goal id mapped to its linked tasks (not archived), in task-list order. */
-function goalTaskIndex() {
+export function goalTaskIndex() {
   const index = new Map();
   for (const task of _gmTasks()) {
     if (!_gmIsObj(task) || task.archived) continue;
@@ -102,7 +107,7 @@ function goalTaskIndex() {
   return index;
 }
 
-function goalLinkedTasks(goal, index) {
+export function goalLinkedTasks(goal, index) {
   if (!_gmIsObj(goal) || goal.id === undefined || goal.id === null) return [];
   const want = String(goal.id);
   if (index) return index.get(want) || [];
@@ -119,7 +124,7 @@ function _gmDoneToday(task, day) {
  * The goal's progress. The percentage follows the milestones alone (100 once completed);
  * linked tasks are counted beside it but never move it.
  */
-function calcGoalProgress(goal, index) {
+export function calcGoalProgress(goal, index) {
   const subs = goalSubGoals(goal);
   let subDone = 0;
   for (const s of subs) if (s.done === true) subDone++;
@@ -187,7 +192,7 @@ function _gmFormat(date, options) {
  * The state of a deadline against today: { label, cls, days }, or null when there is none.
  * `now` is for tests; it defaults to the current time.
  */
-function getDeadlineStatus(deadline, now) {
+export function getDeadlineStatus(deadline, now) {
   if (typeof deadline !== "string" || !deadline) return null;
   const parts = deadline.split("-");
   if (parts.length !== 3) return null;
@@ -209,7 +214,7 @@ function getDeadlineStatus(deadline, now) {
 // --- Lists -----------------------------------------------------------------------------------
 
 /** Whether a goal passes the filter tab and the (lower-cased) query. */
-function goalMatches(goal, filter, query) {
+export function goalMatches(goal, filter, query) {
   // A record without an id cannot be opened or linked; it stays stored but is not listed.
   if (!_gmIsObj(goal) || goal.id === undefined || goal.id === null) return false;
   const done = isGoalCompleted(goal);
@@ -222,7 +227,7 @@ function goalMatches(goal, filter, query) {
 }
 
 /** Open and completed goals, over all goals whatever the filter. */
-function goalSummaryCounts() {
+export function goalSummaryCounts() {
   let active = 0;
   let completed = 0;
   for (const g of goalList()) {
@@ -249,7 +254,7 @@ function _gmDayMonthYear(date) {
  * The completion lines of a linked task, newest first: each true day of `completions` dated by
  * its recorded time (else the day itself), and a completed range task's time.
  */
-function goalTaskCompletionLines(task) {
+export function goalTaskCompletionLines(task) {
   if (!_gmIsObj(task)) return [];
   const stamps = [];
   const comps = _gmIsObj(task.completions) ? task.completions : {};
@@ -273,7 +278,7 @@ function goalTaskCompletionLines(task) {
   return dated.concat(lines);
 }
 
-function goalTaskCompletionCount(task) {
+export function goalTaskCompletionCount(task) {
   if (!_gmIsObj(task) || !_gmIsObj(task.completions)) return 0;
   let n = 0;
   for (const k of Object.keys(task.completions)) if (task.completions[k] === true) n++;
@@ -321,7 +326,7 @@ function _gmCreatedLabel(goal) {
 }
 
 /** Everything the statistics dialog shows for one goal, computed now. */
-function goalStatsModel(goal, now) {
+export function goalStatsModel(goal, now) {
   const tasks = goalLinkedTasks(goal);
   const progress = calcGoalProgress(goal);
   const deadline = goalDeadline(goal);
@@ -347,6 +352,6 @@ function goalStatsModel(goal, now) {
 }
 
 /** Minutes a linked task shows in the task tab: its estimate, 25 when it has none. */
-function goalTaskMinutes(task) {
+export function goalTaskMinutes(task) {
   return _gmIsObj(task) ? _gmTaskMins(task) : 25;
 }

@@ -1,7 +1,22 @@
-"use strict";
 // The goals page: the list of goal cards with search, filter tabs and summary, the creation form
 // with its cover preview, and the full-page workspace of one goal. Markup is rebuilt from the
 // model on every change; the keyboard focus is carried across each rebuild.
+
+import { rebuildAllCustomSelects } from "../controls/customselect.js";
+import { _callGuarded } from "../core/bootstrap.js";
+import { t } from "../core/i18n.js";
+import { openTasks, setView } from "../core/ui.js";
+import { escAttr, escHtml, fmtMins, today } from "../core/utils.js";
+import { CATEGORY_COLORS, getAllCategories, getCategoryLabel, refreshCategorySelects } from "../tasks/categories.js";
+import { getTaskRecurLabel, isCompleted } from "../tasks/tasks.js";
+import { openGoalStats } from "./goal-stats.js";
+import { GOAL_FILTERS, _gmStr, calcGoalProgress, findGoal, getDeadlineStatus, goalCategory, goalDeadline, goalDesc, goalImage, goalLinkedTasks, goalList, goalMatches, goalName, goalSubGoals, goalSummaryCounts, goalTaskCompletionCount, goalTaskCompletionLines, goalTaskIndex, isAllowedGoalImage, isGoalCompleted } from "./goals-model.js";
+import { _pendingGoalImage, addExpandedSubGoal, addGoal, clearGoalImage, deleteGoal, deleteSubGoal, removeExistingGoalImage, selectGoalImage, setGoalCompletion, toggleExpandedGoalTask, toggleSubGoal, updateGoalCategory, updateGoalDeadline, updateGoalDescription, uploadGoalImageInline } from "./goals.js";
+
+// The list's filter, search and the goal open in its workspace (memory only).
+let _goalFilter = "all";
+let _goalSearchQuery = "";
+export let _expandedGoalId = null;
 
 const GOAL_FORM_FOCUS_DELAY_MS = 80;
 
@@ -48,7 +63,7 @@ function _gvPctBar(cls, pct, label) {
 
 // --- Focus across rebuilds -------------------------------------------------------------------
 
-function _gvFocusMemo(root) {
+export function _gvFocusMemo(root) {
   const el = document.activeElement;
   if (!el || !root || !root.contains(el)) return null;
   const dropdown = el.closest(".custom-dropdown");
@@ -60,7 +75,7 @@ function _gvFocusMemo(root) {
   return memo;
 }
 
-function _gvRestoreFocus(root, memo) {
+export function _gvRestoreFocus(root, memo) {
   if (!memo) return;
   let target = null;
   if (memo.select) {
@@ -83,7 +98,7 @@ function _gvRestoreFocus(root, memo) {
 
 // --- Opening and closing ---------------------------------------------------------------------
 
-function openGoals() {
+export function openGoals() {
   if (typeof setView === "function") setView("goals");
   _gvCall("refreshCategorySelects", typeof refreshCategorySelects === "function" && refreshCategorySelects);
   renderGoals();
@@ -114,7 +129,7 @@ function clearGoalSearch() {
   if (field) field.focus();
 }
 
-function expandGoal(id) {
+export function expandGoal(id) {
   const goal = findGoal(id);
   if (!goal) return;
   _expandedGoalId = goal.id;
@@ -138,7 +153,7 @@ function collapseExpandedGoal() {
 }
 
 /** Opens or closes the creation form; `forceOpen` true or false decides instead of toggling. */
-function toggleGoalCreateForm(forceOpen) {
+export function toggleGoalCreateForm(forceOpen) {
   const form = _gvEl("goal-create-form");
   if (!form) return;
   const open = typeof forceOpen === "boolean" ? forceOpen : form.classList.contains("hidden");
@@ -158,7 +173,7 @@ function toggleGoalCreateForm(forceOpen) {
 }
 
 /** The creation form's cover preview, or the picker button when none is chosen. */
-function renderGoalImagePreview() {
+export function renderGoalImagePreview() {
   const box = _gvEl("goal-image-preview");
   if (!box) return;
   const url = isAllowedGoalImage(_pendingGoalImage) ? _pendingGoalImage : "";
@@ -495,7 +510,7 @@ function _gvWorkspace(goal) {
 }
 
 /** Redraws the goals page: the workspace of the open goal, or the list. */
-function renderGoals() {
+export function renderGoals() {
   const view = _gvEl("view-goals");
   if (!view) return;
   const memo = _gvFocusMemo(view);
@@ -656,35 +671,38 @@ function _gvOnChange(e) {
   else if (el.id === "goal-image-input") selectGoalImage(el);
 }
 
-(function _wireGoalsView() {
-  if (typeof document === "undefined") return;
-  const view = _gvEl("view-goals");
-  if (!view) return;
-  view.addEventListener("click", _gvOnClick);
-  view.addEventListener("keydown", _gvOnKeyDown);
-  view.addEventListener("change", _gvOnChange);
-  view.addEventListener("focusout", (e) => {
-    if (e.target && e.target.id === "goal-ws-deadline") _gvCommitDeadline(e.target);
-  });
-  const on = (id, type, fn) => {
-    const el = _gvEl(id);
-    if (el) el.addEventListener(type, fn);
-  };
-  on("goal-new-btn", "click", () => toggleGoalCreateForm());
-  on("goals-close", "click", closeGoals);
-  on("goal-create-cancel", "click", () => {
-    toggleGoalCreateForm(false);
-    const btn = _gvEl("goal-new-btn");
-    if (btn) btn.focus();
-  });
-  on("goal-create-btn", "click", addGoal);
-  on("goal-image-btn", "click", () => {
-    const input = _gvEl("goal-image-input");
-    if (input) input.click();
-  });
-  on("goal-search", "input", (e) => onGoalSearchInput(e.target.value));
-  on("goal-search-clear", "click", clearGoalSearch);
-  for (const tab of view.querySelectorAll("[data-goal-filter]")) {
-    tab.addEventListener("click", () => setGoalFilter(tab.getAttribute("data-goal-filter")));
-  }
-})();
+/** Wires this module into the page; called once, in order, by the start-up in main.js. */
+export function installGoalsView() {
+  (function _wireGoalsView() {
+    if (typeof document === "undefined") return;
+    const view = _gvEl("view-goals");
+    if (!view) return;
+    view.addEventListener("click", _gvOnClick);
+    view.addEventListener("keydown", _gvOnKeyDown);
+    view.addEventListener("change", _gvOnChange);
+    view.addEventListener("focusout", (e) => {
+      if (e.target && e.target.id === "goal-ws-deadline") _gvCommitDeadline(e.target);
+    });
+    const on = (id, type, fn) => {
+      const el = _gvEl(id);
+      if (el) el.addEventListener(type, fn);
+    };
+    on("goal-new-btn", "click", () => toggleGoalCreateForm());
+    on("goals-close", "click", closeGoals);
+    on("goal-create-cancel", "click", () => {
+      toggleGoalCreateForm(false);
+      const btn = _gvEl("goal-new-btn");
+      if (btn) btn.focus();
+    });
+    on("goal-create-btn", "click", addGoal);
+    on("goal-image-btn", "click", () => {
+      const input = _gvEl("goal-image-input");
+      if (input) input.click();
+    });
+    on("goal-search", "input", (e) => onGoalSearchInput(e.target.value));
+    on("goal-search-clear", "click", clearGoalSearch);
+    for (const tab of view.querySelectorAll("[data-goal-filter]")) {
+      tab.addEventListener("click", () => setGoalFilter(tab.getAttribute("data-goal-filter")));
+    }
+  })();
+}

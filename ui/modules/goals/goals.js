@@ -1,17 +1,27 @@
-"use strict";
 // Goal changes: creating, deleting, completing and reopening goals, their deadline, category,
 // description and cover image, milestones with the "all done" announcement, and ticking linked
 // tasks from the goal's pages. Every change saves at once and redraws what shows the goal.
 
+import { scheduleRender } from "../core/app.js";
+import { _callGuarded } from "../core/bootstrap.js";
+import { t } from "../core/i18n.js";
+import { S, save } from "../core/state.js";
+import { showConfirm, showToast } from "../core/ui.js";
+import { today } from "../core/utils.js";
+import { notify } from "../focus/notify.js";
+import { renderOverview } from "../overview/overview.js";
+import { updateGoalsSelect } from "../tasks/task-form.js";
+import { _uniqueId, findTask, isCompleted, setCompleted } from "../tasks/tasks.js";
+import { renderToday } from "../tasks/today.js";
+import { renderWeekGrid } from "../tasks/week-grid.js";
+import { _activeStatsGoalId, closeGoalStatsModal, updateGoalStatsIfOpen } from "./goal-stats.js";
+import { GOAL_IMAGE_MAX_BYTES, findGoal, goalList, goalName, goalSubGoals, isAllowedGoalImage, isGoalCompleted } from "./goals-model.js";
+import { _expandedGoalId, expandGoal, renderGoalImagePreview, renderGoals, toggleGoalCreateForm } from "./goals-view.js";
+
 const _GA_NAME_FLASH_MS = 900;
 
-// View state shared with the goals view (memory only).
-let _goalFilter = "all";
-let _goalSearchQuery = "";
-let _expandedGoalId = null;
-let _pendingGoalImage = null;
-let _activeStatsGoalId = null;
-let _goalStatsFilter = "milestones";
+// A cover image chosen before the goal exists (memory only).
+export let _pendingGoalImage = null;
 
 function _gaText(key, fallback, vars) {
   return typeof t === "function" ? t(key, fallback, vars) : fallback;
@@ -69,7 +79,7 @@ function _gaRefreshTaskForm() {
 // --- Creating and deleting -------------------------------------------------------------------
 
 /** Creates a goal from the creation form and opens it. */
-function addGoal() {
+export function addGoal() {
   const nameEl = _gaField("goal-name");
   const name = nameEl ? nameEl.value.trim() : "";
   if (!name) {
@@ -127,7 +137,7 @@ function _gaRemoveGoal(goal) {
 }
 
 /** Deletes a goal after asking; its tasks stay and lose the link. */
-function deleteGoal(id) {
+export function deleteGoal(id) {
   const goal = findGoal(id);
   if (!goal) return;
   if (typeof showConfirm !== "function") {
@@ -146,7 +156,7 @@ function deleteGoal(id) {
 // --- Goal fields -----------------------------------------------------------------------------
 
 /** Completes (ticking every milestone) or reopens a goal. */
-function setGoalCompletion(goalId, value) {
+export function setGoalCompletion(goalId, value) {
   const goal = findGoal(goalId);
   if (!goal) return;
   goal.completed = !!value;
@@ -161,7 +171,7 @@ function setGoalCompletion(goalId, value) {
   _gaScheduleDayLists();
 }
 
-function updateGoalDeadline(goalId, newDate) {
+export function updateGoalDeadline(goalId, newDate) {
   const goal = findGoal(goalId);
   if (!goal) return;
   const value = typeof newDate === "string" ? newDate.trim() : "";
@@ -176,7 +186,7 @@ function updateGoalDeadline(goalId, newDate) {
   );
 }
 
-function updateGoalCategory(goalId, newCat) {
+export function updateGoalCategory(goalId, newCat) {
   const goal = findGoal(goalId);
   if (!goal) return;
   const value = typeof newCat === "string" ? newCat.trim() : "";
@@ -187,7 +197,7 @@ function updateGoalCategory(goalId, newCat) {
 }
 
 /** Runs when the description field loses its edit; saves without redrawing. */
-function updateGoalDescription(goalId, newDesc) {
+export function updateGoalDescription(goalId, newDesc) {
   const goal = findGoal(goalId);
   if (!goal) return;
   const value = typeof newDesc === "string" ? newDesc.trim() : "";
@@ -228,21 +238,21 @@ function _gaReadImage(input, done) {
 }
 
 /** The creation form's picture: kept as the pending image and shown as a preview. */
-function selectGoalImage(input) {
+export function selectGoalImage(input) {
   _gaReadImage(input, (url) => {
     _pendingGoalImage = url;
     if (typeof renderGoalImagePreview === "function") renderGoalImagePreview();
   });
 }
 
-function clearGoalImage() {
+export function clearGoalImage() {
   _pendingGoalImage = null;
   const input = _gaField("goal-image-input");
   if (input) input.value = "";
   if (typeof renderGoalImagePreview === "function") renderGoalImagePreview();
 }
 
-function uploadGoalImageInline(id, input) {
+export function uploadGoalImageInline(id, input) {
   _gaReadImage(input, (url) => {
     const goal = findGoal(id);
     if (!goal) return;
@@ -253,7 +263,7 @@ function uploadGoalImageInline(id, input) {
   });
 }
 
-function removeExistingGoalImage(id) {
+export function removeExistingGoalImage(id) {
   const goal = findGoal(id);
   if (!goal) return;
   delete goal.image;
@@ -284,16 +294,16 @@ function _gaAddSubGoal(goalId, field) {
 }
 
 /** Adds the milestone typed in the workspace. */
-function addExpandedSubGoal(goalId) {
+export function addExpandedSubGoal(goalId) {
   return _gaAddSubGoal(goalId, _gaField("goal-ws-sub-input"));
 }
 
 /** Adds the milestone typed in the statistics dialog. */
-function addGoalStatsSubGoal(goalId) {
+export function addGoalStatsSubGoal(goalId) {
   return _gaAddSubGoal(goalId, _gaField("goal-stats-sub-input"));
 }
 
-function toggleSubGoal(goalId, subId) {
+export function toggleSubGoal(goalId, subId) {
   const goal = findGoal(goalId);
   const sub = goal ? _gaFindSub(goal, subId) : null;
   if (!sub) return;
@@ -303,7 +313,7 @@ function toggleSubGoal(goalId, subId) {
   checkGoalSubGoalCompletion(goal);
 }
 
-function deleteSubGoal(goalId, subId) {
+export function deleteSubGoal(goalId, subId) {
   const goal = findGoal(goalId);
   const sub = goal ? _gaFindSub(goal, subId) : null;
   if (!sub) return;
@@ -337,11 +347,11 @@ function _gaFlipTask(taskId, day) {
 }
 
 /** Flips a linked task's completion for today, from the workspace. */
-function toggleExpandedGoalTask(taskId) {
+export function toggleExpandedGoalTask(taskId) {
   _gaFlipTask(taskId, today());
 }
 
 /** Flips a linked task's completion for a day, from the statistics dialog. */
-function toggleGoalStatsTaskDayCompletion(taskId, dateStr) {
+export function toggleGoalStatsTaskDayCompletion(taskId, dateStr) {
   _gaFlipTask(taskId, typeof dateStr === "string" && dateStr ? dateStr : today());
 }

@@ -1,7 +1,18 @@
-"use strict";
 // General notes: the notebook view of titled, undated notes (`view-general-notes`), the switch
 // between daily and general notes, the operations on `S.generalNotes` and the export through the
 // host. The editor surface, the sanitiser and the autosave are the day notes' own.
+
+import { _hasVeskHost } from "../core/bootstrap.js";
+import { getLocaleTag, t } from "../core/i18n.js";
+import { S, save } from "../core/state.js";
+import { dismissToast, setView, showConfirm, showToast } from "../core/ui.js";
+import { escAttr, escHtml, patchKeyedChildren } from "../core/utils.js";
+import { notify } from "../focus/notify.js";
+import { GENERAL_NOTE_TITLE_MAX, buildGeneralNoteDocument, filterGeneralNotes, generalNoteExcerpt, newGeneralNoteId, pruneGeneralNoteIndex } from "./general-search.js";
+import { offerHtmlDownload } from "./note-media.js";
+import { buildNoteToolbar } from "./note-ribbon.js";
+import { bindNoteTranslations, forgetNoteSelection, installNoteEditorSurface, noteText, updateNotePlaceholder } from "./note-ui.js";
+import { closeNotes, flushNoteSave, loadNoteEditorHtml, openNotes, sanitizeEditorHtml, sanitizeNoteHtml, saveSelectedNote } from "./notes.js";
 
 let _gnSelected; // the view's copy of the selected id; undefined until first read
 let _gnBuilt = false;
@@ -197,7 +208,7 @@ function generalNoteRecord() {
   return _gnFind(_gnSelectedId()) || _gnFind(S.selectedGeneralNote);
 }
 
-function openGeneralNotes() {
+export function openGeneralNotes() {
   buildGeneralNotesView();
   if (typeof setView === 'function') setView('general-notes');
   if (typeof installNoteEditorSurface === 'function') installNoteEditorSurface(_gnEl('view-general-notes'));
@@ -231,7 +242,7 @@ function createGeneralNote() {
   return note;
 }
 
-function selectGeneralNote(id) {
+export function selectGeneralNote(id) {
   _gnFlush();
   if (!_gnFind(id)) return;
   _gnSetSelected(id);
@@ -260,7 +271,7 @@ function loadGeneralNote() {
   _gnStatus(_gnCopy('Guardado automaticamente'));
 }
 
-function saveGeneralNote() {
+export function saveGeneralNote() {
   const note = _gnFind(_gnSelectedId());
   const editor = _gnEl('general-note-editor');
   if (!note || !editor || editor.dataset.noteId !== note.id) return;
@@ -417,4 +428,7 @@ async function exportGeneralNote() {
   }
 }
 
-if (typeof document !== 'undefined') document.addEventListener('host-bridge-ready', buildGeneralNotesView, { once: true });
+/** Wires this module into the page; called once, in order, by the start-up in main.js. */
+export function installGeneralNotes() {
+  if (typeof document !== 'undefined') document.addEventListener('host-bridge-ready', buildGeneralNotesView, { once: true });
+}

@@ -1,9 +1,12 @@
-"use strict";
 // The general notes' list logic without the page: plain text and excerpts of note markup, the
 // order of the list and the search, which matches the query as literal text (never a pattern),
 // over a per-note index kept until the note's title or markup changes.
 
-const GENERAL_NOTE_TITLE_MAX = 180;
+import { getLocaleTag } from "../core/i18n.js";
+import { escHtml } from "../core/utils.js";
+import { sanitizeNoteHtml } from "./notes.js";
+
+export const GENERAL_NOTE_TITLE_MAX = 180;
 const GENERAL_NOTE_EXCERPT_MAX = 100;
 
 // id -> { title, html, text, hasImage, haystack, locale }: rebuilt only when the note changes,
@@ -59,14 +62,14 @@ function _indexOf(note, locale = _searchLocale()) {
 }
 
 /** Drops index entries of notes no longer in the list (a deleted note's text leaves memory). */
-function pruneGeneralNoteIndex(notes) {
+export function pruneGeneralNoteIndex(notes) {
   if (_generalIndex.size <= notes.length) return;
   const ids = new Set(notes.map((n) => n && n.id));
   for (const id of _generalIndex.keys()) if (!ids.has(id)) _generalIndex.delete(id);
 }
 
 /** The notes to show for `query`: pinned first, then newest first, stable on equal keys. */
-function filterGeneralNotes(notes, query) {
+export function filterGeneralNotes(notes, query) {
   const list = Array.isArray(notes) ? notes.filter((n) => n && typeof n === 'object') : [];
   const ordered = list
     .map((note, index) => ({ note, index }))
@@ -85,14 +88,14 @@ function filterGeneralNotes(notes, query) {
 }
 
 /** The card's excerpt: the first 100 characters of text, else the image or blank-page text. */
-function generalNoteExcerpt(note, copy) {
+export function generalNoteExcerpt(note, copy) {
   const entry = _indexOf(note);
   if (entry.text) return Array.from(entry.text).slice(0, GENERAL_NOTE_EXCERPT_MAX).join('');
   return entry.hasImage ? copy('Imagem anexada') : copy('Uma página em branco, à sua espera.');
 }
 
 /** A version-4 UUID in its 36-character form. */
-function newGeneralNoteId() {
+export function newGeneralNoteId() {
   const c = typeof crypto === 'object' && crypto ? crypto : null;
   if (c && typeof c.randomUUID === 'function') return c.randomUUID();
   const b = new Uint8Array(16);
@@ -105,7 +108,7 @@ function newGeneralNoteId() {
 }
 
 /** The stand-alone document of an exported note. */
-function buildGeneralNoteDocument(title, html) {
+export function buildGeneralNoteDocument(title, html) {
   return '<!DOCTYPE html><html><head><meta charset="UTF-8"><title>' + escHtml(title) + '</title><style>'
     + 'body{font-family:system-ui;max-width:800px;margin:40px auto;padding:20px;line-height:1.8;display:flow-root}'
     + 'img{max-width:100%;height:auto}table{width:100%;border-collapse:collapse}td,th{border:1px solid #ccc;padding:10px}'

@@ -1,7 +1,13 @@
-"use strict";
 // The insert tools of the note editors: checklists, code, quotes, dividers, the date stamp,
 // links (dialog and opening outside the program) and tables (dialog, editing bar and
 // `editNoteTable`). Every change goes through the editor's undoable insertion or its commands.
+
+import { _hasVeskHost } from "../core/bootstrap.js";
+import { showToast } from "../core/ui.js";
+import { escAttr, escHtml } from "../core/utils.js";
+import { _commandEditor, updateEditorToolbarState } from "./note-ribbon.js";
+import { _noteEditorHidden, _noteEditorOf, bindNoteTranslations, getActiveNoteEditor, insertNoteHtml, noteText, placeNoteCaret, rememberNoteSelection, replaceNoteNode, restoreNoteSelection, selectionMayBeInNote, updateNotePlaceholder } from "./note-ui.js";
+import { _nText, _noteLocale, saveSelectedNote } from "./notes.js";
 
 const _NBSP = '\u00a0';
 const _EMPTY_P = '<p><br></p>';
@@ -36,12 +42,12 @@ function _afterTool(editor) {
 
 // --- Checklists, code, quotes, rules ----------------------------------------------------------------
 
-function noteChecklistItemHtml(html, checked) {
+export function noteChecklistItemHtml(html, checked) {
   return '<li class="note-todo-item' + (checked ? ' checked' : '') + '"><span class="note-checkbox" contenteditable="false" role="checkbox" aria-checked="'
     + (checked ? 'true' : 'false') + '"></span>' + html + '</li>';
 }
 
-function insertNoteChecklist() {
+export function insertNoteChecklist() {
   const editor = _toolEditor();
   if (!editor) return;
   const range = _selectionIn(editor);
@@ -57,7 +63,7 @@ function insertNoteChecklist() {
   _afterTool(editor);
 }
 
-function insertNoteCode() {
+export function insertNoteCode() {
   const editor = _toolEditor();
   if (!editor) return;
   const range = _selectionIn(editor);
@@ -68,7 +74,7 @@ function insertNoteCode() {
   _afterTool(editor);
 }
 
-function insertNoteBlockquote() {
+export function insertNoteBlockquote() {
   const editor = _toolEditor();
   if (!editor) return;
   const range = _selectionIn(editor);
@@ -86,14 +92,14 @@ function insertNoteBlockquote() {
   _afterTool(editor);
 }
 
-function insertNoteHorizontalRule() {
+export function insertNoteHorizontalRule() {
   const editor = _toolEditor();
   if (!editor) return;
   insertNoteHtml(editor, '<hr>' + _EMPTY_P);
   _afterTool(editor);
 }
 
-function insertNoteDateTime() {
+export function insertNoteDateTime() {
   const editor = _toolEditor();
   if (!editor) return;
   let stamp = '';
@@ -118,7 +124,7 @@ function _parseLink(href) {
 }
 
 /** Opens an http, https or mailto link outside the program; any other scheme does nothing. */
-async function openVeskLink(href) {
+export async function openVeskLink(href) {
   const url = _parseLink(href);
   if (!url) return false;
   let ok = false;
@@ -206,7 +212,7 @@ function _field(labelText, type, value, extra) {
   return { label, input };
 }
 
-function openNoteLinkDialog() {
+export function openNoteLinkDialog() {
   const editor = _commandEditor() || getActiveNoteEditor();
   const range = editor ? _selectionIn(editor) : null;
   const selected = range ? range.toString() : '';
@@ -249,7 +255,7 @@ function insertNoteTable(editor, rows, cols) {
   return ok;
 }
 
-function openNoteTableDialog() {
+export function openNoteTableDialog() {
   let rows;
   let cols;
   _openNoteDialog(noteText('Tabela'), noteText('Escolha um tamanho na grelha ou ajuste-o abaixo.'), (body, api) => {
@@ -311,7 +317,7 @@ const _TABLE_ACTIONS = [
 ];
 
 /** The seven table actions for a cell, each with its label and what it runs. */
-function noteTableActions(cell) {
+export function noteTableActions(cell) {
   return _TABLE_ACTIONS.map(([action, pt]) => ({ action, label: noteText(pt), run: () => editNoteTable(cell, action) }));
 }
 
@@ -320,7 +326,7 @@ function _tableRows(table) {
 }
 
 /** Adds, removes or deletes rows and columns on a copy of the table, in one undoable step. */
-function editNoteTable(cell, action) {
+export function editNoteTable(cell, action) {
   const table = cell && cell.closest ? cell.closest('table') : null;
   const editor = table ? _noteEditorOf(table) : null;
   if (!editor) return false;
@@ -465,11 +471,14 @@ function _updateTableBars() {
   _tableBarFor(wrap).classList.remove('hidden');
 }
 
-if (typeof document !== 'undefined') {
-  document.addEventListener('selectionchange', _updateTableBars);
-  document.addEventListener('mousedown', (e) => {
-    if (!_tableBarCell) return;
-    const wrap = _tableBarCell.closest('.month-note-editor-wrap');
-    if (wrap && !wrap.contains(e.target)) _hideTableBars();
-  });
+/** Wires this module into the page; called once, in order, by the start-up in main.js. */
+export function installNoteActions() {
+  if (typeof document !== 'undefined') {
+    document.addEventListener('selectionchange', _updateTableBars);
+    document.addEventListener('mousedown', (e) => {
+      if (!_tableBarCell) return;
+      const wrap = _tableBarCell.closest('.month-note-editor-wrap');
+      if (wrap && !wrap.contains(e.target)) _hideTableBars();
+    });
+  }
 }

@@ -1,7 +1,11 @@
-"use strict";
 // Images in notes: the file check (types and the 5 MB limit), insertion as a data URL through
 // the editor's undoable insertion, the hidden file chooser, and the image editor dialog (crop,
 // rotate, flip, size, description, alignment).
+
+import { showToast } from "../core/ui.js";
+import { escAttr } from "../core/utils.js";
+import { _noteEditorHidden, _noteEditorOf, getActiveNoteEditor, insertNoteHtml, rememberNoteSelection, replaceNoteNode, restoreNoteSelection, setLastNoteEditor } from "./note-ui.js";
+import { _nText, flushNoteSave, sanitizeNoteHtml, saveSelectedNote } from "./notes.js";
 
 const NOTE_IMAGE_TYPES = ['image/png', 'image/jpeg', 'image/webp', 'image/gif'];
 const NOTE_IMAGE_MAX_BYTES = 5 * 1024 * 1024;
@@ -43,7 +47,7 @@ function _imageTargetEditor(preferred) {
 }
 
 /** Checks the file and inserts it at the caret as an image paragraph; false when refused. */
-async function insertNoteImageFile(file, editor) {
+export async function insertNoteImageFile(file, editor) {
   if (!validNoteImageFile(file)) return false;
   let url;
   try {
@@ -76,7 +80,7 @@ function _noteImageInput() {
   return input;
 }
 
-function triggerNoteImageUpload() {
+export function triggerNoteImageUpload() {
   const editor = getActiveNoteEditor();
   if (editor) {
     rememberNoteSelection(editor);
@@ -367,9 +371,12 @@ function openNoteImageEditor(image) {
   q('[data-f="width"]').focus();
 }
 
-if (typeof document !== 'undefined') {
-  document.addEventListener('dblclick', (e) => {
-    const img = e.target && e.target.tagName === 'IMG' ? e.target : null;
-    if (img && _noteEditorOf(img)) openNoteImageEditor(img);
-  });
+/** Wires this module into the page; called once, in order, by the start-up in main.js. */
+export function installNoteImages() {
+  if (typeof document !== 'undefined') {
+    document.addEventListener('dblclick', (e) => {
+      const img = e.target && e.target.tagName === 'IMG' ? e.target : null;
+      if (img && _noteEditorOf(img)) openNoteImageEditor(img);
+    });
+  }
 }

@@ -1,7 +1,11 @@
-"use strict";
 // Notes leaving the program: a day or a month as a stand-alone HTML document (built from the
 // sanitised markup) handed to the web view as a download. Inside the desktop window the host
 // saves it in the Downloads folder and the page says where (core/desktop.js).
+
+import { settings } from "../core/state.js";
+import { showToast } from "../core/ui.js";
+import { escAttr, escHtml, offerDownload } from "../core/utils.js";
+import { _fmtNoteDate, _nText, _noteKey, _noteLocale, _selectedNoteKey, _shownMonth, flushNoteSave, getDayNoteHtml, noteHasContent, sanitizeNoteHtml } from "./notes.js";
 
 const _DAY_EXPORT_STYLE = 'body{font-family:system-ui;max-width:700px;margin:40px auto;padding:0 20px;color:#222;line-height:1.7}'
   + 'h1{font-size:1.4rem;border-bottom:1px solid #ddd;padding-bottom:8px}'
@@ -63,7 +67,7 @@ function buildMonthExport(first) {
 }
 
 /** Offers `text` as an HTML file download (the desktop host saves it into Downloads). */
-function offerHtmlDownload(name, text) {
+export function offerHtmlDownload(name, text) {
   offerDownload(name, text, 'text/html;charset=utf-8');
 }
 
@@ -73,7 +77,7 @@ function _nothingToExport() {
   }
 }
 
-function exportCurrentNote() {
+export function exportCurrentNote() {
   flushNoteSave();
   const doc = buildDayExport(_selectedNoteKey());
   if (!doc) return _nothingToExport();
@@ -83,7 +87,7 @@ function exportCurrentNote() {
   }
 }
 
-function exportMonthNotes() {
+export function exportMonthNotes() {
   flushNoteSave();
   const doc = buildMonthExport(_shownMonth());
   if (!doc) return _nothingToExport();

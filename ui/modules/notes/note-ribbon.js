@@ -1,7 +1,12 @@
-"use strict";
 // The toolbar above every note editor: its buttons, the editing commands they run through the
 // web view's editing layer (so undo keeps them), the text colour and highlight tools, and the
 // pressed state that follows the caret.
+
+import { insertNoteBlockquote, insertNoteChecklist, insertNoteCode, insertNoteDateTime, insertNoteHorizontalRule, openNoteLinkDialog, openNoteTableDialog } from "./note-actions.js";
+import { triggerNoteImageUpload } from "./note-images.js";
+import { exportCurrentNote, exportMonthNotes } from "./note-media.js";
+import { _lastNoteEditor, _noteEditorHidden, _noteEditorOf, noteText, rememberNoteSelection, restoreNoteSelection, setLastNoteEditor, updateNotePlaceholder } from "./note-ui.js";
+import { _nText, clearSelectedNote, saveSelectedNote } from "./notes.js";
 
 const NOTE_HIGHLIGHTS = [
   ['#fef08a', 'hl_yellow', 'Yellow'],
@@ -102,7 +107,7 @@ function _ribbonTitle(key, fallback) {
 }
 
 /** Fills `container` (class month-note-tools) with the toolbar; `options.day` adds the day-only tools. */
-function buildNoteToolbar(container, options) {
+export function buildNoteToolbar(container, options) {
   const isDay = !!(options && options.day);
   container.classList.add('month-note-tools');
   container.setAttribute('role', 'toolbar');
@@ -194,7 +199,7 @@ function _toolbarEditor(toolbar) {
 }
 
 /** Re-applies the toolbar titles after a language change. */
-function refreshNoteToolbars() {
+export function refreshNoteToolbars() {
   for (const bar of document.querySelectorAll('.month-note-tools')) {
     if (bar.getAttribute('role') === 'toolbar') bar.setAttribute('aria-label', _nText('notes_formatting', 'Text formatting'));
     for (const btn of bar._noteTools || []) {
@@ -205,7 +210,7 @@ function refreshNoteToolbars() {
   }
 }
 
-function _commandEditor() {
+export function _commandEditor() {
   const focused = _noteEditorOf(document.activeElement);
   if (focused) return focused;
   if (_lastNoteEditor && _lastNoteEditor.isConnected && !_noteEditorHidden(_lastNoteEditor)) return _lastNoteEditor;
@@ -222,7 +227,7 @@ function _exec(command, value) {
 }
 
 /** Runs an editing command on the active editor, then saves and refreshes the toolbar. */
-function execNoteCommand(command, value) {
+export function execNoteCommand(command, value) {
   const editor = _commandEditor();
   if (!editor) return;
   restoreNoteSelection(editor);
@@ -243,7 +248,7 @@ function _editorTextColor(editor) {
 }
 
 /** Text colour or highlight; on a selection the colour stays on it and typing goes on plain. */
-function applyNoteColor(editor, command, color) {
+export function applyNoteColor(editor, command, color) {
   if (!editor) return;
   restoreNoteSelection(editor);
   const sel = window.getSelection();
@@ -313,7 +318,7 @@ function _queryState(command) {
 }
 
 /** Marks the buttons that match the caret's place in the active editor. */
-function updateEditorToolbarState() {
+export function updateEditorToolbarState() {
   const editor = _noteEditorOf(document.activeElement) || (_lastNoteEditor && _lastNoteEditor.isConnected ? _lastNoteEditor : null);
   if (!editor) return;
   const wrap = editor.closest('.month-note-editor-wrap');
@@ -349,8 +354,11 @@ function updateEditorToolbarState() {
   }
 }
 
-if (typeof document !== 'undefined') {
-  document.addEventListener('click', (e) => {
-    if (!e.target.closest || !e.target.closest('.mnt-hl-wrap')) _closeHighlightMenus(null);
-  });
+/** Wires this module into the page; called once, in order, by the start-up in main.js. */
+export function installNoteRibbon() {
+  if (typeof document !== 'undefined') {
+    document.addEventListener('click', (e) => {
+      if (!e.target.closest || !e.target.closest('.mnt-hl-wrap')) _closeHighlightMenus(null);
+    });
+  }
 }

@@ -1,7 +1,14 @@
-"use strict";
 // The surface every note editor shares: which editor is active, its remembered selection, the
 // empty-state placeholder, paste and drop, clicks on checkboxes and links, the undoable insertion
 // the tools use, and the note interface texts (`NOTE_UI_COPY`, `noteText`).
+
+import { getLocale } from "../core/i18n.js";
+import { escAttr, escHtml } from "../core/utils.js";
+import { openVeskLink } from "./note-actions.js";
+import { insertNoteImageFile } from "./note-images.js";
+import { refreshNoteToolbars, updateEditorToolbarState } from "./note-ribbon.js";
+import { _ZERO_WIDTH, _nText, sanitizeNoteHtml, saveSelectedNote } from "./notes.js";
+import { installNoteKeyHandling } from "./text-editing.js";
 
 // Portuguese, English, Spanish, French.
 const NOTE_UI_COPY = [
@@ -87,7 +94,7 @@ function _noteLangColumn() {
 }
 
 /** The interface-language form of a Portuguese note text (unchanged when it has no row). */
-function noteText(source) {
+export function noteText(source) {
   const row = _noteCopyByPt.get(source);
   return row ? row[_noteLangColumn()] : source;
 }
@@ -106,7 +113,7 @@ function _bindOnce(node, attr, row) {
 }
 
 /** Binds the note texts under `root` to their rows and shows them in the current language. */
-function bindNoteTranslations(root) {
+export function bindNoteTranslations(root) {
   if (!root) return;
   const walker = document.createTreeWalker(root, 4 /* text */);
   for (let node = walker.nextNode(); node; node = walker.nextNode()) {
@@ -146,24 +153,24 @@ function refreshNoteTranslations() {
 
 // --- Active editor and selection -------------------------------------------------------------------
 
-let _lastNoteEditor = null;
+export let _lastNoteEditor = null;
 const _noteRanges = new WeakMap();
 let _toolbarFrame = null;
 
-function _noteEditorHidden(el) {
+export function _noteEditorHidden(el) {
   for (let node = el; node && node.nodeType === 1; node = node.parentElement) {
     if (node.hidden || node.classList.contains('hidden') || node.style.display === 'none') return true;
   }
   return false;
 }
 
-function _noteEditorOf(node) {
+export function _noteEditorOf(node) {
   const el = node && (node.nodeType === 1 ? node : node.parentElement);
   return el && el.closest ? el.closest('.month-note-editor') : null;
 }
 
 /** The editor a tool acts on: focused, else the last one still shown, else the first shown. */
-function getActiveNoteEditor() {
+export function getActiveNoteEditor() {
   const focused = _noteEditorOf(document.activeElement);
   if (focused) return focused;
   if (_lastNoteEditor && _lastNoteEditor.isConnected && !_noteEditorHidden(_lastNoteEditor)) return _lastNoteEditor;
@@ -171,23 +178,23 @@ function getActiveNoteEditor() {
   return document.getElementById('month-note-editor');
 }
 
-function setLastNoteEditor(editor) {
+export function setLastNoteEditor(editor) {
   if (editor) _lastNoteEditor = editor;
 }
 
-function rememberNoteSelection(editor) {
+export function rememberNoteSelection(editor) {
   const sel = window.getSelection();
   if (!editor || !sel || !sel.rangeCount) return;
   const range = sel.getRangeAt(0);
   if (editor.contains(range.commonAncestorContainer)) _noteRanges.set(editor, range.cloneRange());
 }
 
-function forgetNoteSelection(editor) {
+export function forgetNoteSelection(editor) {
   if (editor) _noteRanges.delete(editor);
 }
 
 /** Focuses the editor and puts back its remembered selection while that still lies inside it. */
-function restoreNoteSelection(editor) {
+export function restoreNoteSelection(editor) {
   if (!editor) return;
   if (document.activeElement !== editor) editor.focus({ preventScroll: true });
   const range = _noteRanges.get(editor);
@@ -201,7 +208,7 @@ function restoreNoteSelection(editor) {
 }
 
 /** Updates the toolbar's pressed states at the next frame (once, however often asked). */
-function scheduleNoteToolbarState() {
+export function scheduleNoteToolbarState() {
   if (_toolbarFrame !== null) return;
   _toolbarFrame = requestAnimationFrame(() => {
     _toolbarFrame = null;
@@ -211,7 +218,7 @@ function scheduleNoteToolbarState() {
 
 /** False while a form field has the focus: the selection is then the field's own, and asking the
  *  page for it lays the page out, on every keystroke in that field. */
-function selectionMayBeInNote() {
+export function selectionMayBeInNote() {
   const el = document.activeElement;
   return !(el && (el.tagName === 'INPUT' || el.tagName === 'TEXTAREA' || el.tagName === 'SELECT'));
 }
@@ -228,7 +235,7 @@ function _onSelectionChange() {
 }
 
 /** Places the caret at the start (or end) of `node`. */
-function placeNoteCaret(node, atEnd) {
+export function placeNoteCaret(node, atEnd) {
   if (!node) return;
   const range = document.createRange();
   range.selectNodeContents(node);
@@ -241,7 +248,7 @@ function placeNoteCaret(node, atEnd) {
 }
 
 /** Inserts sanitised markup at the editor's caret through its undoable insertion. */
-function insertNoteHtml(editor, html) {
+export function insertNoteHtml(editor, html) {
   if (!editor) return false;
   restoreNoteSelection(editor);
   let ok = false;
@@ -256,7 +263,7 @@ function insertNoteHtml(editor, html) {
 }
 
 /** Focuses the editor and selects the whole of `node` in it. */
-function selectNoteNode(editor, node) {
+export function selectNoteNode(editor, node) {
   editor.focus({ preventScroll: true });
   const range = document.createRange();
   range.selectNode(node);
@@ -266,7 +273,7 @@ function selectNoteNode(editor, node) {
 }
 
 /** Replaces `node` by `html` in one undoable step. */
-function replaceNoteNode(editor, node, html) {
+export function replaceNoteNode(editor, node, html) {
   if (!editor || !node || !editor.contains(node)) return false;
   selectNoteNode(editor, node);
   let ok = false;
@@ -290,7 +297,7 @@ function _editorIsEmpty(editor) {
   return !editor.querySelector('img, video, audio, iframe, table, hr, input');
 }
 
-function updateNotePlaceholder(editor) {
+export function updateNotePlaceholder(editor) {
   if (!editor) return;
   editor.classList.toggle('is-empty', _editorIsEmpty(editor));
 }
@@ -416,7 +423,7 @@ function _onEditorMouseOver(e) {
 }
 
 /** Attaches the shared handlers to every note editor in the document (each at most once). */
-function installNoteEditorSurface(root) {
+export function installNoteEditorSurface(root) {
   const scope = root || document;
   for (const editor of scope.querySelectorAll('.month-note-editor')) {
     if (editor._noteSurface) continue;
@@ -455,4 +462,7 @@ function _onNoteLanguageChange() {
   if (typeof refreshNoteToolbars === 'function') refreshNoteToolbars();
 }
 
-if (typeof document !== 'undefined') document.addEventListener('vesk-language-change', _onNoteLanguageChange);
+/** Wires this module into the page; called once, in order, by the start-up in main.js. */
+export function installNoteUi() {
+  if (typeof document !== 'undefined') document.addEventListener('vesk-language-change', _onNoteLanguageChange);
+}

@@ -1,7 +1,20 @@
-"use strict";
 // Day notes: the stored markup and its one sanitiser (`sanitizeNoteHtml`, built on DOMPurify),
 // the content and word tests, the debounced autosave (`saveSelectedNote`, `flushNoteSave`), and
 // the notes view with its month calendar, rating dots and the selected day's task column.
+
+import DOMPurify from "dompurify";
+import { rebuildCustomSelect } from "../controls/customselect.js";
+import { EVENTS, on } from "../core/events.js";
+import { getLocaleTag, t } from "../core/i18n.js";
+import { S, save, settings } from "../core/state.js";
+import { openTasks, setView, showConfirm, showToast } from "../core/ui.js";
+import { escAttr, escHtml, fmtDate, fmtMins, today } from "../core/utils.js";
+import { applyNoteLayout } from "../settings/appearance.js";
+import { CATEGORY_COLORS, getCategoryLabel } from "../tasks/categories.js";
+import { activeTasksForDate, deleteTask, isCompleted, toggleSubtask, toggleTaskDate } from "../tasks/tasks.js";
+import { saveGeneralNote } from "./general-notes.js";
+import { buildNoteToolbar } from "./note-ribbon.js";
+import { forgetNoteSelection, installNoteEditorSurface, scheduleNoteToolbarState, updateNotePlaceholder } from "./note-ui.js";
 
 // --- Note markup ---------------------------------------------------------------------------------
 
@@ -14,7 +27,7 @@ const _SAFE_ATTRS = ['href', 'src', 'alt', 'title', 'style', 'class', 'target', 
 const _DANGEROUS_STYLE = /url\s*\(|position\s*:|expression\s*\(|javascript\s*:|@import/i;
 const _SAFE_HREF = /^(https?:\/\/|mailto:|#)/i;
 const _SAFE_SRC = /^(https:\/\/[^\s<>"']+|data:image\/(png|jpeg|gif|webp);base64,[A-Za-z0-9+/=\s]+)$/i;
-const _ZERO_WIDTH = /[\u200B-\u200D\uFEFF]/g;
+export const _ZERO_WIDTH = /[\u200B-\u200D\uFEFF]/g;
 
 let _notePurifier = null;
 
@@ -64,7 +77,7 @@ function _repairChecklists(root) {
 }
 
 /** The one gate for note markup: everything stored, pasted, dropped or imported passes here. */
-function sanitizeNoteHtml(html) {
+export function sanitizeNoteHtml(html) {
   const result = _sanitizeNote(html);
   if (result.html) _rememberContent(result.html, result.content);
   return result.html;
@@ -121,7 +134,7 @@ function _rememberContent(html, content) {
 }
 
 /** True when the note has visible text, an image, a table or a rule. */
-function noteHasContent(html) {
+export function noteHasContent(html) {
   if (typeof html !== 'string' || !html) return false;
   const known = html.length >= _LARGE_NOTE ? _recall(_contentLarge, html) : _contentCache.get(html);
   if (known !== undefined) return known;
@@ -195,7 +208,7 @@ function _sanitizeNodes(nodes) {
 }
 
 /** Puts the sanitised form of `html` into `editor`; returns that form. */
-function loadNoteEditorHtml(editor, html) {
+export function loadNoteEditorHtml(editor, html) {
   const safe = sanitizeNoteHtml(html);
   const state = _blockState(editor);
   editor.innerHTML = safe;
@@ -207,7 +220,7 @@ function loadNoteEditorHtml(editor, html) {
 }
 
 /** The editor's content as `NoteHtml`, and whether it has content, sanitising only what changed. */
-function sanitizeEditorHtml(editor) {
+export function sanitizeEditorHtml(editor) {
   const state = _blockState(editor);
   _forgetChangedBlocks(editor, state, state.observer.takeRecords());
   const changed = [];
@@ -254,11 +267,11 @@ function getNoteWordCount(html) {
 
 // --- Dates ---------------------------------------------------------------------------------------
 
-function _nText(key, fallback, vars) {
+export function _nText(key, fallback, vars) {
   return typeof t === 'function' ? t(key, fallback, vars) : fallback;
 }
 
-function _noteLocale() {
+export function _noteLocale() {
   return typeof getLocaleTag === 'function' ? getLocaleTag() : _nText('misc_locale', 'en-US');
 }
 
@@ -274,7 +287,7 @@ function _noteDateOf(key) {
   return date;
 }
 
-function _noteKey(date) {
+export function _noteKey(date) {
   return typeof fmtDate === 'function' ? fmtDate(date)
     : date.getFullYear() + '-' + String(date.getMonth() + 1).padStart(2, '0') + '-' + String(date.getDate()).padStart(2, '0');
 }
@@ -283,7 +296,7 @@ function _noteToday() {
   return typeof today === 'function' ? today() : _noteKey(new Date());
 }
 
-function _fmtNoteDate(key, options) {
+export function _fmtNoteDate(key, options) {
   const date = _noteDateOf(key);
   if (!date) return String(key || '');
   try {
@@ -294,7 +307,7 @@ function _fmtNoteDate(key, options) {
 }
 
 /** The first day of the shown month: this month's 1st moved by `monthOffset` months. */
-function _shownMonth() {
+export function _shownMonth() {
   const now = new Date();
   const offset = Number.isFinite(Number(S.monthOffset)) ? Math.trunc(Number(S.monthOffset)) : 0;
   return new Date(now.getFullYear(), now.getMonth() + offset, 1, 12, 0, 0, 0);
@@ -305,7 +318,7 @@ function _monthOffsetOf(date) {
   return (date.getFullYear() - now.getFullYear()) * 12 + (date.getMonth() - now.getMonth());
 }
 
-function _selectedNoteKey() {
+export function _selectedNoteKey() {
   return _noteDateOf(S.selectedNoteDate) ? S.selectedNoteDate : _noteToday();
 }
 
@@ -316,7 +329,7 @@ function _isNoteMap(v) {
 }
 
 /** The stored markup of a day ("" when absent or not text). */
-function getDayNoteHtml(key) {
+export function getDayNoteHtml(key) {
   const map = S.monthNotes;
   if (!_isNoteMap(map) || !Object.prototype.hasOwnProperty.call(map, key)) return '';
   const v = map[key];
@@ -370,7 +383,7 @@ function _showDaySaved(ok, html) {
 }
 
 /** Called on every edit: the save runs 600 ms after the last one. */
-function saveSelectedNote() {
+export function saveSelectedNote() {
   const general = _generalEditor();
   if (general && _focusIn(general)) {
     _noteSaveTarget = 'general';
@@ -389,7 +402,7 @@ function saveSelectedNote() {
 }
 
 /** Cancels the wait and saves now. */
-function flushNoteSave() {
+export function flushNoteSave() {
   if (_noteSaveTimer !== null) {
     clearTimeout(_noteSaveTimer);
     _noteSaveTimer = null;
@@ -445,7 +458,7 @@ function _isShownEl(el) {
 // --- The view -------------------------------------------------------------------------------------
 
 /** Opens the notes view on `date`, or on the selected day. */
-function openNotes(date) {
+export function openNotes(date) {
   flushNoteSave();
   const given = _noteDateOf(date) ? date : null;
   S.selectedNoteDate = given || _selectedNoteKey();
@@ -460,7 +473,7 @@ function openNotes(date) {
 }
 const openMonthNotesView = openNotes;
 
-function closeNotes() {
+export function closeNotes() {
   flushNoteSave();
   if (typeof openTasks === 'function') openTasks();
   else if (typeof setView === 'function') setView('main');
@@ -501,7 +514,7 @@ function _fillMonthPickers(shown) {
 }
 
 /** Redraws the editor (unless it is being typed in), the labels, ratings and task column. */
-function renderMonthNotes() {
+export function renderMonthNotes() {
   _wireNotesView();
   if (typeof installNoteEditorSurface === 'function') installNoteEditorSurface();
   const shown = _shownMonth();
@@ -554,7 +567,7 @@ function _isDone(task, key) {
 }
 
 /** Draws the month grid: Monday first, one button per day with its states. */
-function renderMonthGridOnly() {
+export function renderMonthGridOnly() {
   const grid = document.getElementById('notes-month-grid');
   if (!grid) return;
   const shown = _shownMonth();
@@ -590,7 +603,7 @@ function _redrawNotes() {
   renderMonthGridOnly();
 }
 
-function selectMonthNoteDay(cell, date) {
+export function selectMonthNoteDay(cell, date) {
   if (!_noteDateOf(date)) return;
   flushNoteSave();
   S.selectedNoteDate = date;
@@ -641,7 +654,7 @@ function jumpToMonthInNotes() {
 }
 
 /** Deletes the selected day's note after confirmation. */
-function clearSelectedNote() {
+export function clearSelectedNote() {
   flushNoteSave();
   const day = _selectedNoteKey();
   if (!noteHasContent(getDayNoteHtml(day))) return;
@@ -728,7 +741,7 @@ function _taskRowHtml(task, key) {
     + '<span class="nt-name">' + escHtml(task.name || '') + '</span>' + badge + mins + del + '</div>' + subs + '</div>';
 }
 
-function renderNotesDayTasks() {
+export function renderNotesDayTasks() {
   const list = document.getElementById('notes-day-tasks');
   // Opening the notes view draws the list; while hidden, ticks elsewhere need not.
   const view = document.getElementById('view-notes');
@@ -812,5 +825,9 @@ function _wireNotesView() {
   if (toolbar && typeof buildNoteToolbar === 'function') buildNoteToolbar(toolbar, { day: true });
 }
 
-// Wired once every note module has loaded (the host bridge, loaded last, fires the event).
-if (typeof document !== 'undefined') document.addEventListener('host-bridge-ready', _wireNotesView, { once: true });
+/** Wires this module into the page; called once, in order, by the start-up in main.js. */
+export function installNotes() {
+  on(EVENTS.flushRequested, flushNoteSave);
+  // Wired once every note module has loaded (the host bridge, loaded last, fires the event).
+  if (typeof document !== 'undefined') document.addEventListener('host-bridge-ready', _wireNotesView, { once: true });
+}

@@ -1,7 +1,12 @@
-"use strict";
 // Typing inside a note editor: the Markdown-like shortcuts ("## ", "- ", "[] ", `code`), and the
 // keys that leave quotes, code blocks and checklists, indent lists, draw "---" rules, move through
 // tables, the Ctrl+Shift formatting shortcuts, and undo and redo (Ctrl+Z, Ctrl+Y, Ctrl+Shift+Z).
+
+import { escHtml } from "../core/utils.js";
+import { editNoteTable, insertNoteChecklist, insertNoteCode, noteChecklistItemHtml } from "./note-actions.js";
+import { applyNoteColor, execNoteCommand } from "./note-ribbon.js";
+import { placeNoteCaret, rememberNoteSelection, updateNotePlaceholder } from "./note-ui.js";
+import { _ZERO_WIDTH, saveSelectedNote } from "./notes.js";
 
 const _TYPED_SHORTCUTS = [
   [/^###\s$/, () => execNoteCommand('formatBlock', 'H3')],
@@ -411,7 +416,7 @@ function _historyStep(editor, command) {
 }
 
 /** Attaches the typing and key handling to one editor. */
-function installNoteKeyHandling(editor) {
+export function installNoteKeyHandling(editor) {
   editor.addEventListener('keydown', _onNoteKeyDown);
   editor.addEventListener('input', _onTypedInput);
 }

@@ -1,7 +1,11 @@
-"use strict";
 // Every number the overview shows, computed from the model on each call: focus minutes by local
 // day and hour, the routine counting rules, the week, month and year figures, the heatmap grid.
 // Pure apart from reading the globals; damaged records are skipped, never repaired or written.
+
+import { S } from "../core/state.js";
+import { getWeekDays, today } from "../core/utils.js";
+import { noteHasContent } from "../notes/notes.js";
+import { activeTasksForDate, getTaskCreatedDateStr, isCompleted, isRangeTask, taskActiveOnDate } from "../tasks/tasks.js";
 
 const OV_FOCUS_MAX_MINS = 1440; // one record never stands for more than a day
 const OV_RATINGS = ["positive", "neutral", "negative"];
@@ -25,7 +29,7 @@ function _ovState() {
 }
 
 /** Whether `v` is a real calendar day written as a DateKey. */
-function ovIsDateKey(v) {
+export function ovIsDateKey(v) {
   if (typeof v !== "string" || !/^\d{4}-\d{2}-\d{2}$/.test(v)) return false;
   const y = Number(v.slice(0, 4));
   const m = Number(v.slice(5, 7));
@@ -54,7 +58,7 @@ function ovFocusRecordMins(rec) {
  * The focus history read once: minutes by local day, and the readable records with their day,
  * month, year and local hour. Records whose `date` is not an instant are skipped.
  */
-function ovFocusIndex(history) {
+export function ovFocusIndex(history) {
   const list = Array.isArray(history) ? history : Array.isArray(_ovState().focusHistory) ? _ovState().focusHistory : [];
   const byDay = new Map();
   const records = [];
@@ -151,7 +155,7 @@ function _ovDone(item, key) {
 }
 
 /** Figures of one day for the day details: items, done, percentage, focus and routines. */
-function ovDayFigures(key, focus) {
+export function ovDayFigures(key, focus) {
   const date = _ovDateOf(key);
   const items = _ovItems(date);
   let done = 0;
@@ -176,7 +180,7 @@ function ovDayFigures(key, focus) {
 }
 
 /** A week's seven prepared days and its totals. */
-function ovWeekModel(offset, focus, formatters) {
+export function ovWeekModel(offset, focus, formatters) {
   const f = focus || ovFocusIndex();
   const fmt = formatters || {};
   const days = typeof getWeekDays === "function" ? getWeekDays(offset) : [];
@@ -219,13 +223,13 @@ function ovWeekModel(offset, focus, formatters) {
 }
 
 /** Week footer focus: 90 minutes read "1.5h", under an hour "45m". */
-function ovFmtWeekFocus(mins) {
+export function ovFmtWeekFocus(mins) {
   const m = Math.round(Number(mins) || 0);
   return m >= 60 ? (m / 60).toFixed(1) + "h" : m + "m";
 }
 
 /** "0m", "45m", "2h", "2h 5m". */
-function ovFmtHM(mins) {
+export function ovFmtHM(mins) {
   const m = Math.max(0, Math.round(Number(mins) || 0));
   if (m < 60) return m + "m";
   const h = Math.floor(m / 60);
@@ -240,7 +244,7 @@ function _ovNoteMarkup(v) {
 }
 
 /** The day note as plain text: block ends become line ends, other markup goes, entities decode. */
-function ovNotePlainText(v) {
+export function ovNotePlainText(v) {
   let s = _ovNoteMarkup(v);
   if (!s) return "";
   s = s
@@ -274,7 +278,7 @@ function ovDayHasNote(key) {
 }
 
 /** Month calendar cells (Monday first) and the month summary strip. */
-function ovMonthModel(year, month0, focus) {
+export function ovMonthModel(year, month0, focus) {
   const f = focus || ovFocusIndex();
   const todayKey = typeof today === "function" ? today() : "";
   const first = new Date(year, month0, 1, 12);
@@ -336,7 +340,7 @@ function ovGoalDeadlines(year, month0, todayKey) {
 // Year
 
 /** The day's rating, or null for no entry or a value that is not one of the three. */
-function ovRatingOf(key) {
+export function ovRatingOf(key) {
   const r = _ovObj(_ovState().dayRatings);
   const v = r && Object.prototype.hasOwnProperty.call(r, key) ? r[key] : null;
   return OV_RATINGS.indexOf(v) !== -1 ? v : null;
@@ -409,7 +413,7 @@ function ovTaskCompletionDays(task) {
  * Everything the annual page shows for `year`: completions by day, month and category, focus
  * by month and hour, task statistics by month and category, and the key figures.
  */
-function ovYearModel(year, focus, now) {
+export function ovYearModel(year, focus, now) {
   const f = focus || ovFocusIndex();
   const st = _ovState();
   const tasks = Array.isArray(st.tasks) ? st.tasks : [];
@@ -544,7 +548,7 @@ function ovScheduledMonths(tasks, year) {
 }
 
 /** Heatmap level of a day's completion count. */
-function ovHeatLevel(count) {
+export function ovHeatLevel(count) {
   const n = Number(count) || 0;
   if (n <= 0) return 0;
   if (n <= 2) return 1;
@@ -554,7 +558,7 @@ function ovHeatLevel(count) {
 }
 
 /** Row (1-7) and column (from 1) of every day of the year; rows follow the week start. */
-function ovHeatmapGrid(year, sundayFirst) {
+export function ovHeatmapGrid(year, sundayFirst) {
   const firstWd = sundayFirst ? 0 : 1;
   const cells = [];
   let col = 1;

@@ -1,7 +1,19 @@
-"use strict";
 // The overview view: weekly board (hours calendar and week totals), month calendar with its
 // summary strip, and the annual page (key figures, heatmap, three charts, twelve months).
 // Every render recomputes from the model through the figures module; only the tab is stored.
+
+import { t } from "../core/i18n.js";
+import { S, save, settings } from "../core/state.js";
+import { setView } from "../core/ui.js";
+import { escAttr, escHtml, today } from "../core/utils.js";
+import { toggleRoutineTask } from "../routines/routines.js";
+import { CATEGORY_COLORS, getCategoryLabel } from "../tasks/categories.js";
+import { openMonthDayModal } from "../tasks/day-details.js";
+import { isCompleted, toggleTaskDate } from "../tasks/tasks.js";
+import { syncTaskTimeLabel } from "../tasks/time-picker.js";
+import { VeskWeekCalendar } from "../tasks/week-calendar.js";
+import { goToDay } from "../tasks/week-grid.js";
+import { ovFmtHM, ovFmtWeekFocus, ovFocusIndex, ovHeatLevel, ovHeatmapGrid, ovMonthModel, ovRatingOf, ovWeekModel, ovYearModel } from "./figures.js";
 
 const OV_TABS = ["week", "month", "year"];
 const _OV_MONTH_KEYS = ["month_janeiro", "month_fevereiro", "month_marco", "month_abril", "month_maio", "month_junho", "month_julho", "month_agosto", "month_setembro", "month_outubro", "month_novembro", "month_dezembro"];
@@ -24,7 +36,7 @@ function _ovEl(id) {
   return document.getElementById(id);
 }
 
-function _ovIsOpen() {
+export function _ovIsOpen() {
   const v = _ovEl("view-overview");
   return !!v && !v.classList.contains("hidden");
 }
@@ -68,7 +80,7 @@ function _ovSundayFirst() {
 // ---------------------------------------------------------------------------------------------
 // Opening, tabs and navigation
 
-function openOverview(initialTab) {
+export function openOverview(initialTab) {
   _ovWeekOffset = 0;
   _ovMonthOffset = 0;
   _ovYearOffset = 0;
@@ -81,7 +93,7 @@ function openOverview(initialTab) {
   if (nav) nav.classList.add("active");
 }
 
-function closeOverview() {
+export function closeOverview() {
   if (typeof setView === "function") setView("main");
 }
 
@@ -165,7 +177,7 @@ function _ovShownYear() {
   return new Date().getFullYear() + _ovYearOffset;
 }
 
-function renderOverview() {
+export function renderOverview() {
   // Hidden, it is drawn when opened (openOverview renders); changes elsewhere need not draw it.
   if (!_ovIsOpen()) return;
   const month = _ovShownMonth();
@@ -521,7 +533,10 @@ function _ovInit() {
   }
 }
 
-if (typeof document !== "undefined") {
-  if (document.readyState === "loading") document.addEventListener("DOMContentLoaded", _ovInit);
-  else _ovInit();
+/** Wires this module into the page; called once, in order, by the start-up in main.js. */
+export function installOverview() {
+  if (typeof document !== "undefined") {
+    if (document.readyState === "loading") document.addEventListener("DOMContentLoaded", _ovInit);
+    else _ovInit();
+  }
 }

@@ -1,7 +1,16 @@
-"use strict";
 // The "Connect phone" dialog: seals the workspace for the phone, runs the host's transfer server,
 // shows the pairing code as a QR Code with its countdown, polls for the phone's workspace and
 // hands it to the import. Closing it, in any state, stops the server.
+
+import { buildBackupDocument } from "../backup/backup-data.js";
+import { BACKUP_RECOVERY_KEY, importData } from "../backup/backup.js";
+import { _callGuarded, _hasVeskHost } from "../core/bootstrap.js";
+import { t } from "../core/i18n.js";
+import { S, settings } from "../core/state.js";
+import { escAttr, escHtml } from "../core/utils.js";
+import { flushNoteSave } from "../notes/notes.js";
+import { VeskSecure } from "./secure-transfer.js";
+import { VeskQR } from "./vesk-qr.js";
 
 const _LT_POLL_MS = 1500;
 const _LT_DEFAULT_SECONDS = 600;
@@ -33,7 +42,7 @@ const _LT_ICON =
   '<svg class="ico" viewBox="0 0 24 24" aria-hidden="true" focusable="false"><rect x="2.5" y="4" width="13" height="9.5" rx="1.5"/>' +
   '<path d="M6 17h6M9 13.5V17"/><rect x="16.5" y="8" width="5" height="11" rx="1.2"/><path d="M18.6 16.8h.8"/></svg>';
 
-let _lt = null; // the open dialog's state
+export let _lt = null; // the open dialog's state
 
 function _ltText(key) {
   const english = _LT_ENGLISH[key] || key;

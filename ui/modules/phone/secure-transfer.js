@@ -1,9 +1,8 @@
-"use strict";
 // VeskSecure: the phone link's one-time connection key, the sealed envelope (AES-256-GCM with
 // the direction bound in as additional data) and the pairing code the phone reads. Only the web
 // view's own cryptography is used; the key leaves this device only inside the pairing code.
 
-const VeskSecure = (() => {
+export const VeskSecure = (() => {
   const PROTOCOL = "VESK_SECURE_2";
   const PAIRING_PREFIX = "VESK1-";
   const MAX_PLAIN_BYTES = 20 * 1024 * 1024;

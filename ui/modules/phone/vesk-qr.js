@@ -1,9 +1,10 @@
-"use strict";
 // VeskQR: draws a text (the phone link's pairing code) as a QR Code at error-correction level M,
 // as a self-contained SVG with a four-module quiet zone. The symbol itself comes from the
 // vendored encoder in modules/phone/qr/.
 
-const VeskQR = (() => {
+import qrcode from "qrcode-generator";
+
+export const VeskQR = (() => {
   const QUIET = 4;
 
   // The densest mode that holds every character; anything else goes as UTF-8 bytes.

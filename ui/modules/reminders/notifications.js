@@ -1,12 +1,23 @@
-"use strict";
 // Speaking up: the scheduler tick (day announcements and reminders), the history of notices
 // (`pushNotification`), system notifications (`nativeNotify`), the notification centre with its
 // badge, and the alert controls of the header and of the settings view.
 
+import { renderAll } from "../core/app.js";
+import { _callGuarded, _hasVeskHost, appNotify } from "../core/bootstrap.js";
+import { t } from "../core/i18n.js";
+import { S, save, settings } from "../core/state.js";
+import { showToast } from "../core/ui.js";
+import { escAttr, escHtml, today } from "../core/utils.js";
+import { deliverVeskSound } from "../focus/audio.js";
+import { getCategoryLabel } from "../tasks/categories.js";
+import { activeTasksForDate, findTask, isCompleted, isRangeTask, setCompleted, taskActiveOnDate } from "../tasks/tasks.js";
+import { goToDay } from "../tasks/week-grid.js";
+import { collectDueReminders, createReminderMemory, findOverdueTasks, firedRemindersRecord, historyWithEntry, notificationBadgeState, readNotificationHistory, reminderDayKey, reminderMinutesDue, restoreFiredReminders } from "./scheduler.js";
+
 const _NOTIF_ICONS = { schedule: "◷", routine: "↻", focus: "◎", goal: "◉", success: "✓", warn: "!", error: "×", info: "i", pause: "⏸" };
 
 // Scheduler memory for this run; only the keys fired today also go into the workspace.
-let _reminderMemory = createReminderMemory();
+export let _reminderMemory = createReminderMemory();
 
 function _nt(key, fallback, vars) {
   return typeof t === "function" ? t(key, fallback, vars) : fallback;
@@ -50,7 +61,7 @@ function _insideHost() {
 // History and system notifications
 
 /** Adds an entry in front of the history (at most 50 kept), saves and refreshes the badge. */
-function pushNotification(type, title, msg) {
+export function pushNotification(type, title, msg) {
   const state = _notifState();
   if (!state) return;
   const entry = { type: String(type ?? "info"), title: String(title ?? ""), msg: String(msg ?? ""), ts: Date.now() };
@@ -61,7 +72,7 @@ function pushNotification(type, title, msg) {
 }
 
 /** Shows a system notification; a failure is logged and otherwise ignored. */
-function nativeNotify(title, body) {
+export function nativeNotify(title, body) {
   try {
     const sent = appNotify.send(String(title ?? ""), String(body ?? ""));
     if (sent && typeof sent.catch === "function") sent.catch((err) => console.warn("[Vesk] nativeNotify failed:", err));
@@ -159,7 +170,7 @@ let _reminderTickMinute = null;
  * Returns false when nothing can have changed since the last tick (the same minute, nothing
  * processed), so the timer may skip the badge refresh that follows it.
  */
-function checkScheduledNotifications() {
+export function checkScheduledNotifications() {
   const memory = _reminderMemory;
   const nowMs = Date.now();
   const epochMinute = Math.floor(nowMs / 60000);
@@ -201,7 +212,7 @@ function resetReminderScheduler() {
 // ---------------------------------------------------------------------------------------------
 // Overdue tasks and the badge
 
-function _getOverdueTasks() {
+export function _getOverdueTasks() {
   const state = _notifState();
   if (!state) return [];
   const todayKey = typeof today === "function" ? today() : reminderDayKey(new Date());
@@ -215,7 +226,7 @@ function _setHoverText(el, text) {
 }
 
 /** Refreshes the count on the centre's navigation button and its hover text. */
-function updateNotificationBadge() {
+export function updateNotificationBadge() {
   if (typeof document === "undefined") return;
   const overdue = _getOverdueTasks().length;
   const recent = _notifHistory().length;
@@ -251,7 +262,7 @@ function _notifCentreOpen() {
   return !!el && !el.classList.contains("hidden");
 }
 
-function openNotifications() {
+export function openNotifications() {
   const el = _notifCentre();
   if (!el) return;
   renderNotifications();
@@ -261,7 +272,7 @@ function openNotifications() {
   if (close) close.focus();
 }
 
-function closeNotifications() {
+export function closeNotifications() {
   const el = _notifCentre();
   if (!el) return;
   el.classList.add("hidden");
@@ -319,7 +330,7 @@ function _historyHtml(list) {
 }
 
 /** Redraws the centre's two sections. */
-function renderNotifications() {
+export function renderNotifications() {
   const body = document.getElementById("notif-body");
   if (!body) return;
   body.innerHTML = _overdueHtml(_getOverdueTasks()) + _historyHtml(_notifHistory());
@@ -400,7 +411,7 @@ function _announceAlertsOn() {
 }
 
 /** Switches alerts on (header and settings buttons). */
-function requestNotif() {
+export function requestNotif() {
   if (typeof settings === "object" && settings && settings.notifsEnabled === false) {
     settings.notifsEnabled = true;
     const toggle = document.getElementById("settings-notifs-toggle");
@@ -474,7 +485,7 @@ function renderNotificationSettings(container) {
 }
 
 /** Shows whether alerts are on: header button, centre button and the settings controls. */
-function updateNotifBtn() {
+export function updateNotifBtn() {
   if (typeof document === "undefined") return;
   const st = _alertState();
   const header = document.getElementById("notif-btn");
@@ -509,7 +520,10 @@ function _initNotificationCentre() {
   if (el) el.addEventListener("click", _onCentreClick);
 }
 
-if (typeof document !== "undefined") {
-  if (document.readyState === "loading") document.addEventListener("DOMContentLoaded", _initNotificationCentre);
-  else _initNotificationCentre();
+/** Wires this module into the page; called once, in order, by the start-up in main.js. */
+export function installNotifications() {
+  if (typeof document !== "undefined") {
+    if (document.readyState === "loading") document.addEventListener("DOMContentLoaded", _initNotificationCentre);
+    else _initNotificationCentre();
+  }
 }

@@ -1,4 +1,3 @@
-"use strict";
 // Reminder rules without a document: which minutes a scheduler tick must look at, which tasks and
 // routine steps fall due in a minute, which tasks are overdue, and how a stored history is read.
 // notifications.js turns these answers into history entries, sounds and system notifications.
@@ -14,7 +13,7 @@ function _rmP2(n) {
 }
 
 /** The local DateKey of a date. */
-function reminderDayKey(date) {
+export function reminderDayKey(date) {
   return date.getFullYear() + "-" + _rmP2(date.getMonth() + 1) + "-" + _rmP2(date.getDate());
 }
 
@@ -24,7 +23,7 @@ function reminderMinuteText(date) {
 }
 
 /** A fresh scheduler memory; it lives for one run and is never stored whole. */
-function createReminderMemory() {
+export function createReminderMemory() {
   return { day: "", lastMinute: "", lastEpochMinute: null, fired: new Set(), firedDay: "" };
 }
 
@@ -34,7 +33,7 @@ function createReminderMemory() {
  * five ticks out of six. Minutes are counted on the real time line, so a daylight-saving change
  * neither invents nor repeats a minute here (repeated wall-clock minutes are caught by the keys).
  */
-function reminderMinutesDue(memory, nowMs) {
+export function reminderMinutesDue(memory, nowMs) {
   const epochMinute = Math.floor(nowMs / _RM_MINUTE_MS);
   const last = memory.lastEpochMinute;
   if (last === epochMinute) return [];
@@ -50,7 +49,7 @@ function reminderMinutesDue(memory, nowMs) {
 }
 
 /** Loads the keys fired today from a stored record { day, keys }; anything else counts as none. */
-function restoreFiredReminders(memory, stored, day) {
+export function restoreFiredReminders(memory, stored, day) {
   if (memory.firedDay === day) return;
   memory.fired = new Set();
   memory.firedDay = day;
@@ -59,7 +58,7 @@ function restoreFiredReminders(memory, stored, day) {
 }
 
 /** The record to keep with the workspace so a restart on the same day fires nothing twice. */
-function firedRemindersRecord(memory) {
+export function firedRemindersRecord(memory) {
   return { day: memory.firedDay, keys: Array.from(memory.fired) };
 }
 
@@ -68,7 +67,7 @@ function firedRemindersRecord(memory) {
  * order, tasks first, as { key, kind: "task"|"routine", name, routineName, alertMode }.
  * `isDue(task)` and `isDone(task)` answer for that day (the task model's rules).
  */
-function collectDueReminders(tasks, routines, day, weekday, minute, isDue, isDone) {
+export function collectDueReminders(tasks, routines, day, weekday, minute, isDue, isDone) {
   const out = [];
   if (Array.isArray(tasks)) {
     for (let i = 0; i < tasks.length; i++) {
@@ -121,7 +120,7 @@ function _isDayKeyText(v) {
  * before today and still open; latest due day first, stored order within a day.
  * `isRange(task)` and `isDoneOn(task, day)` are the task model's rules.
  */
-function findOverdueTasks(tasks, todayKey, isRange, isDoneOn) {
+export function findOverdueTasks(tasks, todayKey, isRange, isDoneOn) {
   const out = [];
   if (!Array.isArray(tasks)) return out;
   for (let i = 0; i < tasks.length; i++) {
@@ -150,7 +149,7 @@ function isNotificationEntry(e) {
 }
 
 /** The readable part of a stored history: a list of well-formed entries, at most the newest 50. */
-function readNotificationHistory(value) {
+export function readNotificationHistory(value) {
   if (!Array.isArray(value)) return [];
   const out = [];
   for (const e of value) {
@@ -161,7 +160,7 @@ function readNotificationHistory(value) {
 }
 
 /** The history with a new entry in front, cut to its newest 50. */
-function historyWithEntry(value, entry) {
+export function historyWithEntry(value, entry) {
   const list = readNotificationHistory(value);
   list.unshift(entry);
   if (list.length > NOTIF_HISTORY_MAX) list.length = NOTIF_HISTORY_MAX;
@@ -169,27 +168,8 @@ function historyWithEntry(value, entry) {
 }
 
 /** Badge text and tone for `overdue` tasks and `recent` entries; null when there is nothing. */
-function notificationBadgeState(overdue, recent) {
+export function notificationBadgeState(overdue, recent) {
   const total = overdue + recent;
   if (total <= 0) return null;
   return { text: total > 99 ? "99+" : String(total), urgent: overdue > 0 };
-}
-
-if (typeof module !== "undefined" && module.exports) {
-  module.exports = {
-    NOTIF_HISTORY_MAX,
-    REMINDER_CATCH_UP_MINUTES,
-    reminderDayKey,
-    reminderMinuteText,
-    createReminderMemory,
-    reminderMinutesDue,
-    restoreFiredReminders,
-    firedRemindersRecord,
-    collectDueReminders,
-    findOverdueTasks,
-    isNotificationEntry,
-    readNotificationHistory,
-    historyWithEntry,
-    notificationBadgeState,
-  };
 }

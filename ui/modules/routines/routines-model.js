@@ -1,14 +1,15 @@
-"use strict";
 // Routines as data: safe readers for stored routine records, whether a routine is due on a day,
 // the per-day check-offs, the items a day list shows for routines (getActiveRoutineTasksForDate),
 // and the figures and filters of the routines page. Nothing here touches the document.
 
-const ROUTINE_DEFAULT_COLOR = "#6366f1";
-const ROUTINE_FILTERS = ["all", "today", "completed"];
-const ROUTINE_STEP_MAX_MINS = 480;
+import { S } from "../core/state.js";
+
+export const ROUTINE_DEFAULT_COLOR = "#6366f1";
+export const ROUTINE_FILTERS = ["all", "today", "completed"];
+export const ROUTINE_STEP_MAX_MINS = 480;
 const _RM_KEY_RE = /^\d{4}-\d{2}-\d{2}$/;
 
-function _rmIsObj(v) {
+export function _rmIsObj(v) {
   return !!v && typeof v === "object" && !Array.isArray(v);
 }
 
@@ -26,11 +27,11 @@ function _rmKeyOf(date) {
   return date.getFullYear() + "-" + _rmPad(date.getMonth() + 1) + "-" + _rmPad(date.getDate());
 }
 
-function routineList() {
+export function routineList() {
   return typeof S === "object" && S && Array.isArray(S.routines) ? S.routines : [];
 }
 
-function findRoutine(id) {
+export function findRoutine(id) {
   if (id === undefined || id === null) return null;
   const want = String(id);
   for (const r of routineList()) {
@@ -39,31 +40,31 @@ function findRoutine(id) {
   return null;
 }
 
-function routineName(r) {
+export function routineName(r) {
   return _rmIsObj(r) ? _rmStr(r.name) : "";
 }
 
 /** The colour a routine is drawn in; only hex colours reach a style. */
-function routineColor(r) {
+export function routineColor(r) {
   const c = _rmIsObj(r) ? r.color : undefined;
   return typeof c === "string" && /^#[0-9a-f]{3,8}$/i.test(c) ? c : ROUTINE_DEFAULT_COLOR;
 }
 
 /** Every stored step that is a record, deleted ones included. */
-function routineAllSteps(r) {
+export function routineAllSteps(r) {
   if (!_rmIsObj(r) || !Array.isArray(r.tasks)) return [];
   return r.tasks.filter(_rmIsObj);
 }
 
-function routineSteps(r) {
+export function routineSteps(r) {
   return routineAllSteps(r).filter((s) => s.deleted !== true);
 }
 
-function stepName(s) {
+export function stepName(s) {
   return _rmIsObj(s) ? _rmStr(s.name) : "";
 }
 
-function stepKey(s) {
+export function stepKey(s) {
   return s.id === undefined || s.id === null ? "" : String(s.id);
 }
 
@@ -72,7 +73,7 @@ function isRoutineDeleted(r) {
 }
 
 /** The weekdays chosen (0 = Sunday); an empty list, or none stored, means every day. */
-function routineDays(r) {
+export function routineDays(r) {
   if (!_rmIsObj(r) || !Array.isArray(r.days)) return [];
   const out = [];
   for (const d of r.days) {
@@ -82,7 +83,7 @@ function routineDays(r) {
   return out;
 }
 
-function isRoutineDueOnWeekday(r, wd) {
+export function isRoutineDueOnWeekday(r, wd) {
   const days = routineDays(r);
   return days.length === 0 || days.includes(wd);
 }
@@ -94,7 +95,7 @@ function routineDayMap(r, dateStr) {
   return _rmIsObj(day) ? day : null;
 }
 
-function isRoutineChecked(r, dateStr, key) {
+export function isRoutineChecked(r, dateStr, key) {
   const day = routineDayMap(r, dateStr);
   return !!day && Object.prototype.hasOwnProperty.call(day, key) && day[key] === true;
 }
@@ -108,7 +109,7 @@ function _rmAnyTrue(map) {
 }
 
 /** Whether any day holds a true check-off (for the step `key` when given). */
-function routineHasHistory(r, key) {
+export function routineHasHistory(r, key) {
   if (!_rmIsObj(r) || !_rmIsObj(r.completions)) return false;
   for (const day of Object.keys(r.completions)) {
     const map = r.completions[day];
@@ -202,7 +203,7 @@ function _rmItem(r, head, step, done) {
  * The routine items of one day, routines in stored order. Days before a routine or a step
  * existed, and deleted routines and steps, show only what was ticked on that day.
  */
-function getActiveRoutineTasksForDate(dateObj, dateStr) {
+export function getActiveRoutineTasksForDate(dateObj, dateStr) {
   const { key, wd } = _rmDay(dateObj, dateStr);
   const out = [];
   const list = routineList();
@@ -247,7 +248,7 @@ function getActiveRoutineTasksForDate(dateObj, dateStr) {
 // --- The routines page -----------------------------------------------------------------------
 
 /** Today's figures of one live routine: { due, done, total, pct, allDone }. */
-function routineTodayState(r, dateStr, wd) {
+export function routineTodayState(r, dateStr, wd) {
   const steps = routineSteps(r);
   let done = 0;
   for (const s of steps) if (isRoutineChecked(r, dateStr, stepKey(s))) done++;
@@ -267,12 +268,12 @@ function _rmTodayInfo(now) {
 }
 
 /** The live routines (not deleted), in stored order. */
-function liveRoutines() {
+export function liveRoutines() {
   return routineList().filter((r) => _rmIsObj(r) && r.deleted !== true && r.id !== undefined && r.id !== null);
 }
 
 /** The summary bar's three figures over the live routines. */
-function routinesSummary(now) {
+export function routinesSummary(now) {
   const { key, wd } = _rmTodayInfo(now);
   const live = liveRoutines();
   let dueToday = 0;
@@ -295,7 +296,7 @@ function routinesSummary(now) {
 }
 
 /** Whether a live routine passes the filter tab and the (lower-cased) query today. */
-function routineMatches(r, filter, query, now) {
+export function routineMatches(r, filter, query, now) {
   const { key, wd } = _rmTodayInfo(now);
   if (filter === "today" || filter === "completed") {
     const st = routineTodayState(r, key, wd);

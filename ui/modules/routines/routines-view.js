@@ -1,7 +1,18 @@
-"use strict";
 // The routines page: creation form (weekday presets and pills, colour swatches), search, filter
 // tabs, expand-all, the summary bar and one card per live routine with today's steps and the
 // add-step form. Rebuilt from the model on every change; focus and half-typed steps survive it.
+
+import { t } from "../core/i18n.js";
+import { openTasks, setView } from "../core/ui.js";
+import { escAttr, escHtml, getDaysShort, today } from "../core/utils.js";
+import { syncTaskTimeLabel } from "../tasks/time-picker.js";
+import { ROUTINE_FILTERS, findRoutine, isRoutineChecked, isRoutineDueOnWeekday, liveRoutines, routineColor, routineDays, routineMatches, routineName, routineSteps, routineTodayState, routinesSummary, stepKey, stepName } from "./routines-model.js";
+import { _expandedRoutineIds, addRoutine, addRoutineTask, deleteRoutine, deleteRoutineTask, toggleAllRoutineTasks, toggleRoutineTask } from "./routines.js";
+
+// The new routine's days, the list's filter and search (memory only).
+export let _routineDays = [];
+let _routineFilter = "all";
+let _routineSearchQuery = "";
 
 const ROUTINE_FORM_FOCUS_DELAY_MS = 80;
 const ROUTINE_SWATCHES = ["#6366f1", "#10b981", "#f59e0b", "#ef4444", "#06b6d4", "#8b5cf6"];
@@ -24,18 +35,18 @@ function _rvShown(el) {
 
 // --- Opening, form and filters ---------------------------------------------------------------
 
-function openRoutines() {
+export function openRoutines() {
   if (typeof setView === "function") setView("routines");
   renderRoutines();
 }
 
-function closeRoutines() {
+export function closeRoutines() {
   toggleRoutineCreateForm(false);
   if (typeof openTasks === "function") openTasks();
   else if (typeof setView === "function") setView("main");
 }
 
-function toggleRoutineCreateForm(forceOpen) {
+export function toggleRoutineCreateForm(forceOpen) {
   const form = _rvEl("routine-create-form");
   if (!form) return;
   const open = typeof forceOpen === "boolean" ? forceOpen : form.classList.contains("hidden");
@@ -51,7 +62,7 @@ function toggleRoutineCreateForm(forceOpen) {
 }
 
 /** Marks the creation form's weekday pills chosen or not. */
-function renderRoutineFormDays() {
+export function renderRoutineFormDays() {
   if (typeof document === "undefined") return;
   for (const pill of document.querySelectorAll("#routine-create-form [data-day]")) {
     const on = _routineDays.includes(Number(pill.getAttribute("data-day")));
@@ -393,7 +404,7 @@ function _rvRestoreFocus(root, memo) {
 }
 
 /** Redraws the summary bar and the list of live routines. */
-function renderRoutines() {
+export function renderRoutines() {
   const list = _rvEl("routines-list");
   if (!list) return;
   const now = new Date();
@@ -485,71 +496,74 @@ function _rvOnListKey(e) {
   addRoutineTask(form.getAttribute("data-routine-id"));
 }
 
-(function _wireRoutinesView() {
-  if (typeof document === "undefined") return;
-  const list = _rvEl("routines-list");
-  if (list) {
-    list.addEventListener("click", _rvOnListClick);
-    list.addEventListener("keydown", _rvOnListKey);
-  }
-  const on = (id, type, fn) => {
-    const el = _rvEl(id);
-    if (el) el.addEventListener(type, fn);
-  };
-  on("routine-new-btn", "click", () => toggleRoutineCreateForm());
-  on("routines-close", "click", closeRoutines);
-  on("routine-create-cancel", "click", () => {
-    toggleRoutineCreateForm(false);
-    const btn = _rvEl("routine-new-btn");
-    if (btn) btn.focus();
-  });
-  on("routine-create-btn", "click", addRoutine);
-  on("routine-name", "keydown", (e) => {
-    if (e.key === "Enter" && !e.isComposing) {
-      e.preventDefault();
-      addRoutine();
+/** Wires this module into the page; called once, in order, by the start-up in main.js. */
+export function installRoutinesView() {
+  (function _wireRoutinesView() {
+    if (typeof document === "undefined") return;
+    const list = _rvEl("routines-list");
+    if (list) {
+      list.addEventListener("click", _rvOnListClick);
+      list.addEventListener("keydown", _rvOnListKey);
     }
-  });
-  on("routine-color", "input", (e) => onRoutineCustomColorChange(e.target.value));
-  on("routine-search", "input", (e) => onRoutineSearchInput(e.target.value));
-  on("routine-search", "keydown", (e) => {
-    if (e.key === "Escape" && e.target.value) {
-      e.preventDefault();
-      e.stopPropagation();
-      clearRoutineSearch();
-    }
-  });
-  on("routine-search-clear", "click", clearRoutineSearch);
-  on("routine-expand-all", "click", toggleAllRoutinesExpand);
-  const swatches = _rvEl("routine-swatches");
-  if (swatches) {
-    swatches.innerHTML = ROUTINE_SWATCHES.map(
-      (c, i) =>
-        '<button type="button" class="rt-swatch' +
-        (i === 0 ? " active" : "") +
-        '" data-color="' +
-        c +
-        '" aria-pressed="' +
-        (i === 0 ? "true" : "false") +
-        '" aria-label="' +
-        c +
-        '" style="--sw:' +
-        c +
-        '"></button>',
-    ).join("");
-  }
-  const form = _rvEl("routine-create-form");
-  if (form) {
-    form.addEventListener("click", (e) => {
-      const preset = e.target.closest("[data-preset]");
-      if (preset) setRoutineDaysPreset(preset.getAttribute("data-preset"));
-      const day = e.target.closest("[data-day]");
-      if (day) toggleRoutineFormDay(day);
-      const swatch = e.target.closest("[data-color]");
-      if (swatch) selectRoutineColor(swatch.getAttribute("data-color"), swatch);
+    const on = (id, type, fn) => {
+      const el = _rvEl(id);
+      if (el) el.addEventListener(type, fn);
+    };
+    on("routine-new-btn", "click", () => toggleRoutineCreateForm());
+    on("routines-close", "click", closeRoutines);
+    on("routine-create-cancel", "click", () => {
+      toggleRoutineCreateForm(false);
+      const btn = _rvEl("routine-new-btn");
+      if (btn) btn.focus();
     });
-  }
-  for (const tab of document.querySelectorAll("#routines-tabs [data-routine-filter]")) {
-    tab.addEventListener("click", () => setRoutineFilter(tab.getAttribute("data-routine-filter")));
-  }
-})();
+    on("routine-create-btn", "click", addRoutine);
+    on("routine-name", "keydown", (e) => {
+      if (e.key === "Enter" && !e.isComposing) {
+        e.preventDefault();
+        addRoutine();
+      }
+    });
+    on("routine-color", "input", (e) => onRoutineCustomColorChange(e.target.value));
+    on("routine-search", "input", (e) => onRoutineSearchInput(e.target.value));
+    on("routine-search", "keydown", (e) => {
+      if (e.key === "Escape" && e.target.value) {
+        e.preventDefault();
+        e.stopPropagation();
+        clearRoutineSearch();
+      }
+    });
+    on("routine-search-clear", "click", clearRoutineSearch);
+    on("routine-expand-all", "click", toggleAllRoutinesExpand);
+    const swatches = _rvEl("routine-swatches");
+    if (swatches) {
+      swatches.innerHTML = ROUTINE_SWATCHES.map(
+        (c, i) =>
+          '<button type="button" class="rt-swatch' +
+          (i === 0 ? " active" : "") +
+          '" data-color="' +
+          c +
+          '" aria-pressed="' +
+          (i === 0 ? "true" : "false") +
+          '" aria-label="' +
+          c +
+          '" style="--sw:' +
+          c +
+          '"></button>',
+      ).join("");
+    }
+    const form = _rvEl("routine-create-form");
+    if (form) {
+      form.addEventListener("click", (e) => {
+        const preset = e.target.closest("[data-preset]");
+        if (preset) setRoutineDaysPreset(preset.getAttribute("data-preset"));
+        const day = e.target.closest("[data-day]");
+        if (day) toggleRoutineFormDay(day);
+        const swatch = e.target.closest("[data-color]");
+        if (swatch) selectRoutineColor(swatch.getAttribute("data-color"), swatch);
+      });
+    }
+    for (const tab of document.querySelectorAll("#routines-tabs [data-routine-filter]")) {
+      tab.addEventListener("click", () => setRoutineFilter(tab.getAttribute("data-routine-filter")));
+    }
+  })();
+}

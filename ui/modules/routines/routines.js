@@ -1,15 +1,24 @@
-"use strict";
 // Routine changes: ticking a step (or a routine without steps) on a day, ticking all of today's
 // steps, creating routines and steps, and deleting them: anything with check-off history is
 // marked deleted instead of removed, so past days keep showing what was done.
 
+import { scheduleRender } from "../core/app.js";
+import { _callGuarded } from "../core/bootstrap.js";
+import { t } from "../core/i18n.js";
+import { S, save, settings } from "../core/state.js";
+import { showConfirm, showToast } from "../core/ui.js";
+import { today } from "../core/utils.js";
+import { renderOverview } from "../overview/overview.js";
+import { _uniqueId } from "../tasks/tasks.js";
+import { renderToday } from "../tasks/today.js";
+import { renderWeekGrid } from "../tasks/week-grid.js";
+import { ROUTINE_DEFAULT_COLOR, ROUTINE_STEP_MAX_MINS, _rmIsObj, findRoutine, routineAllSteps, routineHasHistory, routineList, routineName, routineSteps, stepKey, stepName } from "./routines-model.js";
+import { _routineDays, renderRoutineFormDays, renderRoutines, toggleRoutineCreateForm } from "./routines-view.js";
+
 const _RO_NAME_FLASH_MS = 900;
 
-// View state shared with the routines page (memory only).
-let _routineDays = [];
-const _expandedRoutineIds = new Set();
-let _routineFilter = "all";
-let _routineSearchQuery = "";
+// Which routines show their steps (memory only).
+export const _expandedRoutineIds = new Set();
 
 function _roText(key, fallback, vars) {
   return typeof t === "function" ? t(key, fallback, vars) : fallback;
@@ -61,7 +70,7 @@ function _roQuoted(name) {
 // --- Check-offs ------------------------------------------------------------------------------
 
 /** Flips one check-off of a day; `taskId` is a step id, empty for the routine itself. */
-function toggleRoutineTask(routineId, taskId, dateStr) {
+export function toggleRoutineTask(routineId, taskId, dateStr) {
   const r = findRoutine(routineId);
   if (!r) return;
   const key = taskId === undefined || taskId === null || taskId === "" ? "_self" : String(taskId);
@@ -78,7 +87,7 @@ function toggleRoutineTask(routineId, taskId, dateStr) {
 }
 
 /** Ticks every step of today, or unticks them all when they are all ticked already. */
-function toggleAllRoutineTasks(routineId) {
+export function toggleAllRoutineTasks(routineId) {
   const r = findRoutine(routineId);
   if (!r) return;
   const day = today();
@@ -97,7 +106,7 @@ function toggleAllRoutineTasks(routineId) {
 // --- Routines --------------------------------------------------------------------------------
 
 /** Creates a routine from the creation form. */
-function addRoutine() {
+export function addRoutine() {
   const nameEl = _roEl("routine-name");
   const name = nameEl ? nameEl.value.trim() : "";
   if (!name) {
@@ -149,7 +158,7 @@ function _roDeleteConfirmed(r) {
 }
 
 /** Deletes a routine (asking first unless turned off); one with history is only marked deleted. */
-function deleteRoutine(id) {
+export function deleteRoutine(id) {
   const r = findRoutine(id);
   if (!r) return;
   const ask = !(typeof settings === "object" && settings && settings.confirmDelete === false);
@@ -176,7 +185,7 @@ function routineStepForm(routineId) {
 }
 
 /** Adds the step typed in the routine's add form. */
-function addRoutineTask(routineId) {
+export function addRoutineTask(routineId) {
   const r = findRoutine(routineId);
   const form = routineStepForm(routineId);
   if (!r || !form) return null;
@@ -217,7 +226,7 @@ function addRoutineTask(routineId) {
 }
 
 /** Deletes a step: marked deleted when it has check-offs, else removed with its keys. */
-function deleteRoutineTask(routineId, taskId) {
+export function deleteRoutineTask(routineId, taskId) {
   const r = findRoutine(routineId);
   if (!r || !Array.isArray(r.tasks)) return;
   const key = String(taskId);

@@ -1,8 +1,17 @@
-"use strict";
 // Applies the visual settings to the document: theme variables and caption colour, accent, base
 // font size, zoom and window size, layouts, density, radius, week width and the effect switches.
 // Loaded in the head: it repaints the last appearance from a small local copy before the first
 // paint, so a start never shows the default theme while the data file is being read.
+
+import { rebuildCustomSelect } from "../controls/customselect.js";
+import { scheduleRender } from "../core/app.js";
+import { isDesktopApp } from "../core/desktop.js";
+import { t } from "../core/i18n.js";
+import { settings } from "../core/state.js";
+import { showToast } from "../core/ui.js";
+import { renderWeekGrid } from "../tasks/week-grid.js";
+import { saveSettings } from "./settings-view.js";
+import { CARD_RADII, COLOR_SWATCHES, DEFAULT_ACCENT, THEME_VARIABLES, WEEK_WIDTHS, _AP_DENSITIES, _AP_MAIN_LAYOUTS, _AP_NOTE_LAYOUTS, _AP_WEEK_VIEWS, autoScaleFor, focusRingColor, fontSizePx, getContrastColor, getReadableAccentColor, isLightTheme, resolutionDimensions, resolutionZoom, themePalette } from "./themes.js";
 
 const APPEARANCE_MIRROR_KEY = "vesk_appearance";
 // Settings copied into the local mirror; everything the first paint depends on.
@@ -10,10 +19,6 @@ const _MIRRORED = ["theme", "accentColor", "fontSize", "customFontSize", "resolu
   "uiDensity", "cardRadius", "weekWidthPreset", "reduceMotion", "ambientGlow", "taskHoverGlow",
   "showTaskDuration", "showTaskBadges"];
 
-const _AP_MAIN_LAYOUTS = ["default", "reversed", "wide-week", "tasks-only"];
-const _AP_NOTE_LAYOUTS = ["default", "sidebar", "focus", "compact"];
-const _AP_WEEK_VIEWS = ["count", "clean", "compact", "full"];
-const _AP_DENSITIES = ["compact", "comfortable", "relaxed"];
 
 function _apRoot() {
   return document.documentElement;
@@ -40,7 +45,7 @@ function _isHexColour(value) {
 }
 
 /** Writes the whole settings record (and the local appearance copy). */
-function persistSettings() {
+export function persistSettings() {
   if (typeof settings !== "object" || !settings) return false;
   try {
     const text = JSON.stringify(settings);
@@ -95,7 +100,7 @@ function _paintTheme(theme, accent) {
   return palette;
 }
 
-function _paintAccent(accent) {
+export function _paintAccent(accent) {
   const root = _apRoot().style;
   root.setProperty("--accent", accent);
   root.setProperty("--ring-color", accent);
@@ -113,7 +118,7 @@ function _recolourFocusRing(colour) {
 }
 
 /** Applies a theme (the given one, else the settings list's, else the stored one) and stores it. */
-function applyTheme(themeOverride) {
+export function applyTheme(themeOverride) {
   const s = _apSettings();
   const list = _apEl("setting-theme");
   let theme = themeOverride;
@@ -138,7 +143,7 @@ function applyTheme(themeOverride) {
 // --- Accent ---------------------------------------------------------------------------------------
 
 /** Stores and applies an accent colour (a hex colour; anything else is refused). */
-function setAccentColor(color) {
+export function setAccentColor(color) {
   if (!_isHexColour(color)) return false;
   const accent = color.trim().toLowerCase();
   if (typeof settings === "object" && settings) {
@@ -171,18 +176,18 @@ function updateAccentSwatches() {
   }
 }
 
-function openColorPicker() {
+export function openColorPicker() {
   const input = _apEl("custom-color-input");
   if (input) input.click();
 }
 
-function onCustomColorSelected() {
+export function onCustomColorSelected() {
   const input = _apEl("custom-color-input");
   if (input) setAccentColor(input.value);
 }
 
 /** The 15 swatches and the custom button, built as elements (no markup from data). */
-function renderColorSwatches() {
+export function renderColorSwatches() {
   const box = _apEl("settings-color-swatches");
   if (!box) return;
   box.textContent = "";
@@ -218,7 +223,7 @@ function _paintFontSize(size, customPx) {
 }
 
 /** Applies the base font size of the list (else the stored one, else "large") and stores it. */
-function applyFontSize() {
+export function applyFontSize() {
   const s = _apSettings();
   const list = _apEl("setting-fontSize");
   const size = (list && list.value) || s.fontSize || "large";
@@ -238,7 +243,7 @@ function applyFontSize() {
   _paintFontSize(size, s.customFontSize);
 }
 
-function onFontSizeChange(value) {
+export function onFontSizeChange(value) {
   if (typeof settings === "object" && settings) settings.fontSize = value;
   const list = _apEl("setting-fontSize");
   if (list && list.value !== value) {
@@ -250,7 +255,7 @@ function onFontSizeChange(value) {
   if (typeof saveSettings === "function") saveSettings();
 }
 
-function onCustomFontSizeInput(value) {
+export function onCustomFontSizeInput(value) {
   const n = parseFloat(value);
   const px = Number.isFinite(n) ? n : 15;
   _apRoot().style.fontSize = px + "px";
@@ -258,7 +263,7 @@ function onCustomFontSizeInput(value) {
   if (label) label.textContent = px + "px";
 }
 
-function onCustomFontSizeChange(value) {
+export function onCustomFontSizeChange(value) {
   const n = parseFloat(value);
   if (typeof settings === "object" && settings) {
     settings.customFontSize = Number.isFinite(n) ? n : 15;
@@ -306,7 +311,7 @@ function _paintZoom(profile, customScale) {
 }
 
 /** Zooms the document for the scale profile; with `resizeWindow`, sizes the desktop window to match. */
-function applyResolutionScale(resizeWindow) {
+export function applyResolutionScale(resizeWindow) {
   const s = _apSettings();
   const profile = s.resolution || "1080p";
   const zoom = _paintZoom(profile, s.customScale);
@@ -319,7 +324,7 @@ function applyResolutionScale(resizeWindow) {
   return zoom;
 }
 
-function onResolutionChange(value) {
+export function onResolutionChange(value) {
   if (typeof settings === "object" && settings) settings.resolution = value;
   const list = _apEl("setting-resolution");
   if (list && list.value !== value) {
@@ -336,7 +341,7 @@ function _customScaleValue(value) {
   return Number.isFinite(n) ? n : 100;
 }
 
-function onCustomScaleInput(value) {
+export function onCustomScaleInput(value) {
   const pct = _customScaleValue(value);
   const label = _apEl("setting-customScale-label");
   if (label) label.textContent = pct + "%";
@@ -344,13 +349,13 @@ function onCustomScaleInput(value) {
   applyResolutionScale(false);
 }
 
-function onCustomScaleChange(value) {
+export function onCustomScaleChange(value) {
   if (typeof settings === "object" && settings) settings.customScale = _customScaleValue(value);
   applyResolutionScale(true);
   if (typeof saveSettings === "function") saveSettings();
 }
 
-function refreshCurrentScreenResolution() {
+export function refreshCurrentScreenResolution() {
   const list = _apEl("setting-resolution");
   if (list) {
     list.value = "auto";
@@ -388,7 +393,7 @@ function selectMainLayout(card) {
   _markCard(card);
 }
 
-function applyMainLayout(layout) {
+export function applyMainLayout(layout) {
   const chosen = layout !== undefined ? layout : _activeCardId("main-layout-grid") || "default";
   const value = _AP_MAIN_LAYOUTS.includes(chosen) ? chosen : "default";
   _store("mainLayout", value);
@@ -405,7 +410,7 @@ function selectNoteLayout(card) {
   _markCard(card);
 }
 
-function applyNoteLayout(layout) {
+export function applyNoteLayout(layout) {
   const chosen = layout !== undefined ? layout : _activeCardId("note-layout-grid") || "default";
   const value = _AP_NOTE_LAYOUTS.includes(chosen) ? chosen : "default";
   _store("noteLayout", value);
@@ -504,7 +509,7 @@ function _paintVisualPreferences(s) {
   root.setAttribute("data-show-task-badges", _onOff(s.showTaskBadges));
 }
 
-function applyVisualPreferences() {
+export function applyVisualPreferences() {
   const s = _apSettings();
   _paintVisualPreferences(s);
   const bar = _apEl("today-progress");
@@ -514,18 +519,23 @@ function applyVisualPreferences() {
 
 // --- Before the first paint ------------------------------------------------------------------------
 
-(function _applyBootAppearance() {
-  if (typeof document === "undefined" || !document.documentElement) return;
-  const m = _readAppearanceMirror();
-  if (!m) return;
-  try {
-    const accent = _isHexColour(m.accentColor) ? m.accentColor.trim() : DEFAULT_ACCENT;
-    _paintTheme(typeof m.theme === "string" ? m.theme : "dark", accent);
-    _paintAccent(accent);
-    _paintFontSize(m.fontSize || "large", m.customFontSize);
-    _paintZoom(m.resolution || "1080p", m.customScale);
-    _paintVisualPreferences(m);
-  } catch (err) {
-    console.warn("[Vesk] early appearance failed:", err);
-  }
-})();
+/** Wires this module into the page; called once, in order, by the start-up in main.js. */
+export function installAppearance() {
+  (function _applyBootAppearance() {
+    if (typeof document === "undefined" || !document.documentElement) return;
+    const m = _readAppearanceMirror();
+    if (!m) return;
+    try {
+      const accent = _isHexColour(m.accentColor) ? m.accentColor.trim() : DEFAULT_ACCENT;
+      _paintTheme(typeof m.theme === "string" ? m.theme : "dark", accent);
+      _paintAccent(accent);
+      _paintFontSize(m.fontSize || "large", m.customFontSize);
+      _paintZoom(m.resolution || "1080p", m.customScale);
+      _paintVisualPreferences(m);
+    } catch (err) {
+      console.warn("[Vesk] early appearance failed:", err);
+    }
+  })();
+  // The stored look of the views (day progress bar, ...) as soon as the document exists.
+  applyVisualPreferences();
+}

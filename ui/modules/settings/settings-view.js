@@ -1,7 +1,21 @@
-"use strict";
 // The settings view: its seven tabs, the controls of every preference (filled from `settings` by
 // `loadSettings`, read back by `saveSettings`), the layout card grids and the data section.
 // Features built elsewhere (alerts, focus sessions, sounds, backups) are reached when present.
+
+import { rebuildAllCustomSelects, rebuildCustomSelect } from "../controls/customselect.js";
+import { renderAll, scheduleRender } from "../core/app.js";
+import { _callGuarded } from "../core/bootstrap.js";
+import { initAutostartSetting } from "../core/desktop.js";
+import { t } from "../core/i18n.js";
+import { S, SETTINGS_DEFAULTS, clearAllData, resetSettingsToDefaults, save, settings } from "../core/state.js";
+import { openTasks, setView } from "../core/ui.js";
+import { setSessionPreference } from "../focus/engine.js";
+import { requestNotif, updateNotifBtn } from "../reminders/notifications.js";
+import { setTaskSort } from "../tasks/tasks.js";
+import { renderToday } from "../tasks/today.js";
+import { renderWeekGrid } from "../tasks/week-grid.js";
+import { applyMainLayout, applyNoteLayout, applyTheme, applyVisualPreferences, onCustomColorSelected, onCustomFontSizeChange, onCustomFontSizeInput, onCustomScaleChange, onCustomScaleInput, onFontSizeChange, onResolutionChange, openColorPicker, persistSettings, refreshCurrentScreenResolution, renderColorSwatches, setAccentColor } from "./appearance.js";
+import { CARD_RADII, THEME_GROUPS, WEEK_WIDTHS, _AP_DENSITIES, _AP_MAIN_LAYOUTS, _AP_NOTE_LAYOUTS, _AP_WEEK_VIEWS, fontSizePx } from "./themes.js";
 
 const SETTINGS_TABS = ["general", "appearance", "focus", "tasks", "layout", "audio", "data"];
 
@@ -117,7 +131,7 @@ function renderRadiusGrid() { _renderGrid(SETTINGS_GRIDS[4]); }
 function renderWeekWidthGrid() { _renderGrid(SETTINGS_GRIDS[5]); }
 
 /** The accent swatches and the six card grids, each marking the stored choice. */
-function renderAllSettingsGrids() {
+export function renderAllSettingsGrids() {
   renderColorSwatches();
   for (const def of SETTINGS_GRIDS) _renderGrid(def);
   _svCall("renderFocusStyleGrid");
@@ -172,7 +186,7 @@ function _onTabKey(e) {
 
 // --- Open and close -----------------------------------------------------------------------------
 
-function openSettings() {
+export function openSettings() {
   loadSettings();
   if (typeof setView === "function") setView("settings");
   const stored = typeof S === "object" && S ? S.settingsTab : null;
@@ -185,7 +199,7 @@ function openSettings() {
   _showDataButtons();
 }
 
-function closeSettings() {
+export function closeSettings() {
   saveSettings();
   if (typeof openTasks === "function") openTasks();
 }
@@ -200,7 +214,7 @@ function _svFillSlider(id, value, suffix) {
 }
 
 /** Fills every control of the view from `settings`. */
-function loadSettings() {
+export function loadSettings() {
   if (typeof settings !== "object" || !settings) return;
   const s = settings;
   _buildThemeList();
@@ -245,7 +259,7 @@ function loadSettings() {
 }
 
 /** Reads every control back into `settings`, stores the record and applies the visual preferences. */
-function saveSettings() {
+export function saveSettings() {
   if (typeof settings !== "object" || !settings) return;
   const s = settings;
   // Outside the view its controls may hold values changed elsewhere since (the sort menu, the
@@ -359,143 +373,146 @@ function _bind(id, event, handler) {
   if (el) el.addEventListener(event, handler);
 }
 
-(function _wireSettingsView() {
-  if (typeof document === "undefined" || !_svEl("view-settings")) return;
-  _buildThemeList();
+/** Wires this module into the page; called once, in order, by the start-up in main.js. */
+export function installSettingsView() {
+  (function _wireSettingsView() {
+    if (typeof document === "undefined" || !_svEl("view-settings")) return;
+    _buildThemeList();
 
-  const tabs = _svEl("settings-tabs");
-  if (tabs) {
-    tabs.addEventListener("click", (e) => {
-      const btn = e.target.closest(".settings-tab");
-      if (btn) switchSettingsTab(btn.getAttribute("data-tab"));
-    });
-    tabs.addEventListener("keydown", _onTabKey);
-  }
-  _bind("settings-close", "click", closeSettings);
-
-  // Appearance
-  _bind("setting-theme", "change", (e) => applyTheme(e.target.value));
-  _bind("setting-fontSize", "change", (e) => onFontSizeChange(e.target.value));
-  _bind("setting-customFontSize", "input", (e) => onCustomFontSizeInput(e.target.value));
-  _bind("setting-customFontSize", "change", (e) => onCustomFontSizeChange(e.target.value));
-  _bind("setting-resolution", "change", (e) => onResolutionChange(e.target.value));
-  _bind("setting-customScale", "input", (e) => onCustomScaleInput(e.target.value));
-  _bind("setting-customScale", "change", (e) => onCustomScaleChange(e.target.value));
-  _bind("setting-res-refresh", "click", refreshCurrentScreenResolution);
-  _bind("settings-color-swatches", "click", (e) => {
-    const custom = e.target.closest("#custom-color-btn");
-    if (custom) {
-      openColorPicker();
-      return;
+    const tabs = _svEl("settings-tabs");
+    if (tabs) {
+      tabs.addEventListener("click", (e) => {
+        const btn = e.target.closest(".settings-tab");
+        if (btn) switchSettingsTab(btn.getAttribute("data-tab"));
+      });
+      tabs.addEventListener("keydown", _onTabKey);
     }
-    const sw = e.target.closest(".swatch");
-    if (sw) setAccentColor(sw.getAttribute("data-color"));
-  });
-  _bind("custom-color-input", "change", onCustomColorSelected);
-  _bind("custom-color-input", "input", onCustomColorSelected);
+    _bind("settings-close", "click", closeSettings);
 
-  // Focus and clock
-  for (const id of ["setting-clock24h", "setting-showSeconds", "setting-clockShowDate"]) {
-    _bind(id, "change", () => {
+    // Appearance
+    _bind("setting-theme", "change", (e) => applyTheme(e.target.value));
+    _bind("setting-fontSize", "change", (e) => onFontSizeChange(e.target.value));
+    _bind("setting-customFontSize", "input", (e) => onCustomFontSizeInput(e.target.value));
+    _bind("setting-customFontSize", "change", (e) => onCustomFontSizeChange(e.target.value));
+    _bind("setting-resolution", "change", (e) => onResolutionChange(e.target.value));
+    _bind("setting-customScale", "input", (e) => onCustomScaleInput(e.target.value));
+    _bind("setting-customScale", "change", (e) => onCustomScaleChange(e.target.value));
+    _bind("setting-res-refresh", "click", refreshCurrentScreenResolution);
+    _bind("settings-color-swatches", "click", (e) => {
+      const custom = e.target.closest("#custom-color-btn");
+      if (custom) {
+        openColorPicker();
+        return;
+      }
+      const sw = e.target.closest(".swatch");
+      if (sw) setAccentColor(sw.getAttribute("data-color"));
+    });
+    _bind("custom-color-input", "change", onCustomColorSelected);
+    _bind("custom-color-input", "input", onCustomColorSelected);
+
+    // Focus and clock
+    for (const id of ["setting-clock24h", "setting-showSeconds", "setting-clockShowDate"]) {
+      _bind(id, "change", () => {
+        saveSettings();
+        _redrawClocks();
+      });
+    }
+    _bind("setting-focusClockScale", "input", (e) => {
+      if (_svExists("onFocusClockScaleInput")) _svCall("onFocusClockScaleInput", e.target.value);
+      else _svFillSlider("setting-focusClockScale", _svNumber(e.target.value, 100), "%");
+    });
+    _bind("setting-focusClockScale", "change", (e) => {
+      if (_svExists("onFocusClockScaleChange")) _svCall("onFocusClockScaleChange", e.target.value);
+      else saveSettings();
+    });
+    document.querySelectorAll("#view-settings [data-session-pref]").forEach((el) => {
+      el.addEventListener("change", () => {
+        const key = el.id.replace(/^setting-/, "");
+        _storeSessionPreference(key, el.type === "checkbox" ? el.checked : el.value);
+      });
+    });
+    _bind("setting-focusStyle", "change", (e) => {
       saveSettings();
-      _redrawClocks();
+      _svCall("applyFocusStyleToView", e.target.value);
     });
-  }
-  _bind("setting-focusClockScale", "input", (e) => {
-    if (_svExists("onFocusClockScaleInput")) _svCall("onFocusClockScaleInput", e.target.value);
-    else _svFillSlider("setting-focusClockScale", _svNumber(e.target.value, 100), "%");
-  });
-  _bind("setting-focusClockScale", "change", (e) => {
-    if (_svExists("onFocusClockScaleChange")) _svCall("onFocusClockScaleChange", e.target.value);
-    else saveSettings();
-  });
-  document.querySelectorAll("#view-settings [data-session-pref]").forEach((el) => {
-    el.addEventListener("change", () => {
-      const key = el.id.replace(/^setting-/, "");
-      _storeSessionPreference(key, el.type === "checkbox" ? el.checked : el.value);
+    _bind("setting-tickingSound", "change", (e) => {
+      saveSettings();
+      _svCall("setFocusTicking", e.target.value);
     });
-  });
-  _bind("setting-focusStyle", "change", (e) => {
-    saveSettings();
-    _svCall("applyFocusStyleToView", e.target.value);
-  });
-  _bind("setting-tickingSound", "change", (e) => {
-    saveSettings();
-    _svCall("setFocusTicking", e.target.value);
-  });
 
-  // Week and tasks
-  _bind("setting-firstDayOfWeek", "change", () => {
-    saveSettings();
-    if (typeof renderAll === "function") renderAll();
-  });
-  _bind("setting-weekShowRoutines", "change", () => {
-    saveSettings();
-    if (typeof scheduleRender === "function") scheduleRender(typeof renderToday === "function" && renderToday, typeof renderWeekGrid === "function" && renderWeekGrid);
-  });
-  _bind("setting-taskSort", "change", (e) => {
-    if (typeof setTaskSort === "function") setTaskSort(e.target.value);
-    saveSettings();
-  });
-  for (const key of ["showTaskDuration", "showTaskBadges", "showDailyProgress", "taskHoverGlow"]) {
-    _bind("setting-" + key, "change", () => {
+    // Week and tasks
+    _bind("setting-firstDayOfWeek", "change", () => {
       saveSettings();
       if (typeof renderAll === "function") renderAll();
     });
-  }
-  for (const key of ["confirmDelete", "soundOnComplete", "reduceMotion", "ambientGlow"]) {
-    _bind("setting-" + key, "change", saveSettings);
-  }
-
-  // Layout grids and their apply buttons
-  for (const def of SETTINGS_GRIDS) _bind(def.grid, "click", (e) => _onGridClick(def, e));
-  _bind("main-layout-apply", "click", () => applyMainLayout());
-  _bind("note-layout-apply", "click", () => applyNoteLayout());
-
-  // Sound and alerts
-  _bind("setting-notifsEnabled", "change", () => {
-    saveSettings();
-    _renderNotifControl();
-  });
-  _bind("settings-notif-btn", "click", () => {
-    if (typeof requestNotif === "function") requestNotif();
-    else {
-      const box = _svEl("setting-notifsEnabled");
-      if (box && !box.checked) {
-        box.checked = true;
-        saveSettings();
-      }
-      _renderNotifControl();
-    }
-  });
-  _bind("setting-alarmSound", "change", saveSettings);
-  _bind("setting-alarm-preview", "click", () => {
-    if (_svExists("previewAlarmSound")) _svCall("previewAlarmSound");
-    else _svCall("playAlarmSound", _svEl("setting-alarmSound").value);
-  });
-  _bind("setting-volume", "input", (e) => {
-    if (_svExists("updateVolumeLabel")) _svCall("updateVolumeLabel");
-    else _svFillSlider("setting-volume", _svNumber(e.target.value, 70), "%");
-  });
-  _bind("setting-volume", "change", saveSettings);
-  _bind("setting-volume-listen", "click", () => {
-    saveSettings();
-    _svCall("previewVolume");
-  });
-
-  // Data
-  for (const [id, fn] of _DATA_BUTTONS) _bind(id, "click", () => _svCall(fn));
-  _bind("settings-reset-btn", "click", () => {
-    if (typeof resetSettingsToDefaults === "function") resetSettingsToDefaults();
-  });
-  _bind("settings-clear-btn", "click", () => {
-    if (typeof clearAllData === "function") clearAllData();
-  });
-
-  document.addEventListener("vesk-language-change", () => {
-    document.querySelectorAll("#setting-theme optgroup[data-label-key]").forEach((og) => {
-      og.label = _svText(og.getAttribute("data-label-key"), og.label);
+    _bind("setting-weekShowRoutines", "change", () => {
+      saveSettings();
+      if (typeof scheduleRender === "function") scheduleRender(typeof renderToday === "function" && renderToday, typeof renderWeekGrid === "function" && renderWeekGrid);
     });
-    if (!_svEl("view-settings").classList.contains("hidden")) _renderNotifControl();
-  });
-})();
+    _bind("setting-taskSort", "change", (e) => {
+      if (typeof setTaskSort === "function") setTaskSort(e.target.value);
+      saveSettings();
+    });
+    for (const key of ["showTaskDuration", "showTaskBadges", "showDailyProgress", "taskHoverGlow"]) {
+      _bind("setting-" + key, "change", () => {
+        saveSettings();
+        if (typeof renderAll === "function") renderAll();
+      });
+    }
+    for (const key of ["confirmDelete", "soundOnComplete", "reduceMotion", "ambientGlow"]) {
+      _bind("setting-" + key, "change", saveSettings);
+    }
+
+    // Layout grids and their apply buttons
+    for (const def of SETTINGS_GRIDS) _bind(def.grid, "click", (e) => _onGridClick(def, e));
+    _bind("main-layout-apply", "click", () => applyMainLayout());
+    _bind("note-layout-apply", "click", () => applyNoteLayout());
+
+    // Sound and alerts
+    _bind("setting-notifsEnabled", "change", () => {
+      saveSettings();
+      _renderNotifControl();
+    });
+    _bind("settings-notif-btn", "click", () => {
+      if (typeof requestNotif === "function") requestNotif();
+      else {
+        const box = _svEl("setting-notifsEnabled");
+        if (box && !box.checked) {
+          box.checked = true;
+          saveSettings();
+        }
+        _renderNotifControl();
+      }
+    });
+    _bind("setting-alarmSound", "change", saveSettings);
+    _bind("setting-alarm-preview", "click", () => {
+      if (_svExists("previewAlarmSound")) _svCall("previewAlarmSound");
+      else _svCall("playAlarmSound", _svEl("setting-alarmSound").value);
+    });
+    _bind("setting-volume", "input", (e) => {
+      if (_svExists("updateVolumeLabel")) _svCall("updateVolumeLabel");
+      else _svFillSlider("setting-volume", _svNumber(e.target.value, 70), "%");
+    });
+    _bind("setting-volume", "change", saveSettings);
+    _bind("setting-volume-listen", "click", () => {
+      saveSettings();
+      _svCall("previewVolume");
+    });
+
+    // Data
+    for (const [id, fn] of _DATA_BUTTONS) _bind(id, "click", () => _svCall(fn));
+    _bind("settings-reset-btn", "click", () => {
+      if (typeof resetSettingsToDefaults === "function") resetSettingsToDefaults();
+    });
+    _bind("settings-clear-btn", "click", () => {
+      if (typeof clearAllData === "function") clearAllData();
+    });
+
+    document.addEventListener("vesk-language-change", () => {
+      document.querySelectorAll("#setting-theme optgroup[data-label-key]").forEach((og) => {
+        og.label = _svText(og.getAttribute("data-label-key"), og.label);
+      });
+      if (!_svEl("view-settings").classList.contains("hidden")) _renderNotifControl();
+    });
+  })();
+}

@@ -1,4 +1,3 @@
-"use strict";
 // Appearance tables and colour helpers, with no document access: the 30 palettes, the accent
 // swatches, the font sizes, the scale profiles and window targets, and the colour arithmetic
 // (including the WCAG contrast ratio the palettes are checked against).
@@ -7,7 +6,7 @@
 // secondary colour "muted" read below 3:1 on one of the four surfaces it was lightened (dark
 // themes) or darkened (light themes) by the smallest 1 % step that passes; the listed value is
 // kept in the comment.
-const THEME_PALETTES = Object.freeze({
+export const THEME_PALETTES = Object.freeze({
   dark: { bg: "#000", s1: "#0a0a0a", s2: "#111", s3: "#181818", border: "#1e1e1e", border2: "#2a2a2a", text: "#fff", muted: "#656565" /* listed #4a4a4a */, muted2: "#2e2e2e", soft: "#888" },
   light: { bg: "#fff", s1: "#f5f5f5", s2: "#e8e8e8", s3: "#d0d0d0", border: "#ddd", border2: "#bbb", text: "#111", muted: "#666", muted2: "#999", soft: "#444" },
   sepia: { bg: "#f4ecd8", s1: "#e8dcc8", s2: "#ddd0b8", s3: "#d0c0a8", border: "#c8b898", border2: "#b8a888", text: "#3a3020", muted: "#756852" /* listed #8a7a60 */, muted2: "#9a8a70", soft: "#6a5a40" },
@@ -40,11 +39,11 @@ const THEME_PALETTES = Object.freeze({
   velvet_night: { bg: "#07060d", s1: "#0d0b17", s2: "#141122", s3: "#1b172d", border: "rgba(124,58,237,0.22)", border2: "rgba(99,102,241,0.32)", text: "#f5f3ff", muted: "#6f658f", muted2: "#47405e", soft: "#a78bfa" },
 });
 
-const THEME_VARIABLES = ["bg", "s1", "s2", "s3", "border", "border2", "text", "muted", "muted2", "soft"];
+export const THEME_VARIABLES = ["bg", "s1", "s2", "s3", "border", "border2", "text", "muted", "muted2", "soft"];
 const LIGHT_THEMES = ["light", "sepia"];
 
 // The settings list, grouped; each theme's label key is "settings_theme_" + id.
-const THEME_GROUPS = [
+export const THEME_GROUPS = [
   { key: "settings_theme_group_classic", themes: ["dark", "light", "sepia", "midnight", "ocean", "forest", "lavender", "rose", "nord", "slate"] },
   { key: "settings_theme_group_zen", themes: ["zen_tea", "matcha", "wabi_sabi", "paper_warm", "nordic_frost"] },
   { key: "settings_theme_group_pro", themes: ["studio_obsidian", "titanium", "solar_amber", "deep_purple", "espresso"] },
@@ -52,9 +51,9 @@ const THEME_GROUPS = [
   { key: "settings_theme_group_ambient", themes: ["tuga_dark", "obsidian_minimal", "velvet_night"] },
 ];
 
-const DEFAULT_ACCENT = "#6366f1";
+export const DEFAULT_ACCENT = "#6366f1";
 
-const COLOR_SWATCHES = [
+export const COLOR_SWATCHES = [
   { color: "#6366f1", key: "color_indigo" },
   { color: "#3b82f6", key: "color_blue" },
   { color: "#22c55e", key: "color_green" },
@@ -85,19 +84,19 @@ const RESOLUTION_PROFILES = {
 };
 const RESOLUTION_ORDER = ["auto", "1080p", "laptop", "laptop_wide", "2k", "4k", "custom"];
 
-const CARD_RADII = { modern: [12, 8], subtle: [6, 4], sharp: [2, 2] };
-const WEEK_WIDTHS = { compact: 270, normal: 340, wide: 420 };
+export const CARD_RADII = { modern: [12, 8], subtle: [6, 4], sharp: [2, 2] };
+export const WEEK_WIDTHS = { compact: 270, normal: 340, wide: 420 };
 
 function _hasOwn(obj, key) {
   return Object.prototype.hasOwnProperty.call(obj, key);
 }
 
 /** The palette of a theme; "dark" for a theme the table does not know. */
-function themePalette(theme) {
+export function themePalette(theme) {
   return typeof theme === "string" && _hasOwn(THEME_PALETTES, theme) ? THEME_PALETTES[theme] : THEME_PALETTES.dark;
 }
 
-function isLightTheme(theme) {
+export function isLightTheme(theme) {
   return LIGHT_THEMES.includes(theme);
 }
 
@@ -129,12 +128,12 @@ function getLuminance(color) {
 }
 
 /** Text colour for a surface painted in `color`. */
-function getContrastColor(color) {
+export function getContrastColor(color) {
   return getLuminance(color) > 135 ? "#09090b" : "#ffffff";
 }
 
 /** The accent, lifted towards grey when it is too dark to read on a dark surface. */
-function getReadableAccentColor(color) {
+export function getReadableAccentColor(color) {
   const lum = getLuminance(color);
   if (lum >= 60) return color;
   const { r, g, b } = parseColorToRgb(color);
@@ -195,7 +194,7 @@ function themeSurfaces(palette) {
 }
 
 /** Keyboard focus outline: the accent when it stands out 3:1 on every surface, else the text colour. */
-function focusRingColor(palette, accent) {
+export function focusRingColor(palette, accent) {
   const a = typeof accent === "string" && accent ? accent : DEFAULT_ACCENT;
   return worstContrast(a, themeSurfaces(palette)) >= 3 ? a : palette.text;
 }
@@ -203,7 +202,7 @@ function focusRingColor(palette, accent) {
 // --- Fonts and scale ----------------------------------------------------------------------------
 
 /** Base font size in pixels for a size name; `custom` uses `customPx` (15 when not a number). */
-function fontSizePx(size, customPx) {
+export function fontSizePx(size, customPx) {
   if (size === "custom") {
     const n = Number(customPx);
     return customPx === undefined || customPx === null || customPx === "" || !Number.isFinite(n) ? CUSTOM_FONT_DEFAULT : n;
@@ -219,7 +218,7 @@ function customScaleFactor(customScale) {
 }
 
 /** Zoom for the automatic profile, from the screen size (1920 x 1080 when unknown). */
-function autoScaleFor(width, height) {
+export function autoScaleFor(width, height) {
   const W = width > 0 ? width : 1920;
   const H = height > 0 ? height : 1080;
   if (W >= 3800 || H >= 2100) return 1.6;
@@ -230,14 +229,14 @@ function autoScaleFor(width, height) {
 }
 
 /** Zoom factor of a profile; `screen` = { width, height } for "auto". */
-function resolutionZoom(profile, customScale, screen) {
+export function resolutionZoom(profile, customScale, screen) {
   if (profile === "auto") return autoScaleFor(screen && screen.width, screen && screen.height);
   if (profile === "custom") return customScaleFactor(customScale);
   return _hasOwn(RESOLUTION_PROFILES, profile) ? RESOLUTION_PROFILES[profile].zoom : 1;
 }
 
 /** Window size for a profile, within the available area `avail` = { width, height }. */
-function resolutionDimensions(profile, customScale, avail) {
+export function resolutionDimensions(profile, customScale, avail) {
   const AW = avail && avail.width > 0 ? avail.width : 1920;
   const AH = avail && avail.height > 0 ? avail.height : 1080;
   let w = 1380;
@@ -262,12 +261,8 @@ function resolutionDimensions(profile, customScale, avail) {
   };
 }
 
-if (typeof module === "object" && module && module.exports) {
-  module.exports = {
-    THEME_PALETTES, THEME_VARIABLES, THEME_GROUPS, LIGHT_THEMES, COLOR_SWATCHES, DEFAULT_ACCENT,
-    FONT_SIZES, RESOLUTION_PROFILES, RESOLUTION_ORDER, CARD_RADII, WEEK_WIDTHS,
-    themePalette, isLightTheme, parseColorToRgb, getLuminance, getContrastColor, getReadableAccentColor,
-    relativeLuminance, themeContrastRatio, worstContrast, adjustForContrast, themeSurfaces, focusRingColor,
-    fontSizePx, customScaleFactor, autoScaleFor, resolutionZoom, resolutionDimensions,
-  };
-}
+// The layout choices the settings offer (the views apply them as classes).
+export const _AP_MAIN_LAYOUTS = ["default", "reversed", "wide-week", "tasks-only"];
+export const _AP_NOTE_LAYOUTS = ["default", "sidebar", "focus", "compact"];
+export const _AP_WEEK_VIEWS = ["count", "clean", "compact", "full"];
+export const _AP_DENSITIES = ["compact", "comfortable", "relaxed"];

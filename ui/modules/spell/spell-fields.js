@@ -1,7 +1,10 @@
-"use strict";
 // The spell checker in the fields: every text field and editor declares the interface language to
 // the web view's own checker, a few unambiguous typing mistakes are corrected as they are typed
 // (undoably), and the system dictionary's suggestions are asked of the host (`spell_suggest`).
+
+import { getLocale } from "../core/i18n.js";
+import { SPELL_FIELD_LANGS, TYPING_FIXES } from "./spell-tables.js";
+import { VeskSpell } from "./spellcheck.js";
 
 const _SPELL_TYPED_MARKS = /^[\s.,!?;:]$/u;
 const _SPELL_FIELD_SELECTOR = 'textarea, input:not([type]), input[type="text"], input[type="search"], [contenteditable="true"]';
@@ -146,7 +149,7 @@ function onSpellTyping(event) {
 }
 
 /** Up to four suggestions of the system dictionary for `word`; an empty list when there are none. */
-function spellDictionarySuggestions(word) {
+export function spellDictionarySuggestions(word) {
   const host = typeof window !== 'undefined' ? window.veskHost : null;
   if (!host || typeof host.invoke !== 'function') return Promise.resolve([]);
   let pending;
@@ -164,11 +167,14 @@ function spellDictionarySuggestions(word) {
   );
 }
 
-if (typeof document !== 'undefined') {
-  applySpellFieldLanguage(document);
-  document.addEventListener('vesk-language-change', () => applySpellFieldLanguage(document));
-  document.addEventListener('focusin', (event) => {
-    if (_isSpellField(event.target)) applySpellFieldLanguage(event.target);
-  });
-  document.addEventListener('input', onSpellTyping, true);
+/** Wires this module into the page; called once, in order, by the start-up in main.js. */
+export function installSpellFields() {
+  if (typeof document !== 'undefined') {
+    applySpellFieldLanguage(document);
+    document.addEventListener('vesk-language-change', () => applySpellFieldLanguage(document));
+    document.addEventListener('focusin', (event) => {
+      if (_isSpellField(event.target)) applySpellFieldLanguage(event.target);
+    });
+    document.addEventListener('input', onSpellTyping, true);
+  }
 }

@@ -1,10 +1,9 @@
-"use strict";
 // The spell checker's tables: the Portuguese vocabulary and fixes, the small English, Spanish and
 // French word sets and fixes, the corrections made while typing and the fields' checker languages.
 // Data only; the checker (spellcheck.js) builds its indexes from them.
 
 /** Common Portuguese words, everyday and planner vocabulary, in alphabetical order. */
-const VOCABULARY = Object.freeze([
+export const VOCABULARY = Object.freeze([
   "a", "à", "abaixo", "aberta", "aberto", "abril", "abrir", "acabar", "ação", "aceitar", "acima",
   "ações", "acordar", "acordo", "adicionar", "agenda", "agendar", "agora", "agosto", "ainda",
   "ajuda", "ajudar", "além", "algo", "alguém", "algum", "alguma", "alguns", "alto", "altura",
@@ -66,10 +65,10 @@ const VOCABULARY = Object.freeze([
 ]);
 
 /** Real words that would otherwise be taken for a missing accent ("pais" beside "país"). */
-const KNOWN_WORD_EXTRAS = Object.freeze(["seria", "pais", "marco", "so", "ha", "ate", "secretaria", "publico", "pratica"]);
+export const KNOWN_WORD_EXTRAS = Object.freeze(["seria", "pais", "marco", "so", "ha", "ate", "secretaria", "publico", "pratica"]);
 
 /** Portuguese misspelling to correction: abbreviations and slang, frequent errors, missing accents. */
-const DIRECT_FIXES = Object.freeze({
+export const DIRECT_FIXES = Object.freeze({
   vc: "você", vcs: "vocês", pq: "porque", tbm: "também", tb: "também", obg: "obrigado",
   pf: "por favor", dnv: "de novo", msg: "mensagem", qd: "quando", qdo: "quando", qq: "qualquer",
   hj: "hoje", amnh: "amanhã", td: "tudo", blz: "beleza", cmg: "comigo", ctg: "contigo",
@@ -112,7 +111,7 @@ const DIRECT_FIXES = Object.freeze({
 });
 
 /** The few words the checker knows in the other interface languages. */
-const WORD_SETS = Object.freeze({
+export const WORD_SETS = Object.freeze({
   en: Object.freeze(["the", "and", "a", "an", "of", "in", "on", "to", "for", "with", "is", "are", "was", "were", "be",
     "task", "tasks", "today", "tomorrow", "yesterday", "note", "notes", "routine", "routines", "work", "study",
     "personal", "project", "time", "hour", "minute", "focus", "save", "settings", "image", "text", "calendar",
@@ -127,7 +126,7 @@ const WORD_SETS = Object.freeze({
     "calendrier", "productivité", "terminé", "description"]),
 });
 
-const LANGUAGE_FIXES = Object.freeze({
+export const LANGUAGE_FIXES = Object.freeze({
   en: Object.freeze({
     teh: "the", recieve: "receive", seperate: "separate", definately: "definitely", tommorow: "tomorrow",
     calender: "calendar", settigns: "settings", langauge: "language", becuase: "because", acheive: "achieve",
@@ -146,7 +145,7 @@ const LANGUAGE_FIXES = Object.freeze({
 });
 
 /** Unambiguous typing mistakes corrected as the user types, by interface language. */
-const TYPING_FIXES = Object.freeze({
+export const TYPING_FIXES = Object.freeze({
   pt: Object.freeze({
     corrgir: "corrigir", tamaho: "tamanho", subtill: "subtil", concerteza: "com certeza", ancioso: "ansioso",
     pesquizar: "pesquisar", organisar: "organizar", defenicoes: "definições", "defenições": "definições",
@@ -160,4 +159,4 @@ const TYPING_FIXES = Object.freeze({
 });
 
 /** The language each text field declares to the web view's own checker. */
-const SPELL_FIELD_LANGS = Object.freeze({ pt: "pt-PT", en: "en-GB", es: "es-ES", fr: "fr-FR" });
+export const SPELL_FIELD_LANGS = Object.freeze({ pt: "pt-PT", en: "en-GB", es: "es-ES", fr: "fr-FR" });

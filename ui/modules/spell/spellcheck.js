@@ -1,7 +1,9 @@
-"use strict";
 // VeskSpell, the offline spell checker the context menus ask: word checks and suggestions from the
 // tables in spell-tables.js, the user dictionaries (one per language, in local storage but never
 // in the data file), the words ignored for this run and a cache of the last 500 answers.
+
+import { getLocale } from "../core/i18n.js";
+import { DIRECT_FIXES, KNOWN_WORD_EXTRAS, LANGUAGE_FIXES, VOCABULARY, WORD_SETS } from "./spell-tables.js";
 
 const SPELL_CACHE_LIMIT = 500;
 const SPELL_WORD_LIMIT = 64;
@@ -41,7 +43,7 @@ function editDistance(a, b) {
   return d[rows * cols - 1];
 }
 
-const VeskSpell = (function () {
+export const VeskSpell = (function () {
   const knownWords = new Set([...VOCABULARY, ...KNOWN_WORD_EXTRAS]);
   const accentIndex = new Map();
   for (const w of VOCABULARY) {

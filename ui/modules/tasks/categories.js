@@ -1,6 +1,12 @@
-"use strict";
 // Categories: the three built-in ones and the user's own (kept in the settings), the colour and
 // label lookups every view reads, the category choices of the forms and the settings list.
+
+import { rebuildCustomSelect } from "../controls/customselect.js";
+import { renderAll } from "../core/app.js";
+import { t } from "../core/i18n.js";
+import { settings } from "../core/state.js";
+import { showToast } from "../core/ui.js";
+import { escAttr, escHtml } from "../core/utils.js";
 
 const DEFAULT_CATEGORY_COLOR = "#6366f1";
 const BUILTIN_CATEGORIES = [
@@ -11,7 +17,7 @@ const BUILTIN_CATEGORIES = [
 const CATEGORY_NAME_MAX = 24;
 
 // Null-prototype maps: a legacy category may be named anything, "constructor" included.
-const CATEGORY_COLORS = Object.create(null);
+export const CATEGORY_COLORS = Object.create(null);
 const _categoryLabels = Object.create(null);
 for (const c of BUILTIN_CATEGORIES) CATEGORY_COLORS[c.id] = c.color;
 
@@ -38,7 +44,7 @@ function _normalizeCategory(entry) {
 }
 
 /** Built-ins first, then the custom ones; a repeated id takes the later name and colour in the first place. */
-function getAllCategories() {
+export function getAllCategories() {
   const out = BUILTIN_CATEGORIES.map((c) => ({ id: c.id, name: _catText(c.key, c.id), color: c.color }));
   const at = new Map(out.map((c, i) => [c.id, i]));
   for (const entry of _customCategoryList()) {
@@ -53,7 +59,7 @@ function getAllCategories() {
   return out;
 }
 
-function getCategoryLabel(key) {
+export function getCategoryLabel(key) {
   if (!key) return "";
   const id = String(key);
   if (id in _categoryLabels) return _categoryLabels[id];
@@ -63,7 +69,7 @@ function getCategoryLabel(key) {
   return found ? found.name : "";
 }
 
-function refreshCategoryLookups() {
+export function refreshCategoryLookups() {
   for (const k of Object.keys(CATEGORY_COLORS)) delete CATEGORY_COLORS[k];
   for (const k of Object.keys(_categoryLabels)) delete _categoryLabels[k];
   for (const c of getAllCategories()) {
@@ -73,7 +79,7 @@ function refreshCategoryLookups() {
 }
 
 /** Refills the category choices of the new-task form and the goal form, keeping their choice. */
-function refreshCategorySelects() {
+export function refreshCategorySelects() {
   const cats = getAllCategories();
   for (const id of ["task-category", "goal-category"]) {
     const sel = document.getElementById(id);
@@ -142,7 +148,7 @@ function removeCustomCategory(id) {
 }
 
 /** The settings list of the user's own categories. */
-function renderCustomCategories() {
+export function renderCustomCategories() {
   const list = document.getElementById("custom-cats-list");
   if (!list) return;
   const entries = _customCategoryList().map(_normalizeCategory).filter(Boolean);
@@ -169,35 +175,13 @@ function renderCustomCategories() {
     .join("");
 }
 
-(function _wireCategoriesSection() {
-  if (typeof document === "undefined") return;
-  const list = document.getElementById("custom-cats-list");
-  if (list) {
-    list.addEventListener("click", (e) => {
-      const btn = e.target.closest(".cat-remove");
-      if (btn && list.contains(btn)) removeCustomCategory(btn.getAttribute("data-cat-id"));
-    });
-  }
-  const add = document.getElementById("custom-cat-add");
-  if (add) add.addEventListener("click", addCustomCategory);
-  const name = document.getElementById("custom-cat-name");
-  if (name) {
-    name.addEventListener("keydown", (e) => {
-      if (e.key === "Enter") {
-        e.preventDefault();
-        addCustomCategory();
-      }
-    });
-  }
-})();
-
 // ---------------------------------------------------------------------------------------------
 // Readable colours: category colours are chosen for their hue, so the text drawn on them (or in
 // them, on a card) is adjusted until it reaches the contrast of WCAG AA.
 
 const TEXT_CONTRAST_MIN = 4.5;
 
-function _rgbOf(hex) {
+export function _rgbOf(hex) {
   const m = /^#?([0-9a-f]{3}|[0-9a-f]{6})$/i.exec(String(hex || "").trim());
   if (!m) return null;
   const h = m[1].length === 3 ? m[1].replace(/./g, "$&$&") : m[1];
@@ -218,7 +202,7 @@ function _luminance(rgb) {
 }
 
 /** The WCAG contrast ratio of two hex colours (1 to 21); 1 when either is not a hex colour. */
-function contrastRatio(a, b) {
+export function contrastRatio(a, b) {
   const x = _rgbOf(a);
   const y = _rgbOf(b);
   if (!x || !y) return 1;
@@ -228,13 +212,13 @@ function contrastRatio(a, b) {
 }
 
 /** Black or white, whichever reads better on `bg` (always at least 4.58:1). */
-function readableTextOn(bg) {
+export function readableTextOn(bg) {
   return contrastRatio("#000000", bg) >= contrastRatio("#ffffff", bg) ? "#000000" : "#ffffff";
 }
 
 /** `color` itself when it reads on `surface`, else the colour mixed towards black or white
  *  (away from the surface) just enough to reach `min` (default 4.5:1). */
-function readableColorOn(color, surface, min) {
+export function readableColorOn(color, surface, min) {
   const want = typeof min === "number" ? min : TEXT_CONTRAST_MIN;
   const c = _rgbOf(color);
   const s = _rgbOf(surface);
@@ -249,7 +233,7 @@ function readableColorOn(color, surface, min) {
 }
 
 /** The page's current value of a colour variable as hex (the dark palette's when unreadable). */
-function themeColor(name, fallback) {
+export function themeColor(name, fallback) {
   try {
     const v = getComputedStyle(document.documentElement).getPropertyValue(name).trim();
     if (_rgbOf(v)) return v;
@@ -259,4 +243,29 @@ function themeColor(name, fallback) {
     /* no styles here */
   }
   return fallback;
+}
+
+/** Wires this module into the page; called once, in order, by the start-up in main.js. */
+export function installCategories() {
+  (function _wireCategoriesSection() {
+    if (typeof document === "undefined") return;
+    const list = document.getElementById("custom-cats-list");
+    if (list) {
+      list.addEventListener("click", (e) => {
+        const btn = e.target.closest(".cat-remove");
+        if (btn && list.contains(btn)) removeCustomCategory(btn.getAttribute("data-cat-id"));
+      });
+    }
+    const add = document.getElementById("custom-cat-add");
+    if (add) add.addEventListener("click", addCustomCategory);
+    const name = document.getElementById("custom-cat-name");
+    if (name) {
+      name.addEventListener("keydown", (e) => {
+        if (e.key === "Enter") {
+          e.preventDefault();
+          addCustomCategory();
+        }
+      });
+    }
+  })();
 }

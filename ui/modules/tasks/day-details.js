@@ -1,7 +1,20 @@
-"use strict";
 // Day ratings (one of three marks per day) and the day details dialog: a day's items to tick,
 // its focus time, routines, note preview and rating, rebuilt from the model on every change.
 // Also the entry points that open the overview's month and year calendars.
+
+import { closeContextMenu } from "../controls/contextmenu.js";
+import { renderAll, scheduleRender } from "../core/app.js";
+import { t } from "../core/i18n.js";
+import { S, save, settings } from "../core/state.js";
+import { setView } from "../core/ui.js";
+import { escAttr, escHtml, today } from "../core/utils.js";
+import { openNotes, renderMonthNotes, renderNotesDayTasks, selectMonthNoteDay } from "../notes/notes.js";
+import { ovDayFigures, ovFmtHM, ovIsDateKey, ovNotePlainText } from "../overview/figures.js";
+import { _ovIsOpen, closeOverview, renderOverview } from "../overview/overview.js";
+import { CATEGORY_COLORS, getCategoryLabel } from "./categories.js";
+import { findTask, toggleTaskDate } from "./tasks.js";
+import { renderToday } from "./today.js";
+import { renderWeekGrid, selectDayFromWeek } from "./week-grid.js";
 
 const DAY_RATINGS = ["positive", "neutral", "negative"];
 const _DD_RATING_KEYS = { positive: "rating_positive", neutral: "rating_neutral", negative: "rating_negative" };
@@ -60,7 +73,7 @@ function monthDaySetRating(dateStr, ratingVal) {
 }
 
 /** The day context menu's rating action. */
-function setContextRating(dateStr, ratingVal) {
+export function setContextRating(dateStr, ratingVal) {
   toggleDayRating(dateStr, ratingVal);
   if (typeof closeContextMenu === "function") closeContextMenu();
   if (typeof renderAll === "function") renderAll();
@@ -110,11 +123,11 @@ function _ddShownFor(dateStr) {
   return !!overlay && !overlay.classList.contains("hidden") && _ddDay === dateStr;
 }
 
-function openDayDetail(dateStr) {
+export function openDayDetail(dateStr) {
   openMonthDayModal(dateStr);
 }
 
-function closeMonthView() {
+export function closeMonthView() {
   if (typeof closeOverview === "function" && typeof _ovIsOpen === "function" && _ovIsOpen()) closeOverview();
 }
 
@@ -174,7 +187,7 @@ function _ddFmtMins(m) {
 }
 
 /** Opens (or rebuilds) the day details dialog for a day; an empty or unreadable day means today. */
-function openMonthDayModal(dateStr) {
+export function openMonthDayModal(dateStr) {
   const key = _ddIsKey(dateStr) ? dateStr : today();
   const overlay = _ddDialog();
   const wasHidden = overlay.classList.contains("hidden");
@@ -267,7 +280,7 @@ function _ddRestoreFocus(overlay, memo) {
   if (el) el.focus();
 }
 
-function closeMonthDayModal() {
+export function closeMonthDayModal() {
   const overlay = document.getElementById("modal-month-day");
   if (overlay && !overlay.classList.contains("hidden")) {
     overlay.classList.add("hidden");

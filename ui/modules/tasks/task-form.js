@@ -1,7 +1,18 @@
-"use strict";
 // The new-task form above the day list: recurrence choice with its date field and rule panels,
 // notes toggle, goal choice, adding a task (addTask), and the sort control of the day list.
 // The form's choices are not persisted; they last while the program runs.
+
+import { rebuildCustomSelect } from "../controls/customselect.js";
+import { scheduleRender } from "../core/app.js";
+import { t } from "../core/i18n.js";
+import { S, save, settings } from "../core/state.js";
+import { showToast } from "../core/ui.js";
+import { escHtml, fmtDate, fmtMins, today } from "../core/utils.js";
+import { TASK_PRIORITIES, TASK_SORT_MODES, _uniqueId, activeDayKey, dateInCustomRecur, setTaskSort, taskActiveOnDate } from "./tasks.js";
+import { renderTemplatePicker } from "./templates.js";
+import { syncTaskTimeLabel } from "./time-picker.js";
+import { renderToday } from "./today.js";
+import { fmtLongDay, renderWeekGrid } from "./week-grid.js";
 
 const _NAME_FLASH_MS = 900;
 const _DATE_RECURS = ["specific", "monthly", "yearly"];
@@ -23,7 +34,7 @@ function _fValue(id) {
 // --- Recurrence controls ----------------------------------------------------------------------
 
 /** Shows the date field for kinds anchored on a day (preset to the active day), hides and empties it otherwise. */
-function toggleDatePicker() {
+export function toggleDatePicker() {
   const field = _fEl("task-date");
   if (!field) return;
   const needsDate = _DATE_RECURS.includes(_fValue("task-recur"));
@@ -35,7 +46,7 @@ function toggleDatePicker() {
   }
 }
 
-function toggleCustomRecurPanel() {
+export function toggleCustomRecurPanel() {
   const recur = _fValue("task-recur");
   const custom = _fEl("custom-recur-panel");
   const range = _fEl("range-recur-panel");
@@ -63,7 +74,7 @@ function resetCustomRecurForm() {
 }
 
 /** Wires the recurrence choice; runs once at start. */
-function initRecurrenceControls() {
+export function initRecurrenceControls() {
   const recur = _fEl("task-recur");
   if (recur && !recur.dataset.recurReady) {
     recur.dataset.recurReady = "1";
@@ -79,7 +90,7 @@ function initRecurrenceControls() {
 // --- Notes ------------------------------------------------------------------------------------
 
 /** Opens the notes field (optionally filling it) or closes and empties it. */
-function setTaskNotesOpen(open, text) {
+export function setTaskNotesOpen(open, text) {
   const notes = _fEl("task-notes");
   const toggle = _fEl("task-notes-toggle");
   if (!notes) return;
@@ -105,7 +116,7 @@ function toggleNotesInput() {
 // --- Goals ------------------------------------------------------------------------------------
 
 /** Rebuilds the goal choice from the stored goals, keeping the current choice when it still exists. */
-function updateGoalsSelect() {
+export function updateGoalsSelect() {
   const sel = _fEl("inp-goal");
   if (!sel) return;
   const current = sel.value;
@@ -261,7 +272,7 @@ function _taskFromForm() {
 }
 
 /** Creates a task from the new-task form. */
-function addTask() {
+export function addTask() {
   const task = _taskFromForm();
   if (!task) return;
   if (!Array.isArray(S.tasks)) S.tasks = [];
@@ -308,7 +319,7 @@ function _currentSortMode() {
   return TASK_SORT_MODES.some((m) => m.mode === mode) ? mode : "default";
 }
 
-function updateTaskSortLabel() {
+export function updateTaskSortLabel() {
   const label = _fEl("task-sort-label");
   if (!label) return;
   const entry = TASK_SORT_MODES.find((m) => m.mode === _currentSortMode());
@@ -334,7 +345,7 @@ function updateTaskSortMenuState() {
   ).join("");
 }
 
-function closeTaskSortMenu(focusButton) {
+export function closeTaskSortMenu(focusButton) {
   const menu = _fEl("task-sort-menu");
   const btn = _fEl("task-sort-btn");
   if (_sortMenuCleanup) _sortMenuCleanup();
@@ -394,38 +405,41 @@ function toggleTaskSortMenu() {
 
 // --- Wiring -----------------------------------------------------------------------------------
 
-(function _wireTaskForm() {
-  if (typeof document === "undefined") return;
-  // Only the Add button adds a task (Enter in the name field does not).
-  const add = _fEl("task-add-btn");
-  if (add) add.addEventListener("click", addTask);
-  const notesToggle = _fEl("task-notes-toggle");
-  if (notesToggle) notesToggle.addEventListener("click", toggleNotesInput);
-  const sortBtn = _fEl("task-sort-btn");
-  if (sortBtn) sortBtn.addEventListener("click", toggleTaskSortMenu);
-  const sortMenu = _fEl("task-sort-menu");
-  if (sortMenu) {
-    sortMenu.addEventListener("click", (e) => {
-      const item = e.target.closest(".sort-item");
-      if (item && sortMenu.contains(item)) {
-        setTaskSort(item.getAttribute("data-sort"));
-        const btn = _fEl("task-sort-btn");
-        if (btn) btn.focus();
-      }
-    });
-  }
-  // Group captions of the form's choices; the catalogs' markers only reach elements with text.
-  const captionGroups = () => {
-    document.querySelectorAll("#task-form optgroup[data-label-key]").forEach((g) => {
-      g.label = _fText(g.getAttribute("data-label-key"), g.label);
-    });
-  };
-  captionGroups();
-  document.addEventListener("vesk-language-change", () => {
+/** Wires this module into the page; called once, in order, by the start-up in main.js. */
+export function installTaskForm() {
+  (function _wireTaskForm() {
+    if (typeof document === "undefined") return;
+    // Only the Add button adds a task (Enter in the name field does not).
+    const add = _fEl("task-add-btn");
+    if (add) add.addEventListener("click", addTask);
+    const notesToggle = _fEl("task-notes-toggle");
+    if (notesToggle) notesToggle.addEventListener("click", toggleNotesInput);
+    const sortBtn = _fEl("task-sort-btn");
+    if (sortBtn) sortBtn.addEventListener("click", toggleTaskSortMenu);
+    const sortMenu = _fEl("task-sort-menu");
+    if (sortMenu) {
+      sortMenu.addEventListener("click", (e) => {
+        const item = e.target.closest(".sort-item");
+        if (item && sortMenu.contains(item)) {
+          setTaskSort(item.getAttribute("data-sort"));
+          const btn = _fEl("task-sort-btn");
+          if (btn) btn.focus();
+        }
+      });
+    }
+    // Group captions of the form's choices; the catalogs' markers only reach elements with text.
+    const captionGroups = () => {
+      document.querySelectorAll("#task-form optgroup[data-label-key]").forEach((g) => {
+        g.label = _fText(g.getAttribute("data-label-key"), g.label);
+      });
+    };
     captionGroups();
+    document.addEventListener("vesk-language-change", () => {
+      captionGroups();
+      updateTaskSortLabel();
+      const notes = _fEl("task-notes");
+      if (notes) setTaskNotesOpen(!notes.classList.contains("hidden"));
+    });
     updateTaskSortLabel();
-    const notes = _fEl("task-notes");
-    if (notes) setTaskNotesOpen(!notes.classList.contains("hidden"));
-  });
-  updateTaskSortLabel();
-})();
+  })();
+}

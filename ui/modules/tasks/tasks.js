@@ -1,14 +1,26 @@
-"use strict";
 // The task model: on which days a task is due (recurrence), how completion is kept per day,
 // sub-tasks, archiving, moving and the editing operations, and the orderings of a day list.
 // The due and completion logic touches no document, so it can run for every day of a year.
 
+import { renderAll, scheduleRender } from "../core/app.js";
+import { t } from "../core/i18n.js";
+import { S, save, settings } from "../core/state.js";
+import { showConfirm, showToast } from "../core/ui.js";
+import { fmtDate, today } from "../core/utils.js";
+import { renderMonthGridOnly, renderNotesDayTasks } from "../notes/notes.js";
+import { renderOverview } from "../overview/overview.js";
+import { getActiveRoutineTasksForDate } from "../routines/routines-model.js";
+import { deleteRoutine, deleteRoutineTask, toggleRoutineTask } from "../routines/routines.js";
+import { closeTaskSortMenu, updateTaskSortLabel } from "./task-form.js";
+import { renderToday } from "./today.js";
+import { renderWeekGrid } from "./week-grid.js";
+
 const RECUR_DAY_MAP = { mon: 1, tue: 2, wed: 3, thu: 4, fri: 5, sat: 6, sun: 0 };
-const TASK_PRIORITIES = ["high", "normal", "low"];
+export const TASK_PRIORITIES = ["high", "normal", "low"];
 const TASK_ALERT_MODES = ["notification", "alarm"];
 
 /** The ordering modes of the day list, in menu order, with their label keys. */
-const TASK_SORT_MODES = [
+export const TASK_SORT_MODES = [
   { mode: "default", key: "task_sort_default" },
   { mode: "top_to_bottom", key: "task_sort_top_bottom" },
   { mode: "bottom_to_top", key: "task_sort_bottom_top" },
@@ -127,7 +139,7 @@ function _isNumericInstant(v) {
 }
 
 /** The task's creation day as a DateKey. */
-function getTaskCreatedDateStr(task) {
+export function getTaskCreatedDateStr(task) {
   const c = task ? task.createdAt : undefined;
   if (typeof c === "string" && c.length >= 10) return c.slice(0, 10);
   if (_isNumericInstant(c)) return fmtDate(new Date(c));
@@ -230,18 +242,18 @@ function _dueOnDay(task, info) {
 }
 
 /** Whether the task is due on the local day of `dateObj`. */
-function taskActiveOnDate(task, dateObj) {
+export function taskActiveOnDate(task, dateObj) {
   return _dueOnDay(task, _dayInfo(dateObj));
 }
 
 /** Whether a custom rule admits the local day of `dateObj`. */
-function dateInCustomRecur(rule, dateObj) {
+export function dateInCustomRecur(rule, dateObj) {
   if (!rule) return false;
   return _ruleAdmits(rule, _dayInfo(dateObj));
 }
 
 /** The day's items: routine items first (when asked and available), then due tasks in stored order. */
-function activeTasksForDate(dateObj, includeRoutines = true) {
+export function activeTasksForDate(dateObj, includeRoutines = true) {
   const date = _resolveDate(dateObj);
   const info = _dayInfo(date);
   const out = [];
@@ -312,7 +324,7 @@ function _isOneOff(task) {
   return r === undefined || r === null || r === "" || r === "once" || r === "specific";
 }
 
-function isRangeTask(task) {
+export function isRangeTask(task) {
   if (!task || typeof task !== "object") return false;
   if (task.recur === "range") return true;
   return task.recur === "custom" && !!(task.customRecur && typeof task.customRecur === "object" && task.customRecur.range);
@@ -324,7 +336,7 @@ function _completionMap(task) {
 }
 
 /** Whether a day item counts as completed on `dateStr`. */
-function isCompleted(task, dateStr) {
+export function isCompleted(task, dateStr) {
   if (!task || typeof task !== "object") return false;
   if (task._isRoutine) return !!task._done;
   if (isRangeTask(task)) return !!task.rangeDone;
@@ -340,7 +352,7 @@ function isCompleted(task, dateStr) {
 }
 
 /** Records or clears a completion; neither saves nor renders. */
-function setCompleted(task, dateStr, val) {
+export function setCompleted(task, dateStr, val) {
   if (!task || typeof task !== "object") return;
   if (isRangeTask(task)) {
     if (val && task.rangeDone !== true) task.rangeCompletedAt = _nowIso();
@@ -370,7 +382,7 @@ function setCompleted(task, dateStr, val) {
 // ---------------------------------------------------------------------------------------------
 // Operations
 
-function findTask(id) {
+export function findTask(id) {
   if (id === undefined || id === null || typeof S !== "object" || !S || !Array.isArray(S.tasks)) return null;
   const want = String(id);
   for (const task of S.tasks) {
@@ -382,7 +394,7 @@ function findTask(id) {
 /** The active day: the selected day, else today. */
 /** The day the list shows: the selected day when it is a real DateKey, else today. A damaged
  *  value must never become a completion key. */
-function activeDayKey() {
+export function activeDayKey() {
   const key = typeof S === "object" && S ? S.selectedDay : null;
   if (typeof key === "string" && /^\d{4}-\d{2}-\d{2}$/.test(key)) {
     const [y, m, d] = key.split("-").map(Number);
@@ -392,7 +404,7 @@ function activeDayKey() {
 }
 
 /** A fresh id "<prefix><milliseconds>" that no element of `list` carries yet. */
-function _uniqueId(prefix, list) {
+export function _uniqueId(prefix, list) {
   let n = Date.now();
   const taken = new Set((Array.isArray(list) ? list : []).map((x) => (x && typeof x === "object" ? String(x.id) : "")));
   while (taken.has(prefix + n)) n++;
@@ -428,7 +440,7 @@ function _splitRoutineId(id) {
 }
 
 /** Flips the completion of a day item on a day; its sub-tasks follow. */
-function toggleTaskDate(id, dateStr) {
+export function toggleTaskDate(id, dateStr) {
   const routine = _splitRoutineId(id);
   if (routine) {
     if (typeof toggleRoutineTask === "function") toggleRoutineTask(routine.routineId, routine.stepId, dateStr);
@@ -464,7 +476,7 @@ function _hasHistory(task) {
 }
 
 /** Archives a task (asking first unless turned off), removes an archived one, or deletes a routine item. */
-function deleteTask(id) {
+export function deleteTask(id) {
   const routine = _splitRoutineId(id);
   if (routine) {
     if (routine.stepId === "_self") {
@@ -504,7 +516,7 @@ function deleteTask(id) {
 
 // --- Sub-tasks --------------------------------------------------------------------------------
 
-function addSubtask(taskId, name) {
+export function addSubtask(taskId, name) {
   const task = findTask(taskId);
   const clean = typeof name === "string" ? name.trim() : "";
   if (!task || !clean) return;
@@ -520,7 +532,7 @@ function _findSubtask(task, subtaskId) {
   return task.subtasks.find((st) => st && typeof st === "object" && String(st.id) === want) || null;
 }
 
-function toggleSubtask(taskId, subtaskId, dateStr) {
+export function toggleSubtask(taskId, subtaskId, dateStr) {
   const task = findTask(taskId);
   const st = _findSubtask(task, subtaskId);
   if (!st) return;
@@ -536,7 +548,7 @@ function toggleSubtask(taskId, subtaskId, dateStr) {
   );
 }
 
-function deleteSubtask(taskId, subtaskId) {
+export function deleteSubtask(taskId, subtaskId) {
   const task = findTask(taskId);
   const st = _findSubtask(task, subtaskId);
   if (!st) return;
@@ -559,7 +571,7 @@ function _longDayLabel(dateStr) {
 }
 
 /** Makes the task a one-off on `dateStr`, keeping its completions. `targetLabel` names the day in the toast. */
-function moveTaskToDay(id, dateStr, targetLabel) {
+export function moveTaskToDay(id, dateStr, targetLabel) {
   const task = findTask(id);
   if (!task || typeof dateStr !== "string" || !/^\d{4}-\d{2}-\d{2}$/.test(dateStr)) return;
   task.date = dateStr;
@@ -590,7 +602,7 @@ function _ask(message, value) {
 }
 
 /** Renames a task; without `answer` the user is asked, pre-filled with the current name. */
-function renameTask(id, answer) {
+export function renameTask(id, answer) {
   const task = findTask(id);
   if (!task) return;
   const reply = answer === undefined ? _ask(_tt("task_rename_prompt", "Edit task name:"), task.name || "") : answer;
@@ -665,7 +677,7 @@ function _hasTime(item) {
 }
 
 /** A new array of the items in the given ordering mode; equal keys keep their input order. */
-function sortTaskItems(items, mode) {
+export function sortTaskItems(items, mode) {
   const list = Array.isArray(items) ? items.filter((x) => x && typeof x === "object") : [];
   switch (_sortMode(mode)) {
     case "bottom_to_top":
@@ -696,7 +708,7 @@ function sortTaskItems(items, mode) {
 }
 
 /** Stores the ordering mode of the day list and redraws what shows it. */
-function setTaskSort(mode) {
+export function setTaskSort(mode) {
   settings.taskSort = mode || "default";
   try {
     localStorage.setItem("sv_settings", JSON.stringify(settings));
@@ -760,7 +772,7 @@ function getCustomRecurLabel(rule) {
 }
 
 /** The badge a day list shows for a task's recurrence. */
-function getTaskRecurLabel(task) {
+export function getTaskRecurLabel(task) {
   if (!task || typeof task !== "object") return "";
   return task.recur === "custom" ? getCustomRecurLabel(task.customRecur) : getRecurLabel(task.recur);
 }

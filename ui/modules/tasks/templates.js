@@ -1,6 +1,13 @@
-"use strict";
 // Task templates: a task's settings kept under a name (AppState.templates), the picker row under
 // the new-task form that fills the form from one, and setting a themed choice by value.
+
+import { rebuildCustomSelect } from "../controls/customselect.js";
+import { t } from "../core/i18n.js";
+import { S, save } from "../core/state.js";
+import { showToast } from "../core/ui.js";
+import { escAttr, escHtml } from "../core/utils.js";
+import { setTaskNotesOpen, toggleCustomRecurPanel, toggleDatePicker } from "./task-form.js";
+import { findTask } from "./tasks.js";
 
 const _TEMPLATE_FIELDS = ["name", "mins", "category", "priority", "recur", "goalId", "notes"];
 
@@ -33,7 +40,7 @@ function setSelectValue(selectEl, val) {
 }
 
 /** Keeps a task's settings as a template. */
-function saveTaskAsTemplate(taskId) {
+export function saveTaskAsTemplate(taskId) {
   const task = typeof findTask === "function" ? findTask(taskId) : null;
   if (!task) return;
   const list = _templates();
@@ -106,7 +113,7 @@ function deleteTaskTemplate(tplId) {
   renderTemplatePicker();
 }
 
-function renderTemplatePicker() {
+export function renderTemplatePicker() {
   const box = document.getElementById("template-picker");
   if (!box) return;
   const list = _templates().filter((x) => x && typeof x === "object");
@@ -144,23 +151,6 @@ function renderTemplatePicker() {
   box.classList.remove("hidden");
 }
 
-(function _wireTemplatePicker() {
-  if (typeof document === "undefined") return;
-  const box = document.getElementById("template-picker");
-  if (!box) return;
-  box.addEventListener("click", (e) => {
-    const load = e.target.closest(".tpl-load");
-    if (load && box.contains(load)) {
-      loadTaskTemplate(load.getAttribute("data-tpl-id"));
-      return;
-    }
-    const del = e.target.closest(".tpl-del");
-    if (del && box.contains(del)) _deleteTemplateKeepingFocus(del);
-  });
-  // The row's caption and the chips' titles follow the language like the other static texts.
-  document.addEventListener("vesk-language-change", renderTemplatePicker);
-})();
-
 // Deleting a chip removes the focused button: the focus moves to the next chip (or the one
 // before, or the name field) instead of falling to the page.
 function _deleteTemplateKeepingFocus(btn) {
@@ -173,4 +163,24 @@ function _deleteTemplateKeepingFocus(btn) {
   const left = Array.from(box.querySelectorAll(".tpl-del"));
   const next = left[Math.min(at, left.length - 1)] || document.getElementById("task-input");
   if (next) next.focus();
+}
+
+/** Wires this module into the page; called once, in order, by the start-up in main.js. */
+export function installTemplates() {
+  (function _wireTemplatePicker() {
+    if (typeof document === "undefined") return;
+    const box = document.getElementById("template-picker");
+    if (!box) return;
+    box.addEventListener("click", (e) => {
+      const load = e.target.closest(".tpl-load");
+      if (load && box.contains(load)) {
+        loadTaskTemplate(load.getAttribute("data-tpl-id"));
+        return;
+      }
+      const del = e.target.closest(".tpl-del");
+      if (del && box.contains(del)) _deleteTemplateKeepingFocus(del);
+    });
+    // The row's caption and the chips' titles follow the language like the other static texts.
+    document.addEventListener("vesk-language-change", renderTemplatePicker);
+  })();
 }

@@ -1,7 +1,10 @@
-"use strict";
 // The time-of-day popup: hours and minutes columns, and for the new-task form the alert type.
 // Any enabled element with the class "task-time-trigger" opens it; the input it edits is named
 // by the trigger's data-time-input (routine steps use the same picker).
+
+import { closeAllCustomSelects, positionFloatingDropdown } from "../controls/customselect.js";
+import { t } from "../core/i18n.js";
+import { escAttr, escHtml } from "../core/utils.js";
 
 const _TP_SCROLL_OFFSET = 64;
 const _tp = { el: null, trigger: null, input: null, hh: "09", mm: "00", cleanup: null };
@@ -48,7 +51,7 @@ function _tpResolveInput(trigger) {
 }
 
 /** Shows the input's time on its trigger, or "--:--" without one. */
-function syncTaskTimeLabel(input, trigger) {
+export function syncTaskTimeLabel(input, trigger) {
   if (!trigger) return;
   const value = input && typeof input.value === "string" ? input.value.trim() : "";
   const label = trigger.querySelector(".time-trigger-label");
@@ -229,7 +232,7 @@ function _tpOnKey(e) {
 }
 
 /** Closes the picker, and gives the focus back to its trigger when asked. */
-function closeTaskTimePicker(restoreFocus) {
+export function closeTaskTimePicker(restoreFocus) {
   const { el, trigger } = _tp;
   if (!el) return;
   if (_tp.cleanup) _tp.cleanup();
@@ -351,9 +354,12 @@ function toggleTaskTimePicker(trigger) {
   };
 }
 
-document.addEventListener("click", (e) => {
-  const trg = e.target && e.target.closest ? e.target.closest(".task-time-trigger") : null;
-  if (!trg || trg.disabled) return;
-  e.preventDefault();
-  toggleTaskTimePicker(trg);
-});
+/** Wires this module into the page; called once, in order, by the start-up in main.js. */
+export function installTimePicker() {
+  document.addEventListener("click", (e) => {
+    const trg = e.target && e.target.closest ? e.target.closest(".task-time-trigger") : null;
+    if (!trg || trg.disabled) return;
+    e.preventDefault();
+    toggleTaskTimePicker(trg);
+  });
+}

@@ -1,7 +1,20 @@
-"use strict";
 // The right panel's day list: the active day's tasks and routine items (pending first, each group
 // in the chosen order) with the day bar, header count, progress and text filter; and the pointer
 // drag engine that moves tasks to a day card or to a new place in the stored order.
+
+import { openContextMenu } from "../controls/contextmenu.js";
+import { _afterRedraws, scheduleRender } from "../core/app.js";
+import { t } from "../core/i18n.js";
+import { S, save, settings } from "../core/state.js";
+import { escAttr, escHtml, fmtMins, patchKeyedChildren, today } from "../core/utils.js";
+import { openFocusPicker } from "../focus/picker.js";
+import { openNotes } from "../notes/notes.js";
+import { getContrastColor } from "../settings/themes.js";
+import { CATEGORY_COLORS, getCategoryLabel, readableTextOn } from "./categories.js";
+import { updateTaskSortLabel } from "./task-form.js";
+import { TASK_PRIORITIES, activeDayKey, activeTasksForDate, addSubtask, deleteSubtask, deleteTask, findTask, getTaskRecurLabel, isCompleted, moveTaskToDay, renameTask, sortTaskItems, toggleSubtask, toggleTaskDate } from "./tasks.js";
+import { saveTaskAsTemplate } from "./templates.js";
+import { fmtLongDay, goToToday, renderWeekGrid, suppressNextWeekClick, taskMatchesFilter } from "./week-grid.js";
 
 // Rows drawn at once; a long day shows the rest on demand instead of building thousands of nodes.
 // A page more than fills a tall screen, and the next one is drawn as the list scrolls near its end.
@@ -33,7 +46,7 @@ function _tdSettings() {
 let _taskFilterQuery = "";
 let _tdFilterTimer = null;
 
-function getTaskFilterQuery() {
+export function getTaskFilterQuery() {
   return _taskFilterQuery;
 }
 
@@ -474,7 +487,7 @@ function _tdWatchMore(list, button) {
 }
 
 /** Rebuilds the active day's list, its day bar and its header figures. */
-function renderToday() {
+export function renderToday() {
   const list = document.getElementById("task-list");
   if (!list) return;
   const s = _tdSettings();
@@ -575,7 +588,7 @@ function _tdDropTarget(x, y, sourceId) {
 }
 
 /** Starts a possible drag of a task from a row or a week-card item. */
-function onPointerDownTask(e, taskId) {
+export function onPointerDownTask(e, taskId) {
   if (e.button !== undefined && e.button !== 0) return;
   if (e.target && e.target.closest && e.target.closest(_TD_NO_DRAG)) return;
   _tdEndDrag();
@@ -746,66 +759,69 @@ function _tdOnListClick(e, list) {
   }
 }
 
-(function _wireToday() {
-  if (typeof document === "undefined") return;
-  const list = document.getElementById("task-list");
-  if (list) {
-    list.addEventListener("click", (e) => _tdOnListClick(e, list));
-    list.addEventListener("keydown", (e) => {
-      if (e.key !== "Enter" || e.isComposing || !e.target.classList || !e.target.classList.contains("subtask-input")) return;
-      e.preventDefault();
-      const field = e.target;
-      if (!field.value.trim()) return;
-      addSubtask(field.getAttribute("data-task-id"), field.value);
-      field.value = "";
-    });
-    // The context-menu module takes double-clicks over once it is present.
-    list.addEventListener("dblclick", (e) => {
-      if (typeof openContextMenu === "function") return;
-      const name = e.target.closest(".task-name");
-      const row = name && name.closest(".task-row");
-      if (row && row.getAttribute("data-task-id")) renameTask(row.getAttribute("data-task-id"));
-    });
-    list.addEventListener("pointerleave", () => _tdReleaseHold(true));
-    list.addEventListener("focusout", (e) => {
-      if (_tdHold && !(e.relatedTarget && list.contains(e.relatedTarget)) && !list.matches(":hover")) _tdReleaseHold(true);
-    });
-    list.addEventListener("pointerdown", (e) => {
-      const row = e.target.closest(".task-row[data-task-id]");
-      if (row && list.contains(row)) onPointerDownTask(e, row.getAttribute("data-task-id"));
-    });
-  }
-  const bar = document.getElementById("today-daybar");
-  if (bar) {
-    bar.addEventListener("click", (e) => {
-      const btn = e.target.closest("[data-action]");
-      if (!btn) return;
-      if (btn.getAttribute("data-action") === "back-today") goToToday();
-      else if (btn.getAttribute("data-action") === "day-notes" && typeof openNotes === "function") {
-        openNotes(typeof activeDayKey === "function" ? activeDayKey() : today());
-      }
-    });
-  }
-  const field = document.getElementById("today-filter");
-  if (field) {
-    field.addEventListener("input", () => filterTasks(field.value));
-    field.addEventListener("keydown", (e) => {
-      if (e.key === "Escape" && field.value) {
+/** Wires this module into the page; called once, in order, by the start-up in main.js. */
+export function installToday() {
+  (function _wireToday() {
+    if (typeof document === "undefined") return;
+    const list = document.getElementById("task-list");
+    if (list) {
+      list.addEventListener("click", (e) => _tdOnListClick(e, list));
+      list.addEventListener("keydown", (e) => {
+        if (e.key !== "Enter" || e.isComposing || !e.target.classList || !e.target.classList.contains("subtask-input")) return;
         e.preventDefault();
-        e.stopPropagation();
-        clearTaskFilter();
-      }
+        const field = e.target;
+        if (!field.value.trim()) return;
+        addSubtask(field.getAttribute("data-task-id"), field.value);
+        field.value = "";
+      });
+      // The context-menu module takes double-clicks over once it is present.
+      list.addEventListener("dblclick", (e) => {
+        if (typeof openContextMenu === "function") return;
+        const name = e.target.closest(".task-name");
+        const row = name && name.closest(".task-row");
+        if (row && row.getAttribute("data-task-id")) renameTask(row.getAttribute("data-task-id"));
+      });
+      list.addEventListener("pointerleave", () => _tdReleaseHold(true));
+      list.addEventListener("focusout", (e) => {
+        if (_tdHold && !(e.relatedTarget && list.contains(e.relatedTarget)) && !list.matches(":hover")) _tdReleaseHold(true);
+      });
+      list.addEventListener("pointerdown", (e) => {
+        const row = e.target.closest(".task-row[data-task-id]");
+        if (row && list.contains(row)) onPointerDownTask(e, row.getAttribute("data-task-id"));
+      });
+    }
+    const bar = document.getElementById("today-daybar");
+    if (bar) {
+      bar.addEventListener("click", (e) => {
+        const btn = e.target.closest("[data-action]");
+        if (!btn) return;
+        if (btn.getAttribute("data-action") === "back-today") goToToday();
+        else if (btn.getAttribute("data-action") === "day-notes" && typeof openNotes === "function") {
+          openNotes(typeof activeDayKey === "function" ? activeDayKey() : today());
+        }
+      });
+    }
+    const field = document.getElementById("today-filter");
+    if (field) {
+      field.addEventListener("input", () => filterTasks(field.value));
+      field.addEventListener("keydown", (e) => {
+        if (e.key === "Escape" && field.value) {
+          e.preventDefault();
+          e.stopPropagation();
+          clearTaskFilter();
+        }
+      });
+    }
+    const clear = document.getElementById("today-filter-clear");
+    if (clear) clear.addEventListener("click", clearTaskFilter);
+    const focusBtn = document.getElementById("today-focus-btn");
+    if (focusBtn) {
+      focusBtn.addEventListener("click", () => {
+        if (typeof openFocusPicker === "function") openFocusPicker();
+      });
+    }
+    document.addEventListener("vesk-language-change", () => {
+      if (typeof scheduleRender === "function") scheduleRender(renderToday);
     });
-  }
-  const clear = document.getElementById("today-filter-clear");
-  if (clear) clear.addEventListener("click", clearTaskFilter);
-  const focusBtn = document.getElementById("today-focus-btn");
-  if (focusBtn) {
-    focusBtn.addEventListener("click", () => {
-      if (typeof openFocusPicker === "function") openFocusPicker();
-    });
-  }
-  document.addEventListener("vesk-language-change", () => {
-    if (typeof scheduleRender === "function") scheduleRender(renderToday);
-  });
-})();
+  })();
+}

@@ -1,9 +1,10 @@
-"use strict";
 // The weekly hours calendar: seven day columns by 24 hours, timed items drawn as blocks at their
 // time and as tall as their duration, overlaps side by side, untimed items in a row above.
 // It reads only the items handed to it and the callbacks; it never touches stored data.
 
-const VeskWeekCalendar = (function () {
+import { escAttr, escHtml } from "../core/utils.js";
+
+export const VeskWeekCalendar = (function () {
   const PX_PER_MIN = 1;
   const DAY_MINS = 1440;
   const MIN_BLOCK = 24;

@@ -1,7 +1,21 @@
-"use strict";
 // The week panel: seven day cards in the chosen presentation, week navigation with its month and
 // year choices, the active day (selectDayFromWeek, goToToday, goToDay) and the three time-progress
 // bars. The day computation (items, counts, order) is kept apart from the markup for the tests.
+
+import { rebuildCustomSelect } from "../controls/customselect.js";
+import { _afterFirstFrame, _afterRedraws, scheduleRender } from "../core/app.js";
+import { t } from "../core/i18n.js";
+import { S, save, settings } from "../core/state.js";
+import { openYearCalendar, setView } from "../core/ui.js";
+import { escAttr, escHtml, fmtDate, fmtMins, getDaysShort, getWeekDays, morphAttributes, morphElement, patchKeyedChildren, today } from "../core/utils.js";
+import { openOverview } from "../overview/overview.js";
+import { closeNotifications } from "../reminders/notifications.js";
+import { closeRoutines } from "../routines/routines-view.js";
+import { closeSettings } from "../settings/settings-view.js";
+import { CATEGORY_COLORS, _rgbOf, getCategoryLabel, readableColorOn, themeColor } from "./categories.js";
+import { closeMonthDayModal, closeMonthView } from "./day-details.js";
+import { activeDayKey, activeTasksForDate, deleteTask, getTaskRecurLabel, isCompleted, toggleSubtask, toggleTaskDate } from "./tasks.js";
+import { getTaskFilterQuery, onPointerDownTask, renderToday } from "./today.js";
 
 const WEEK_VIEWS = ["count", "clean", "compact", "full"];
 // A card shows this many items; the rest are one click away in the day's own list.
@@ -52,7 +66,7 @@ function _wgDateOf(key) {
 }
 
 /** Long weekday, day number and short month in the interface's language ("Friday, May 10"). */
-function fmtLongDay(key) {
+export function fmtLongDay(key) {
   const d = typeof key === "string" ? _wgDateOf(key) : key;
   return d ? _wgFormat(d, { weekday: "long", day: "numeric", month: "short" }) : String(key);
 }
@@ -66,7 +80,7 @@ function _wgColor(c, fallback) {
 // Day computation
 
 /** Whether a day item matches a lower-cased filter query (name, notes, category id, sub-tasks, and routine name when asked). */
-function taskMatchesFilter(item, query, withRoutineName) {
+export function taskMatchesFilter(item, query, withRoutineName) {
   if (!query) return true;
   if (!item || typeof item !== "object") return false;
   const has = (v) => typeof v === "string" && v.toLowerCase().includes(query);
@@ -496,7 +510,7 @@ function _wgWeekTitle(offset) {
 }
 
 /** Rebuilds the seven day cards, the week's title and range, and the month and year choices. */
-function renderWeekGrid() {
+export function renderWeekGrid() {
   const box = document.getElementById("week-days");
   if (!box) return;
   const s = _wgSettings();
@@ -631,7 +645,7 @@ function weeksFromCurrentWeek(date) {
 }
 
 /** A click on a day card: today is stored as null; the shown week stays. */
-function selectDayFromWeek(dateStr) {
+export function selectDayFromWeek(dateStr) {
   S.selectedDay = !dateStr || dateStr === today() ? null : String(dateStr);
   if (S.selectedDay) _wgCurrentKey = S.selectedDay;
   save();
@@ -669,7 +683,7 @@ function _wgScrollTop() {
 }
 
 /** Back to today from anywhere: closes the dialogs and pages that cover the main view. */
-function goToToday() {
+export function goToToday() {
   _wgCall("closeMonthDayModal", typeof closeMonthDayModal === "function" && closeMonthDayModal);
   _wgCall("closeMonthView", typeof closeMonthView === "function" && closeMonthView);
   if (_wgShown("view-routines")) _wgCall("closeRoutines", typeof closeRoutines === "function" && closeRoutines);
@@ -683,7 +697,7 @@ function goToToday() {
 }
 
 /** Shows the week that holds the day and makes it the active day. */
-function goToDay(dateStr) {
+export function goToDay(dateStr) {
   const d = _wgDateOf(dateStr);
   if (!d) return;
   _wgCall("closeNotifications", typeof closeNotifications === "function" && closeNotifications);
@@ -749,7 +763,7 @@ function timeProgress(now) {
 
 /** The first moment after `now` (milliseconds since 1970) at which a bar's width (tenths of a
  *  percent) or its whole-percent label changes, so the page can sleep until then. */
-function nextTimeProgressChange(now) {
+export function nextTimeProgressChange(now) {
   const n = now instanceof Date ? now : new Date();
   const periods = _wgProgressPeriods(n);
   let next = Infinity;
@@ -768,7 +782,7 @@ function nextTimeProgressChange(now) {
 // minutes, so the document (and the bar's width transition) is touched only when that changes.
 const _wgShownProgress = { day: null, month: null, year: null };
 
-function updateTimeProgress() {
+export function updateTimeProgress() {
   const p = timeProgress(new Date());
   for (const k of ["day", "month", "year"]) {
     const width = p[k].toFixed(1) + "%";
@@ -789,7 +803,7 @@ function updateTimeProgress() {
 let _wgSuppressClick = false;
 
 /** Called by the drag engine so that the click ending a drag toggles nothing. */
-function suppressNextWeekClick() {
+export function suppressNextWeekClick() {
   _wgSuppressClick = true;
   setTimeout(() => {
     _wgSuppressClick = false;
@@ -881,32 +895,35 @@ function _wgOnPointerDown(e) {
   onPointerDownTask(e, holder.getAttribute("data-task-id"));
 }
 
-(function _wireWeekGrid() {
-  if (typeof document === "undefined") return;
-  const box = document.getElementById("week-days");
-  if (box) {
-    box.addEventListener("click", _wgOnClick);
-    box.addEventListener("keydown", _wgOnKeyDown);
-    box.addEventListener("pointerdown", _wgOnPointerDown);
-    box.addEventListener("focusin", (e) => {
-      const card = e.target.closest && e.target.closest(".day-card");
-      if (card && card.getAttribute("data-date") !== _wgCurrentKey) _wgSetCurrent(card);
+/** Wires this module into the page; called once, in order, by the start-up in main.js. */
+export function installWeekGrid() {
+  (function _wireWeekGrid() {
+    if (typeof document === "undefined") return;
+    const box = document.getElementById("week-days");
+    if (box) {
+      box.addEventListener("click", _wgOnClick);
+      box.addEventListener("keydown", _wgOnKeyDown);
+      box.addEventListener("pointerdown", _wgOnPointerDown);
+      box.addEventListener("focusin", (e) => {
+        const card = e.target.closest && e.target.closest(".day-card");
+        if (card && card.getAttribute("data-date") !== _wgCurrentKey) _wgSetCurrent(card);
+      });
+    }
+    const on = (id, type, fn) => {
+      const el = document.getElementById(id);
+      if (el) el.addEventListener(type, fn);
+    };
+    on("week-prev", "click", () => shiftWeek(-1));
+    on("week-next", "click", () => shiftWeek(1));
+    on("week-today-btn", "click", goToCurrentWeek);
+    on("week-month-select", "change", jumpToWeekFromPicker);
+    on("week-year-select", "change", jumpToWeekFromPicker);
+    on("time-progress", "click", () => {
+      if (typeof openOverview === "function") openOverview("year");
+      else if (typeof openYearCalendar === "function") openYearCalendar();
     });
-  }
-  const on = (id, type, fn) => {
-    const el = document.getElementById(id);
-    if (el) el.addEventListener(type, fn);
-  };
-  on("week-prev", "click", () => shiftWeek(-1));
-  on("week-next", "click", () => shiftWeek(1));
-  on("week-today-btn", "click", goToCurrentWeek);
-  on("week-month-select", "change", jumpToWeekFromPicker);
-  on("week-year-select", "change", jumpToWeekFromPicker);
-  on("time-progress", "click", () => {
-    if (typeof openOverview === "function") openOverview("year");
-    else if (typeof openYearCalendar === "function") openYearCalendar();
-  });
-  document.addEventListener("vesk-language-change", () => {
-    if (typeof scheduleRender === "function") scheduleRender(renderWeekGrid);
-  });
-})();
+    document.addEventListener("vesk-language-change", () => {
+      if (typeof scheduleRender === "function") scheduleRender(renderWeekGrid);
+    });
+  })();
+}
