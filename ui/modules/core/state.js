@@ -344,9 +344,20 @@ function save() {
   return true;
 }
 
+// The failure stays on screen until a write succeeds again; then it is out of date and goes.
+const _saveErrorToasts = [];
+
 function _showSaveError() {
-  _veskToast('error', 'storage_save_error', 'Unable to save', 'storage_save_error_msg',
+  const id = _veskToast('error', 'storage_save_error', 'Unable to save', 'storage_save_error_msg',
     'Changes have not been saved to disk yet. Export a backup and check available disk space.', 0);
+  if (id > 0) _saveErrorToasts.push(id);
+}
+
+function _clearSaveError() {
+  while (_saveErrorToasts.length) {
+    const id = _saveErrorToasts.pop();
+    _callGuarded('dismissToast', typeof dismissToast === 'function' && dismissToast, id);
+  }
 }
 
 // --- File synchronisation -----------------------------------------------------------------------
@@ -523,6 +534,7 @@ function _syncAllToFile() {
     .then((ok) => {
       if (ok === true) {
         _saveErrorShown = false;
+        _clearSaveError();
         return true;
       }
       _changedSinceSync = true; // not written: the next hide tries again
