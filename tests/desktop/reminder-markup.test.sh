@@ -42,7 +42,7 @@ want = escape('"%s" at %s' % (sys.argv[2], sys.argv[3]))
 assert body == want, (body, want)
 # What a markup-reading service makes of it: one text, no element.
 doc = parseString("<b>" + body + "</b>")
-assert [n.nodeType for n in doc.documentElement.childNodes] == [n.TEXT_NODE], body
+assert [c.nodeType for c in doc.documentElement.childNodes] == [doc.TEXT_NODE], body
 assert doc.documentElement.firstChild.data == '"%s" at %s' % (sys.argv[2], sys.argv[3])
 PY
 kill "$VESK_PID"; wait "$VESK_PID" 2>/dev/null || true

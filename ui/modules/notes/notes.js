@@ -142,6 +142,8 @@ const _IMAGE_STYLE_RULES = [
   ['max-width', _cssImageSize(NOTE_IMAGE_MAX.width)],
 ];
 
+const _CSS_WIDE = ['initial', 'inherit', 'unset', 'revert', 'revert-layer'];
+
 let _styleProbe = null;
 
 // A detached element of an inert document: parsing its style attribute fetches and applies nothing.
@@ -170,7 +172,8 @@ function noteStyleText(text, isImage) {
   const out = [];
   for (const [name, check] of isImage ? _STYLE_RULES.concat(_IMAGE_STYLE_RULES) : _STYLE_RULES) {
     const value = _declared(style, name);
-    if (!value || _styleValueSuspect(value)) continue;
+    // A CSS-wide keyword is what the engine reports for a shorthand's part it could not take.
+    if (!value || _CSS_WIDE.includes(value) || _styleValueSuspect(value)) continue;
     const kept = check(value);
     if (kept) out.push({ name, text: name + ': ' + kept + ';' });
   }
