@@ -1,7 +1,7 @@
 // Task names reach the desktop notification service as text, never as its body markup.
-#include <gtest/gtest.h>
-
 #include "platform/linux/notification_text.h"
+
+#include <gtest/gtest.h>
 
 namespace {
 

@@ -2,9 +2,9 @@
 // order mark, files nested too deep, a full disk, a folder others may enter or nobody may write.
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sched.h>
 #include <signal.h>
 #include <stdlib.h>
-#include <sched.h>
 #include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
