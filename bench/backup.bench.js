@@ -16,7 +16,7 @@ for (const file of ['backup-data.js', 'backup-merge.js']) {
 }
 const { validateBackupData, mergeBackups, parseBackupText } = context;
 
-// A workspace of about 10 MB that stays under the 150,000-value guard: most of its bytes are
+// A workspace of about 10 MB: most of its bytes are
 // note markup, as in a real one.
 function workspace(seed, phone) {
   const day = (n) => new Date(Date.UTC(2025, 0, 1 + n)).toISOString().slice(0, 10);
