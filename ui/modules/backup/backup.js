@@ -51,6 +51,57 @@ function exportData() {
   return true;
 }
 
+// --- Progress of a long import ------------------------------------------------------------------
+
+const _BK_PROGRESS_TEXTS = {
+  reading: "Reading the backup…",
+  checking: "Checking the backup…",
+  comparing: "Comparing it with your data…",
+  applying: "Applying the backup…",
+  saving: "Saving your data…",
+};
+const _BK_SLICE_MS = 40;
+let _bkProgressEl = null;
+
+/** Shows how far a backup's import has come: its phase and a fraction from 0 to 1. */
+function showBackupProgress(phase, fraction) {
+  if (!_bkProgressEl || !_bkProgressEl.isConnected) {
+    _bkProgressEl = document.createElement("div");
+    _bkProgressEl.className = "modal-overlay backup-progress-overlay";
+    _bkProgressEl.id = "backup-progress";
+    _bkProgressEl.innerHTML =
+      '<div class="modal backup-progress" role="status" aria-live="polite">' +
+      '<p class="backup-progress-text" id="backup-progress-text"></p>' +
+      '<progress class="backup-progress-bar" id="backup-progress-bar" max="100" value="0"></progress></div>';
+    document.body.appendChild(_bkProgressEl);
+  }
+  const text = _bkText("backup_progress_" + phase, _BK_PROGRESS_TEXTS[phase] || phase);
+  const line = _bkProgressEl.querySelector("#backup-progress-text");
+  if (line.textContent !== text) line.textContent = text;
+  _bkProgressEl.querySelector("#backup-progress-bar").value = Math.round(Math.max(0, Math.min(1, fraction)) * 100);
+}
+
+function hideBackupProgress() {
+  if (_bkProgressEl) _bkProgressEl.remove();
+  _bkProgressEl = null;
+}
+
+/** Hands the page back to the browser for a moment: it paints and takes input. */
+function _bkBreathe() {
+  return new Promise((resolve) => setTimeout(resolve, 0));
+}
+
+/** A pause for long work: breathes when the current slice has run long enough. */
+function _bkPacer(phase) {
+  let since = Date.now();
+  return async (fraction) => {
+    if (Date.now() - since < _BK_SLICE_MS) return;
+    showBackupProgress(phase, fraction);
+    await _bkBreathe();
+    since = Date.now();
+  };
+}
+
 // --- Import: reading and asking -----------------------------------------------------------------
 
 /** With a text (a received workspace or the recovery copy): imports it. Without: asks for a file. */
@@ -77,37 +128,52 @@ function _bkPickFile() {
   _bkFileInput.click();
 }
 
+function _bkTooLarge(bytes) {
+  const vars = { size: formatBackupSize(bytes), limit: formatBackupSize(BACKUP_MAX_BYTES) };
+  return _bkText("import_err_too_large", "The file is too large ({size}). A backup can be up to {limit}.", vars);
+}
+
 /** Imports a picked file; one over the size limit is refused by its size, before it is read. */
 async function importBackupFile(file) {
   if (!(Number(file.size) <= BACKUP_MAX_BYTES)) {
-    _bkToast("error", "import_error", "Import error", _bkText("import_err_invalid_format", "Invalid format"), 8000);
+    _bkToast("error", "import_error", "Import error", _bkTooLarge(file.size), 8000);
     return false;
   }
+  showBackupProgress("reading", 0);
   let text;
   try {
     text = await file.text();
   } catch (err) {
     console.warn("[Vesk] backup read failed:", err);
+    hideBackupProgress();
     _bkToast("error", "import_read_error", "File read error", _bkText("import_read_error_msg", "Could not read the file."), 8000);
     return false;
   }
   return _bkImportText(text);
 }
 
-function _bkImportText(text) {
+async function _bkImportText(text) {
   let doc;
   try {
-    doc = validateBackupData(parseBackupText(text));
+    // A received text has no file size to check first; its length is at most its size in bytes.
+    if (text.length > BACKUP_MAX_BYTES) throw new Error(_bkTooLarge(text.length));
+    showBackupProgress("checking", 0);
+    await _bkBreathe();
+    doc = await readBackupDocument(text, _bkPacer("checking"));
+    showBackupProgress("comparing", 0.9);
+    await _bkBreathe();
   } catch (err) {
+    hideBackupProgress();
     _bkImportError(err);
-    return Promise.resolve(false);
+    return false;
   }
   const counts = backupCounts(doc, false);
   return new Promise((resolve) => {
     const proceed = (chosen, mode) => {
-      let valid;
+      let valid = chosen;
       try {
-        valid = validateBackupData(chosen);
+        // The received document was checked above; a merged one is new and is checked here.
+        if (chosen !== doc) valid = validateBackupData(chosen);
       } catch (err) {
         _bkImportError(err);
         resolve(false);
@@ -117,7 +183,9 @@ function _bkImportText(text) {
     };
     if (typeof chooseBackupImport === "function") {
       chooseBackupImport(doc, proceed, () => resolve(false));
+      hideBackupProgress();
     } else {
+      hideBackupProgress();
       proceed(doc, "replace");
     }
   });
@@ -153,8 +221,27 @@ function _bkSanitised(html) {
   return sanitizeNoteHtml(html === undefined || html === null ? "" : String(html));
 }
 
-/** Writes the source state into `S`: lists and counters defaulted, every note sanitised. */
-function _bkApplyState(src) {
+/** Every note of the source, sanitised, a slice at a time. */
+async function _bkSanitisedNotes(src, pause) {
+  const list = Array.isArray(src.generalNotes) ? src.generalNotes.filter((n) => _bkIsRecord(n) && typeof n.id === "string") : [];
+  const days = _bkIsRecord(src.monthNotes) ? Object.entries(src.monthNotes) : [];
+  const total = Math.max(1, list.length + days.length);
+  const general = [];
+  for (const n of list) {
+    general.push(_bkSanitised(n.html));
+    await pause(0.1 + (0.6 * general.length) / total);
+  }
+  const monthNotes = {};
+  let done = list.length;
+  for (const [key, value] of days) {
+    monthNotes[key] = _bkSanitised(value);
+    await pause(0.1 + (0.6 * ++done) / total);
+  }
+  return { general, monthNotes };
+}
+
+/** Writes the source state into `S`: lists and counters defaulted, every note sanitised (`notes`). */
+function _bkApplyState(src, notes) {
   for (const key of Object.keys(src)) {
     if (!_BK_FORBIDDEN.has(key)) S[key] = src[key];
   }
@@ -167,26 +254,49 @@ function _bkApplyState(src) {
   const now = Date.now();
   S.generalNotes = list(src.generalNotes)
     .filter((n) => _bkIsRecord(n) && typeof n.id === "string")
-    .map((n) => Object.assign({}, n, {
+    .map((n, i) => Object.assign({}, n, {
       title: typeof n.title === "string" ? n.title : "",
-      html: _bkSanitised(n.html),
+      html: notes.general[i],
       pinned: n.pinned === true,
       updatedAt: Number(n.updatedAt) || now,
     }));
-  const notes = {};
-  if (_bkIsRecord(src.monthNotes)) {
-    for (const [key, value] of Object.entries(src.monthNotes)) notes[key] = _bkSanitised(value);
+  S.monthNotes = notes.monthNotes;
+}
+
+// The values each text setting can take, from the modules that own them.
+function _bkSettingChoices() {
+  return Object.assign({}, _BK_STYLE_CHOICES, {
+    theme: Object.keys(THEME_PALETTES),
+    resolution: RESOLUTION_ORDER,
+    fontSize: Object.keys(FONT_SIZES).concat("custom"),
+    cardRadius: Object.keys(CARD_RADII),
+    weekWidthPreset: Object.keys(WEEK_WIDTHS),
+    uiDensity: _AP_DENSITIES,
+    mainLayout: _AP_MAIN_LAYOUTS,
+    noteLayout: _AP_NOTE_LAYOUTS,
+    alarmSound: ALARM_SOUND_IDS,
+    tickingSound: ["off"].concat(Object.keys(TICK_SOUNDS)),
+    taskSort: TASK_SORT_MODES.map((m) => m.mode),
+    defaultFocusMode: ["timer", "pomodoro"],
+    firstDayOfWeek: ["mon", "sun"],
+  });
+}
+
+/** A text setting outside the values it can take falls back to its default (or to none). */
+function normalizeImportedSettings(prefs) {
+  for (const [key, allowed] of Object.entries(_bkSettingChoices())) {
+    if (!(key in prefs) || allowed.includes(prefs[key])) continue;
+    if (key in SETTINGS_DEFAULTS) prefs[key] = SETTINGS_DEFAULTS[key];
+    else delete prefs[key];
   }
-  S.monthNotes = notes;
+  return prefs;
 }
 
 function _bkApplySettings(src) {
   for (const key of Object.keys(src)) {
     if (!_BK_FORBIDDEN.has(key)) settings[key] = src[key];
   }
-  for (const [key, allowed] of Object.entries(_BK_STYLE_CHOICES)) {
-    if (!allowed.includes(settings[key])) settings[key] = SETTINGS_DEFAULTS[key];
-  }
+  normalizeImportedSettings(settings);
   if (typeof _normalizeSettings === "function") _normalizeSettings(settings, settings.language || "pt");
   localStorage.setItem("sv_settings", JSON.stringify(settings));
 }
@@ -231,7 +341,25 @@ async function _bkSaveOrFail() {
  * workspace and preferences and waits for the data file. Any failure puts everything back.
  */
 async function applyBackupImport(doc, counts) {
+  showBackupProgress("applying", 0);
+  await _bkBreathe();
+  try {
+    return await _bkApply(doc, counts);
+  } finally {
+    hideBackupProgress();
+  }
+}
+
+async function _bkApply(doc, counts) {
   _bkFlushNotes();
+  const source = _bkIsRecord(doc.state) ? doc.state : doc;
+  let notes;
+  try {
+    notes = await _bkSanitisedNotes(source, _bkPacer("applying"));
+  } catch (err) {
+    _bkImportError(err);
+    return false;
+  }
   const before = { state: _bkDeepCopy(S), settings: _bkDeepCopy(settings), stored: {} };
   for (const key of ["sv_state", "sv_settings", BACKUP_RECOVERY_KEY]) before.stored[key] = localStorage.getItem(key);
   let settingsTouched = false;
@@ -239,12 +367,14 @@ async function applyBackupImport(doc, counts) {
     localStorage.setItem(BACKUP_RECOVERY_KEY, JSON.stringify({
       signature: BACKUP_SIGNATURE, version: 3, state: before.state, settings: before.settings,
     }));
-    _bkApplyState(_bkIsRecord(doc.state) ? doc.state : doc);
+    _bkApplyState(source, notes);
     if (_bkIsRecord(doc.settings)) {
       settingsTouched = true;
       _bkApplySettings(doc.settings);
       _bkApplyDisplay();
     }
+    showBackupProgress("saving", 0.8);
+    await _bkBreathe();
     await _bkSaveOrFail();
     _bkRedraw();
   } catch (err) {

@@ -3,7 +3,8 @@
 // with it or merges the differences (`mergeBackups`) with a policy for fields that differ.
 // Its texts (`backupImportText`) also word the merge's confirmation.
 
-const _IC_MAX_BYTES = 20 * 1024 * 1024;
+// The chosen copy goes where a backup file goes: the same limit.
+const _IC_MAX_BYTES = BACKUP_MAX_BYTES;
 let _icOpen = null;
 
 /** A text of the import choice in the interface language. */
@@ -18,7 +19,7 @@ function backupImportText(key, vars) {
     join: "Merge differences",
     replace: "Replace everything",
     cancel: "Cancel",
-    size: "The resulting copy exceeds 20 MB. No data was changed.",
+    size: "The resulting copy exceeds {limit}. No data was changed.",
     confirm: "Merge differences and apply your conflict choice? A recovery copy will be saved.",
   };
   return _bkText("backup_choice_" + key, english[key] || key, vars);
@@ -98,8 +99,9 @@ function chooseBackupImport(incoming, onApply, onCancel) {
         return;
       }
     }
-    if (_icByteSize(JSON.stringify(doc)) > _IC_MAX_BYTES) {
-      overlay.querySelector("#backup-choice-count").textContent = backupImportText("size");
+    // The received copy itself was read within the limit; only a merged one can outgrow it.
+    if (mode === "merge" && _icByteSize(JSON.stringify(doc)) > _IC_MAX_BYTES) {
+      overlay.querySelector("#backup-choice-count").textContent = backupImportText("size", { limit: formatBackupSize(_IC_MAX_BYTES) });
       return;
     }
     close(false);

@@ -28,6 +28,7 @@ const _LT_ENGLISH = {
   native: "Open the Vesk desktop app to use this connection.",
   recovery: "Restore previous copy",
   noRecovery: "No previous copy is available yet.",
+  tooLarge: "Your data takes {size} once sealed, more than the {limit} the phone link can carry. Move it with a backup file instead: “Export data”.",
 };
 const _LT_ICON =
   '<svg class="ico" viewBox="0 0 24 24" aria-hidden="true" focusable="false"><rect x="2.5" y="4" width="13" height="9.5" rx="1.5"/>' +
@@ -35,10 +36,10 @@ const _LT_ICON =
 
 let _lt = null; // the open dialog's state
 
-function _ltText(key) {
+function _ltText(key, vars) {
   const english = _LT_ENGLISH[key] || key;
   const name = "phone_link_" + key.replace(/[A-Z]/g, (c) => "_" + c.toLowerCase());
-  return typeof t === "function" ? t(name, english) : english;
+  return _bkText(name, english, vars);
 }
 
 function _ltInvoke(command, args) {
@@ -54,8 +55,14 @@ function _ltEl(st, id) {
   return st.root.querySelector("#" + id);
 }
 
-function _ltStatus(st, key) {
-  _ltEl(st, "phone-link-status").textContent = key ? _ltText(key) : "";
+function _ltStatus(st, key, vars) {
+  _ltEl(st, "phone-link-status").textContent = key ? _ltText(key, vars) : "";
+}
+
+/** The envelope's size when the sealed text would not fit the phone's, else 0. */
+function _ltOversize(text) {
+  const sealed = VeskSecure.envelopeBytes(new Blob([text]).size);
+  return sealed > VeskSecure.MAX_ENVELOPE_BYTES ? sealed : 0;
 }
 
 function _ltStopPolling(st) {
@@ -98,8 +105,14 @@ async function _ltPrepare(st) {
     _callGuarded("flushNoteSave", typeof flushNoteSave === "function" && flushNoteSave);
     st.key = VeskSecure.makeKey();
     const code = _ltTransferCode();
-    const doc = buildBackupDocument(S, settings);
-    const payload = await VeskSecure.encrypt(JSON.stringify(doc), st.key, "pc-to-phone");
+    const text = JSON.stringify(buildBackupDocument(S, settings));
+    const oversize = _ltOversize(text);
+    if (oversize) {
+      // Nothing is sealed or served: the phone could not take it.
+      _ltStatus(st, "tooLarge", { size: formatBackupSize(oversize), limit: formatBackupSize(VeskSecure.MAX_ENVELOPE_BYTES) });
+      return;
+    }
+    const payload = await VeskSecure.encrypt(text, st.key, "pc-to-phone");
     if (st.closed) return;
     const started = await _ltInvoke("lan_transfer_start", { payload, code });
     if (st.closed) {
