@@ -199,6 +199,22 @@ test('typed shortcuts and inline code pairs', async () => {
   assert.equal(page.run('noteBacktickStart("x`", 2)'), -1);
 });
 
+test('a selection is read one line per paragraph and line break, for code and checklists', async () => {
+  const page = notesPage();
+  await ready(page);
+  const read = (html) => page.run(`(() => { const d = document.createElement('div'); d.innerHTML = ${JSON.stringify(html)};
+    const r = document.createRange(); r.selectNodeContents(d); return noteRangeText(r); })()`);
+  const cases = [
+    ['<p>line one</p><p>line two</p>', 'line one\nline two'],
+    ['<p>a1<br>a2</p>', 'a1\na2'],
+    ['<h1>Title</h1><ul><li>x</li><li><b>y</b>z</li></ul><p><br></p>', 'Title\nx\nyz'],
+    ['<p>one <i>word</i></p>', 'one word'],
+    ['<table><tr><td>a</td><td>b</td></tr><tr><td>c</td><td>d</td></tr></table>', 'a\tb\nc\td'],
+  ];
+  for (const [html, want] of cases) assert.equal(read(html), want, html);
+  assert.equal(page.run('noteRangeText(null)'), '');
+});
+
 test('note texts: 69 rows in four languages, looked up by their Portuguese', async () => {
   const page = notesPage();
   await ready(page);
