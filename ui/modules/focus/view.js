@@ -340,6 +340,7 @@ function _catalogLocale() {
 }
 
 function _pageLocale() {
+  if (typeof getLocaleTag === "function") return getLocaleTag();
   const tag = _catalogLocale();
   if (tag) return tag;
   const lang = typeof getLocale === "function" ? getLocale() : "en";
