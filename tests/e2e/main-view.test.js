@@ -153,7 +153,7 @@ test('dragging a task to another day and within the list', async (t) => {
   assert.deepEqual(page.consoleErrors, []);
 });
 
-test('a double-click on a task's name renames it, and dragging still works', async (t) => {
+test('a double-click on a task name renames it, and dragging still works', async (t) => {
   const T = plus(0);
   const tasks = [
     { id: 'a', name: 'Alpha', recur: 'once', date: T, mins: 25, createdAt: T, completions: {} },
