@@ -181,6 +181,21 @@ test('a double-click on a task name renames it, and dragging still works', async
   assert.deepEqual(page.consoleErrors, []);
 });
 
+test('at 1920 x 1080 the week panel shows all seven days of a realistic week', async (t) => {
+  const vesk = await startVesk({ viewport: { width: 1920, height: 1080 }, files: seed(realisticWeek()) });
+  t.after(() => vesk.close());
+  const page = await vesk.openReady({ locale: 'en-US' });
+  const seen = await page.evaluate(() => {
+    const box = document.getElementById('week-days').getBoundingClientRect();
+    return [...document.querySelectorAll('#week-days .day-card')].filter((c) => {
+      const r = c.getBoundingClientRect();
+      return r.top >= box.top - 1 && r.bottom <= box.bottom + 1;
+    }).length;
+  });
+  assert.equal(seen, 7);
+  if (process.env.VESK_SHOTS) await page.screenshot({ path: path.join(process.env.VESK_SHOTS, 'main-1920.png') });
+});
+
 test('a long day draws its next rows as the list scrolls near its end', async (t) => {
   const T = plus(0);
   const tasks = Array.from({ length: 45 }, (_, i) => ({ id: 'l' + i, name: 'Long day task ' + i, recur: 'once', date: T, mins: 15, completions: {}, createdAt: plus(-1) }));
