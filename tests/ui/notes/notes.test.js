@@ -215,6 +215,20 @@ test('a selection is read one line per paragraph and line break, for code and ch
   assert.equal(page.run('noteRangeText(null)'), '');
 });
 
+test('image bar: layouts, the pressed button and the width slider start', async () => {
+  const page = notesPage();
+  await ready(page);
+  const style = (layout, width) => page.run(`noteImageLayoutStyle(${JSON.stringify(layout)}, ${JSON.stringify(width)})`);
+  assert.deepEqual(style('right', ''), { float: 'left', display: 'block', margin: '8px 24px 16px 0', maxWidth: '60%', width: '40%' });
+  assert.deepEqual(style('left', '100%'), { float: 'right', display: 'block', margin: '8px 0 16px 24px', maxWidth: '60%', width: '40%' });
+  assert.equal(style('left', '55%').width, undefined, 'a chosen width stays');
+  assert.deepEqual(style('center', '40%'), { float: 'none', display: 'block', margin: '16px auto', maxWidth: '100%' });
+  assert.equal(style('diagonal', ''), null);
+  assert.deepEqual(['left', 'right', 'none', ''].map((f) => page.run(`noteImageLayoutOf(${JSON.stringify(f)})`)), ['right', 'left', 'center', 'center']);
+  const pct = (w, shown, editor) => page.run(`noteImageWidthPercent(${JSON.stringify(w)}, ${shown}, ${editor})`);
+  assert.deepEqual([pct('40%', 0, 0), pct('240px', 240, 960), pct('', 50, 1000), pct('', 2000, 1000), pct('', 0, 0), pct('62%', 0, 0)], [40, 25, 15, 100, 100, 60]);
+});
+
 test('note texts: 69 rows in four languages, looked up by their Portuguese', async () => {
   const page = notesPage();
   await ready(page);
