@@ -1001,4 +1001,22 @@ registerLocale("en", {
   phone_link_too_large: "Your data takes {size} once sealed, more than the {limit} the phone link can carry. Move it with a backup file instead: “Export data”.",
   phone_link_recovery: "Restore previous copy",
   phone_link_no_recovery: "No previous copy is available yet.",
+
+  // Focus view session line, its settings, the general notes image bar and search (added together)
+  focus_pomodoro_work: "Focus",
+  focus_pomodoro_break: "Short break",
+  focus_pomodoro_long_break: "Long break",
+  focus_session_n: "Cycle {n}/{total}",
+  fmodal_elements_visibility: "During a session",
+  fmodal_show_phase: "Show the phase (focus or break)",
+  fmodal_show_count: "Show the cycle",
+  fmodal_show_task: "Show the task name",
+  note_img_text_right: "Text on right",
+  note_img_center: "Center image",
+  note_img_text_left: "Text on left",
+  note_img_width: "Width",
+  note_img_crop_edit: "Crop and edit",
+  note_img_write_below: "Write below",
+  note_img_done: "Done",
+  general_notes_search_placeholder: "Search notes…",
 });

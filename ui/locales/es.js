@@ -1001,4 +1001,22 @@ registerLocale("es", {
   phone_link_too_large: "Tus datos ocupan {size} una vez cifrados, más de los {limit} que admite la conexión con el móvil. Pásalos mejor con un archivo de copia de seguridad: «Exportar datos».",
   phone_link_recovery: "Restaurar copia anterior",
   phone_link_no_recovery: "Todavía no hay ninguna copia anterior.",
+
+  // Focus view session line, its settings, the general notes image bar and search (added together)
+  focus_pomodoro_work: "Enfoque",
+  focus_pomodoro_break: "Descanso corto",
+  focus_pomodoro_long_break: "Descanso largo",
+  focus_session_n: "Ciclo {n}/{total}",
+  fmodal_elements_visibility: "Durante la sesión",
+  fmodal_show_phase: "Mostrar la fase (enfoque o descanso)",
+  fmodal_show_count: "Mostrar el ciclo",
+  fmodal_show_task: "Mostrar el nombre de la tarea",
+  note_img_text_right: "Texto a la derecha",
+  note_img_center: "Centrar imagen",
+  note_img_text_left: "Texto a la izquierda",
+  note_img_width: "Ancho",
+  note_img_crop_edit: "Recortar y editar",
+  note_img_write_below: "Escribir debajo",
+  note_img_done: "Listo",
+  general_notes_search_placeholder: "Buscar en las notas…",
 });

@@ -1001,4 +1001,22 @@ registerLocale("fr", {
   phone_link_too_large: "Une fois chiffrées, vos données font {size}, au-delà des {limit} que la connexion au téléphone peut transporter. Transférez-les plutôt avec un fichier de sauvegarde : « Exporter les données ».",
   phone_link_recovery: "Restaurer la copie précédente",
   phone_link_no_recovery: "Aucune copie précédente n’est encore disponible.",
+
+  // Focus view session line, its settings, the general notes image bar and search (added together)
+  focus_pomodoro_work: "Concentration",
+  focus_pomodoro_break: "Pause courte",
+  focus_pomodoro_long_break: "Pause longue",
+  focus_session_n: "Cycle {n}/{total}",
+  fmodal_elements_visibility: "Pendant la session",
+  fmodal_show_phase: "Afficher la phase (concentration ou pause)",
+  fmodal_show_count: "Afficher le cycle",
+  fmodal_show_task: "Afficher le nom de la tâche",
+  note_img_text_right: "Texte à droite",
+  note_img_center: "Centrer l’image",
+  note_img_text_left: "Texte à gauche",
+  note_img_width: "Largeur",
+  note_img_crop_edit: "Recadrer et modifier",
+  note_img_write_below: "Écrire en dessous",
+  note_img_done: "Terminé",
+  general_notes_search_placeholder: "Rechercher dans les notes…",
 });

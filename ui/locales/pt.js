@@ -1001,4 +1001,22 @@ registerLocale("pt", {
   phone_link_too_large: "Os seus dados ocupam {size} depois de cifrados, mais do que os {limit} que a ligação ao telemóvel permite. Em vez disso, passe-os num ficheiro de cópia de segurança: “Exportar dados”.",
   phone_link_recovery: "Repor cópia anterior",
   phone_link_no_recovery: "Ainda não existe nenhuma cópia anterior.",
+
+  // Focus view session line, its settings, the general notes image bar and search (added together)
+  focus_pomodoro_work: "Foco",
+  focus_pomodoro_break: "Pausa curta",
+  focus_pomodoro_long_break: "Pausa longa",
+  focus_session_n: "Ciclo {n}/{total}",
+  fmodal_elements_visibility: "Durante a sessão",
+  fmodal_show_phase: "Mostrar a fase (foco ou pausa)",
+  fmodal_show_count: "Mostrar o ciclo",
+  fmodal_show_task: "Mostrar o nome da tarefa",
+  note_img_text_right: "Texto à direita",
+  note_img_center: "Centrar imagem",
+  note_img_text_left: "Texto à esquerda",
+  note_img_width: "Largura",
+  note_img_crop_edit: "Recortar e editar",
+  note_img_write_below: "Escrever abaixo",
+  note_img_done: "Concluir",
+  general_notes_search_placeholder: "Pesquisar nas notas…",
 });

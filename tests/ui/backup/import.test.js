@@ -121,3 +121,24 @@ test('numbers out of their meaning refuse the backup; unknown setting texts take
   assert.deepEqual(page.run('[settings.tickingSound, settings.mainLayout, "firstDayOfWeek" in settings]'), ['soft', 'reversed', false]);
   assert.deepEqual(page.run('[settings.volume, settings.customScale]'), [100, 70], 'brought into the ranges the settings offer');
 });
+
+test('after a refused write the toasts speak the language the roll-back restored, not the document\'s', async () => {
+  const host = fakeHost({ store_get_all: () => BEFORE, store_set_all: () => false });
+  const page = loadPage({ host, withUi: true });
+  await flush();
+  const french = { ...INCOMING, settings: { ...INCOMING.settings, language: 'fr' } };
+  page.run(`window.__done = applyBackupImport(${JSON.stringify(french)})`);
+  for (let i = 0; i < 20; i++) await flush();
+  assert.equal(await page.ask('window.__done'), false);
+  assert.equal(page.run('settings.language'), 'en');
+  const toasts = page.run('[...document.querySelectorAll("#toast-container .toast")].map((t) => [t.querySelector(".toast-title").textContent, (t.querySelector(".toast-msg") || {}).textContent || "", t.hasAttribute("data-lasting")])');
+  const lasting = toasts.filter((x) => x[2]);
+  assert.ok(lasting.length >= 1, JSON.stringify(toasts));
+  for (const [title, msg] of lasting) {
+    assert.equal(title, 'Unable to save');
+    assert.match(msg, /Changes have not been saved/);
+  }
+  const error = toasts.find((x) => x[0] === 'Import error');
+  assert.ok(error, JSON.stringify(toasts));
+  assert.match(error[1], /Changes have not been saved to disk yet/);
+});

@@ -20,7 +20,8 @@ function _bkToast(type, titleKey, titleEnglish, msg, ms) {
 }
 
 function _bkImportError(err) {
-  const text = err && err.message ? err.message : String(err);
+  // A failed write is told in the language in force now, not the one of the rolled-back document.
+  const text = err && err.storageWrite ? _bkSaveErrorText() : err && err.message ? err.message : String(err);
   _bkToast("error", "import_error", "Import error", _bkText("import_error_msg", "Invalid file: {err}", { err: text }), 8000);
 }
 
@@ -333,7 +334,29 @@ async function _bkSaveOrFail() {
   save();
   let ok = true;
   if (typeof _hasVeskHost === "function" && _hasVeskHost() && typeof _syncAllToFile === "function") ok = (await _syncAllToFile()) === true;
-  if (!ok) throw new Error(_bkText("storage_save_error_msg", "Changes have not been saved to disk yet. Export a backup and check available disk space."));
+  if (!ok) {
+    const err = new Error(_bkSaveErrorText());
+    err.storageWrite = true;
+    throw err;
+  }
+}
+
+function _bkSaveErrorText() {
+  return _bkText("storage_save_error_msg", "Changes have not been saved to disk yet. Export a backup and check available disk space.");
+}
+
+// The lasting storage toast raised while the imported language was shown is rewritten in the
+// language the roll-back restored.
+function _bkRetranslateSaveToast(shownTitle, shownMsg) {
+  const title = _bkText("storage_save_error", "Unable to save");
+  if (title === shownTitle || typeof document === "undefined") return;
+  for (const toast of document.querySelectorAll("#toast-container .toast[data-lasting]")) {
+    const t = toast.querySelector(".toast-title");
+    const m = toast.querySelector(".toast-msg");
+    if (!t || t.textContent !== shownTitle) continue;
+    t.textContent = title;
+    if (m && m.textContent === shownMsg) m.textContent = _bkSaveErrorText();
+  }
 }
 
 /**
@@ -379,6 +402,8 @@ async function _bkApply(doc, counts) {
     _bkRedraw();
   } catch (err) {
     console.warn("[Vesk] import rolled back:", err);
+    const shownTitle = _bkText("storage_save_error", "Unable to save");
+    const shownMsg = _bkSaveErrorText();
     _bkReplaceMembers(S, before.state);
     _bkReplaceMembers(settings, before.settings);
     for (const [key, text] of Object.entries(before.stored)) {
@@ -388,6 +413,7 @@ async function _bkApply(doc, counts) {
     // The display follows the preferences that are stored again.
     if (settingsTouched) _bkApplyDisplay();
     _bkRedraw();
+    _bkRetranslateSaveToast(shownTitle, shownMsg);
     _bkImportError(err);
     return false;
   }

@@ -186,13 +186,19 @@ function _ctxDictionarySlot(word, replace, disabled) {
   spellDictionarySuggestions(word).then((list) => {
     if (!list.length || !slot.isConnected) return;
     const menu = slot.parentNode;
+    // The late suggestions are a group of their own: a separator follows them.
     ctxAppendItems(menu, list.map((s) => ({
       icon: 'spell', label: s, shortcut: _ctxT('ctx_dict_title', 'Dictionary'), source: 'dictionary',
       disabled, onClick: () => replace(s),
-    })), slot);
+    })).concat([CTX_SEPARATOR]), slot);
     ctxReplaceMenu();
   });
   return slot;
+}
+
+/** A toolbar tip without its "(Ctrl+Z)": the menu shows the keys in their own column. */
+function _ctxPlainLabel(label) {
+  return String(label).replace(/\s*\([^()]*\+[^()]*\)\s*$/, '');
 }
 
 function _ctxSpellCheck(word) {
@@ -226,6 +232,9 @@ function _ctxTextFieldMenu(field) {
     if (/^\p{L}+$/u.test(sel.text)) {
       items.push({ icon: 'plus', label: _ctxT('ctx_add_dict', 'Add to dictionary'), onClick: () => _ctxAddWord(sel.text) });
     }
+    // The spelling rows end with a separator before the clipboard ones.
+    const last = items[items.length - 1];
+    if (items.length && last !== CTX_SEPARATOR && !(last && last.custom)) items.push(CTX_SEPARATOR);
   }
   const copy = () => Promise.resolve(_ctxHas('writeClipboardText') ? writeClipboardText(sel.text) : false).then((ok) => {
     if (ok) return true;
@@ -243,8 +252,8 @@ function _ctxTextFieldMenu(field) {
         _ctxToast('info', _ctxT('ctx_paste', 'Paste'), _ctxT('ctx_paste_keyboard', 'Use Ctrl+V to paste into this field.'));
       }) },
     CTX_SEPARATOR,
-    { icon: 'undo', label: _ctxT('tb_undo', 'Undo'), shortcut: 'Ctrl+Z', disabled: readOnly, onClick: () => { sel.restore(); _ctxExec('undo'); } },
-    { icon: 'redo', label: _ctxT('tb_redo', 'Redo'), shortcut: 'Ctrl+Y', disabled: readOnly, onClick: () => { sel.restore(); _ctxExec('redo'); } },
+    { icon: 'undo', label: _ctxPlainLabel(_ctxT('tb_undo', 'Undo')), shortcut: 'Ctrl+Z', disabled: readOnly, onClick: () => { sel.restore(); _ctxExec('undo'); } },
+    { icon: 'redo', label: _ctxPlainLabel(_ctxT('tb_redo', 'Redo')), shortcut: 'Ctrl+Y', disabled: readOnly, onClick: () => { sel.restore(); _ctxExec('redo'); } },
     { icon: 'text', label: _ctxT('ctx_select_all', 'Select All'), shortcut: 'Ctrl+A', onClick: () => {
       field.focus({ preventScroll: true });
       if (typeof field.select === 'function') field.select();
@@ -600,8 +609,8 @@ function _ctxNoteEditorMenu(editor, event) {
     return _ctxExec('copy');
   });
   items.push(
-    { icon: 'undo', label: _ctxT('tb_undo', 'Undo'), shortcut: 'Ctrl+Z', onClick: () => { target.restore(); _ctxExec('undo'); save(); } },
-    { icon: 'redo', label: _ctxT('tb_redo', 'Redo'), shortcut: 'Ctrl+Y', onClick: () => { target.restore(); _ctxExec('redo'); save(); } },
+    { icon: 'undo', label: _ctxPlainLabel(_ctxT('tb_undo', 'Undo')), shortcut: 'Ctrl+Z', onClick: () => { target.restore(); _ctxExec('undo'); save(); } },
+    { icon: 'redo', label: _ctxPlainLabel(_ctxT('tb_redo', 'Redo')), shortcut: 'Ctrl+Y', onClick: () => { target.restore(); _ctxExec('redo'); save(); } },
     { icon: 'text', label: _ctxT('ctx_select_all', 'Select All'), shortcut: 'Ctrl+A', onClick: () => {
       const r = document.createRange();
       r.selectNodeContents(editor);
@@ -642,7 +651,7 @@ function _ctxNoteEditorMenu(editor, event) {
     { icon: 'bold', label: _ctxT('ctx_bold', 'Bold'), shortcut: 'Ctrl+B', onClick: format('bold') },
     { icon: 'italic', label: _ctxT('ctx_italic', 'Italic'), shortcut: 'Ctrl+I', onClick: format('italic') },
     { icon: 'underline', label: _ctxT('ctx_underline', 'Underline'), shortcut: 'Ctrl+U', onClick: format('underline') },
-    { icon: 'strikethrough', label: _ctxT('ctx_strikethrough', 'Strikethrough'), shortcut: 'Alt+Shift+5', onClick: format('strikeThrough') },
+    { icon: 'strikethrough', label: _ctxT('ctx_strikethrough', 'Strikethrough'), shortcut: 'Ctrl+Shift+X', onClick: format('strikeThrough') },
     CTX_SEPARATOR,
     { icon: 'heading', label: _ctxT('ctx_h1', 'Heading 1 (H1)'), onClick: format('formatBlock', '<H1>') },
     { icon: 'heading', label: _ctxT('ctx_h2', 'Heading 2 (H2)'), onClick: format('formatBlock', '<H2>') },

@@ -332,6 +332,28 @@ function focusCycleLabel(cycle) {
   return _focusT("focus_pomodoro_cycle", "POMODORO {n}/4", { n: cycle }).replace(/\/4\b/, "/" + total);
 }
 
+/**
+ * What the focus view tells of the session: the pomodoro phase ("work", "short", "long"; "" for a
+ * plain timer), the cycle that phase belongs to out of `focusCycles`, and the linked task's name.
+ * A break follows the cycle just ended; the counter has already moved on (to 1 after a long one).
+ */
+function focusSessionInfo() {
+  const e = focusEngine;
+  const total = focusSetting("focusCycles");
+  let phase = "";
+  let cycle = 0;
+  if (e._pomodoroMode && e._pomodoroPhase === "work") {
+    phase = "work";
+    cycle = e._pomodoroCycle;
+  } else if (e._pomodoroMode) {
+    const long = e._pomodoroCycle === 1;
+    phase = long ? "long" : "short";
+    cycle = long ? total : e._pomodoroCycle - 1;
+  }
+  const task = e._currentFocusTask && typeof findTask === "function" ? findTask(e._currentFocusTask) : null;
+  return { phase, cycle: Math.min(cycle, total), total, task: task ? String(task.name || "") : "" };
+}
+
 function _nextPomodoroPhase() {
   const e = focusEngine;
   const sound = _focusT("focus_completed", "Session completed!");

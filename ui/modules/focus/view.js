@@ -117,7 +117,43 @@ function updatePauseUI() {
   const date = _fvEl("focus-clock-date");
   const showDate = !(typeof settings === "object" && settings && settings.clockShowDate === false);
   if (date) date.classList.toggle("hidden", !showDate);
+  updateFocusSessionInfo();
   updateFocusBanner();
+}
+
+const _PHASE_TEXTS = {
+  work: ["focus_pomodoro_work", "Focus"],
+  short: ["focus_pomodoro_break", "Short break"],
+  long: ["focus_pomodoro_long_break", "Long break"],
+};
+
+/** The phase, the cycle and the task above and below the digits, each unless the settings hide it. */
+function updateFocusSessionInfo() {
+  const info = typeof focusSessionInfo === "function" && typeof isFocusTimerActive === "function" && isFocusTimerActive()
+    ? focusSessionInfo() : { phase: "", cycle: 0, total: 0, task: "" };
+  const s = typeof settings === "object" && settings ? settings : {};
+  const phaseEl = _fvEl("focus-phase");
+  const cycleEl = _fvEl("focus-cycle");
+  const taskEl = _fvEl("focus-task-name");
+  const pane = _fvEl("focus-timer-pane");
+  if (pane) {
+    pane.dataset.phase = info.phase || "timer";
+  }
+  const phaseText = info.phase ? _fvT(_PHASE_TEXTS[info.phase][0], _PHASE_TEXTS[info.phase][1]) : "";
+  if (phaseEl) {
+    _setText(phaseEl, phaseText);
+    phaseEl.classList.toggle("hidden", !phaseText || s.focusShowPhase === false);
+  }
+  if (cycleEl) {
+    _setText(cycleEl, info.phase ? _fvT("focus_session_n", "Cycle {n}/{total}", { n: info.cycle, total: info.total }) : "");
+    cycleEl.classList.toggle("hidden", !info.phase || s.focusShowCount === false);
+  }
+  if (taskEl) {
+    _setText(taskEl, info.task);
+    taskEl.classList.toggle("hidden", !info.task || s.focusShowTask === false);
+  }
+  const line = _fvEl("focus-session-info");
+  if (line) line.classList.toggle("hidden", !(phaseEl && !phaseEl.classList.contains("hidden")) && !(cycleEl && !cycleEl.classList.contains("hidden")));
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -304,6 +340,7 @@ function _catalogLocale() {
 }
 
 function _pageLocale() {
+  if (typeof getLocaleTag === "function") return getLocaleTag();
   const tag = _catalogLocale();
   if (tag) return tag;
   const lang = typeof getLocale === "function" ? getLocale() : "en";
@@ -468,6 +505,15 @@ function _onFocusViewKey(e) {
     e.preventDefault();
     if (focusZenHidden) toggleFocusZenHideAll();
     else exitFocusView();
+    return;
+  }
+  // Space pauses and resumes, as the menu's hint says; on a focused button it presses that button.
+  if ((e.key === " " || e.code === "Space") && !e.ctrlKey && !e.altKey && !e.metaKey && !e.shiftKey
+    && !_isTextField(e.target) && !(e.target && e.target.closest && e.target.closest("button"))) {
+    if (activeFocusTab !== "clock" && typeof isFocusTimerActive === "function" && isFocusTimerActive() && typeof togglePause === "function") {
+      e.preventDefault();
+      togglePause();
+    }
     return;
   }
   if ((e.key === "z" || e.key === "Z") && !e.ctrlKey && !e.altKey && !e.metaKey && !_isTextField(e.target)) {

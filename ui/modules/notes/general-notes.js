@@ -86,7 +86,7 @@ function _gnViewHtml() {
     + '<aside class="gn-sidebar">'
     + '<div class="gn-side-head"><h2 class="gn-side-title">O seu caderno</h2><span class="gn-total" id="general-notes-total"></span></div>'
     + '<div class="gn-search">' + _gnIcon('search')
-    + '<input type="search" id="general-notes-search" maxlength="200" autocomplete="off" placeholder="Pesquisar nas notas…" aria-label="Pesquisar notas"></div>'
+    + '<input type="search" id="general-notes-search" maxlength="200" autocomplete="off" placeholder="' + escAttr(_gnT('general_notes_search_placeholder', 'Search notes…')) + '" aria-label="Pesquisar notas"></div>'
     + '<div class="gn-list" id="general-notes-list"></div>'
     + '</aside>'
     + '<section class="gn-workspace hidden" id="general-note-workspace">'
@@ -172,6 +172,8 @@ function buildGeneralNotesView() {
 function _gnOnLanguage() {
   const title = _gnEl('general-notes-title');
   if (title) title.textContent = _gnT('nav_notes', 'Notes');
+  const search = _gnEl('general-notes-search');
+  if (search) search.placeholder = _gnT('general_notes_search_placeholder', 'Search notes…');
   renderGeneralNotes();
   _gnPinLabel();
   _gnStatus(_gnCopy('Guardado automaticamente'));

@@ -29,9 +29,9 @@ function _ovIsOpen() {
   return !!v && !v.classList.contains("hidden");
 }
 
+// The one locale tag of the interface (US English dates in English).
 function _ovLocale() {
-  const lang = typeof settings === "object" && settings && settings.language;
-  return { pt: "pt-PT", en: "en-GB", es: "es-ES", fr: "fr-FR" }[lang] || "pt-PT";
+  return getLocaleTag();
 }
 
 const _ovFormatters = new Map();
@@ -42,7 +42,7 @@ function _ovFmt(date, opts) {
     try {
       f = new Intl.DateTimeFormat(_ovLocale(), opts);
     } catch (e) {
-      f = new Intl.DateTimeFormat("en-GB", opts);
+      f = new Intl.DateTimeFormat("en-US", opts);
     }
     _ovFormatters.set(id, f);
   }
@@ -295,10 +295,16 @@ function _ovMonthName(m) {
   return _ovT(_OV_MONTH_KEYS[m], _OV_MONTH_EN[m]);
 }
 
-/** Heatmap month caption: letters only, first upper-cased, three letters ("Jan"). */
+/** Heatmap month caption: letters only, first upper-cased, three letters ("Jan"), or four where
+ *  two months share their first three (French "Juin", "Juil"). */
 function ovHeatMonthLabel(m) {
-  const letters = _ovMonthName(m).replace(/[^\p{L}]/gu, "");
-  return _ovCap(letters).slice(0, 3);
+  const letters = (i) => _ovCap(_ovMonthName(i).replace(/[^\p{L}]/gu, ""));
+  const own = letters(m);
+  const short = own.slice(0, 3);
+  for (let i = 0; i < 12; i++) {
+    if (i !== m && letters(i).slice(0, 3).toLowerCase() === short.toLowerCase()) return own.slice(0, 4);
+  }
+  return short;
 }
 
 function _ovRatingText(r) {
@@ -334,7 +340,7 @@ function _ovHeatmapSvg(model, todayKey) {
     if (firstCol < 0) firstCol = c.col;
   }
   wdKeys.forEach((k, i) => {
-    if (i % 2 === 0) svg += '<text class="ov-heat-wd" x="0" y="' + (top + i * _OV_PITCH + 10) + '">' + escHtml(_ovT(k, k)) + "</text>";
+    svg += '<text class="ov-heat-wd" x="0" y="' + (top + i * _OV_PITCH + 10) + '">' + escHtml(_ovT(k, k)) + "</text>";
   });
   for (const c of grid.cells) {
     const count = model.completionsByDay.get(c.key) || 0;

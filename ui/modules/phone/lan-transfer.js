@@ -70,7 +70,14 @@ function _ltStopPolling(st) {
   st.timer = null;
 }
 
+// The footer button closes the dialog; it speaks of closing the connection only while one is open.
+function _ltCloseLabel(st, connected) {
+  const btn = _ltEl(st, "phone-link-close");
+  if (btn) btn.textContent = connected ? _ltText("stop") : t("common_close", "Close");
+}
+
 function _ltHideCode(st) {
+  _ltCloseLabel(st, false);
   _ltEl(st, "phone-link-code").classList.add("hidden");
   _ltEl(st, "phone-link-qr").innerHTML = "";
   _ltEl(st, "phone-link-code-text").textContent = "";
@@ -124,6 +131,7 @@ async function _ltPrepare(st) {
     _ltEl(st, "phone-link-code-text").textContent = _ltText("prepared");
     _ltEl(st, "phone-link-qr").innerHTML = VeskQR.svg(st.pairing);
     _ltEl(st, "phone-link-code").classList.remove("hidden");
+    _ltCloseLabel(st, true);
     st.expires = Date.now() + (Number(started.expires_seconds) || _LT_DEFAULT_SECONDS) * 1000;
     _ltCountdown(st);
     _ltStatus(st, "waiting");
@@ -231,7 +239,7 @@ function _ltMarkup(hasRecovery) {
     '<p class="phone-link-status" id="phone-link-status" role="status" aria-live="polite"></p>' +
     (hasRecovery ? '<button type="button" class="btn btn-ghost phone-link-recovery" data-lt="recovery">' + escHtml(_ltText("recovery")) + "</button>" : "") +
     '<div class="backup-actions">' +
-    '<button type="button" class="btn btn-ghost" data-lt="close">' + escHtml(_ltText("stop")) + "</button>" +
+    '<button type="button" class="btn btn-ghost" id="phone-link-close" data-lt="close">' + escHtml(t("common_close", "Close")) + "</button>" +
     '<button type="button" class="btn btn-primary" id="phone-link-start" data-lt="start">' + escHtml(_ltText("start")) + "</button>" +
     "</div></div>"
   );

@@ -23,7 +23,8 @@ const _SETTING_LISTS = {
 };
 // Check boxes on unless the setting is false.
 const _SWITCHES_ON = ["showSeconds", "clockShowDate", "confirmDelete", "soundOnComplete", "notifsEnabled",
-  "weekShowRoutines", "showTaskDuration", "showTaskBadges", "taskHoverGlow", "ambientGlow", "showDailyProgress"];
+  "weekShowRoutines", "showTaskDuration", "showTaskBadges", "taskHoverGlow", "ambientGlow", "showDailyProgress",
+  "focusShowPhase", "focusShowCount", "focusShowTask"];
 // Session fields and their allowed ranges (used when the focus engine is not loaded).
 const _SESSION_NUMBERS = { defaultFocusMins: [1, 1439], focusWorkMins: [1, 180], focusBreakMins: [1, 60], focusLongBreakMins: [1, 120], focusCycles: [1, 12] };
 
@@ -401,6 +402,12 @@ function _bind(id, event, handler) {
       _redrawClocks();
     });
   }
+  for (const id of ["setting-focusShowPhase", "setting-focusShowCount", "setting-focusShowTask"]) {
+    _bind(id, "change", () => {
+      saveSettings();
+      if (_svExists("updateFocusSessionInfo")) _svCall("updateFocusSessionInfo");
+    });
+  }
   _bind("setting-focusClockScale", "input", (e) => {
     if (_svExists("onFocusClockScaleInput")) _svCall("onFocusClockScaleInput", e.target.value);
     else _svFillSlider("setting-focusClockScale", _svNumber(e.target.value, 100), "%");
@@ -468,11 +475,16 @@ function _bind(id, event, handler) {
       _renderNotifControl();
     }
   });
-  _bind("setting-alarmSound", "change", saveSettings);
-  _bind("setting-alarm-preview", "click", () => {
+  const previewAlarm = () => {
     if (_svExists("previewAlarmSound")) _svCall("previewAlarmSound");
     else _svCall("playAlarmSound", _svEl("setting-alarmSound").value);
+  };
+  // Choosing a sound in the list plays it at once, as the Listen button does.
+  _bind("setting-alarmSound", "change", () => {
+    saveSettings();
+    previewAlarm();
   });
+  _bind("setting-alarm-preview", "click", previewAlarm);
   _bind("setting-volume", "input", (e) => {
     if (_svExists("updateVolumeLabel")) _svCall("updateVolumeLabel");
     else _svFillSlider("setting-volume", _svNumber(e.target.value, 70), "%");
