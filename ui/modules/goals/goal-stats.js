@@ -105,7 +105,8 @@ function _gsTasksTab(tasks) {
     const pills = [recur];
     if (typeof task.scheduledTime === "string" && task.scheduledTime) pills.push(task.scheduledTime);
     pills.push(goalTaskMinutes(task) + " min");
-    pills.push(_gsText("goal_stats_total_completions", "{n} historical completions", { n: goalTaskCompletionCount(task) }));
+    const completions = goalTaskCompletionCount(task);
+    pills.push(tPlural("goal_stats_total_completions", completions, "{n} historical completions", { n: completions }));
     html +=
       '<li class="gw-task' +
       (done ? " done" : "") +
@@ -190,7 +191,7 @@ function renderGoalStats(goalId) {
     _gsText("goal_stats_deadline_kpi", "Deadline & Pace"),
     m.deadlineStatus ? m.deadlineStatus.label : "—",
     null,
-    _gsSub(m.activeDays ? _gsText("goal_stats_active_days_count", "{n} active days per week", { n: m.activeDays }) : _gsText("goal_stats_active_days_none", "No active days scheduled")) +
+    _gsSub(m.activeDays ? tPlural("goal_stats_active_days_count", m.activeDays, "{n} active days per week", { n: m.activeDays }) : _gsText("goal_stats_active_days_none", "No active days scheduled")) +
       _gsSub(m.deadline || _gsText("goal_stats_no_deadline", "No deadline set")),
     m.deadlineStatus ? "dl-" + m.deadlineStatus.cls : "",
   );

@@ -356,7 +356,7 @@ function _gvLinkedTasks(tasks) {
     const done = isCompleted(task, day);
     const recur = (typeof getTaskRecurLabel === "function" && getTaskRecurLabel(task)) || _gvText("recur_once", "Once");
     const mins = Number(task.mins);
-    const meta = [_gvText("goal_task_completion_times", "{n} completions", { n: goalTaskCompletionCount(task) }), recur];
+    const meta = [tPlural("goal_task_completion_times", goalTaskCompletionCount(task), "{n} completions", { n: goalTaskCompletionCount(task) }), recur];
     if (Number.isFinite(mins) && mins > 0) meta.push(fmtMins(mins));
     const lines = goalTaskCompletionLines(task);
     const label = done ? _gvText("goal_stats_task_done_today", "Completed today") : _gvText("goal_stats_task_mark_today", "Mark completed today");
