@@ -779,7 +779,7 @@ registerLocale("es", {
   settings_break_minutes: "Descanso corto (min)",
   settings_long_break_minutes: "Descanso largo (min)",
   settings_pomodoro_cycles: "Ciclos antes del descanso largo",
-  settings_auto_breaks: "Iniciar los descansos automáticamente",
+  settings_auto_breaks: "Empezar los descansos automáticamente",
   settings_auto_focus: "Empezar la siguiente sesión automáticamente",
   settings_focus_visual_style: "Estilo de concentración",
   settings_focus_style: "Estilo del temporizador",
@@ -1039,7 +1039,7 @@ registerLocale("es", {
   notes_color_presets: "Colores guardados",
   note_custom_color_title: "Color personalizado",
   note_save_color_preset_title: "Guardar este color",
-  note_del_preset_title: "Quitar color guardado",
+  note_del_preset_title: "Eliminar color guardado",
 
   // Focus: styles of the timer and the clock, visualisation
   focus_style_section: "Estilo de concentración",
@@ -1077,7 +1077,7 @@ registerLocale("es", {
   fmodal_tab_times: "Duraciones",
   fmodal_tab_clock: "Reloj",
   fmodal_tab_sound: "Sonido",
-  fmodal_tab_visual: "Apariencia",
+  fmodal_tab_visual: "Aspecto",
   fmodal_work_dur: "Concentración (min)",
   fmodal_break_dur: "Descanso corto (min)",
   fmodal_long_break_dur: "Descanso largo (min)",

@@ -1094,7 +1094,7 @@ registerLocale("fr", {
   fmodal_alarm_sound: "Son de l’alarme",
   fmodal_volume: "Volume",
   fmodal_test_sound: "Tester le son",
-  fmodal_ticking: "Tic-tac",
+  fmodal_ticking: "Son du tic-tac",
   fmodal_ticking_desc: "Un tic-tac discret pendant la session.",
   fmodal_ticking_off: "Désactivé",
   fmodal_ticking_soft: "Doux",

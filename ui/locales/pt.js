@@ -1022,8 +1022,8 @@ registerLocale("pt", {
   color_already_exists_msg: "Esta cor já está entre as suas cores.",
   color_invalid: "Cor inválida",
   color_invalid_msg: "Indique a cor no formato #RRGGBB.",
-  color_removed: "Cor removida",
-  color_removed_msg: "A cor foi removida das suas cores.",
+  color_removed: "Cor eliminada",
+  color_removed_msg: "A cor foi eliminada das suas cores.",
   color_saved: "Cor guardada",
   color_saved_msg: "A cor foi adicionada às suas cores.",
 
@@ -1039,7 +1039,7 @@ registerLocale("pt", {
   notes_color_presets: "Cores guardadas",
   note_custom_color_title: "Cor personalizada",
   note_save_color_preset_title: "Guardar esta cor",
-  note_del_preset_title: "Remover cor guardada",
+  note_del_preset_title: "Eliminar cor guardada",
 
   // Focus: styles of the timer and the clock, visualisation
   focus_style_section: "Estilo do foco",
@@ -1084,7 +1084,7 @@ registerLocale("pt", {
   fmodal_cycles_label: "Ciclos até à pausa longa",
   fmodal_automation: "Automatização",
   fmodal_auto_breaks: "Iniciar as pausas automaticamente",
-  fmodal_auto_start: "Iniciar o foco seguinte automaticamente",
+  fmodal_auto_start: "Iniciar a sessão de foco seguinte automaticamente",
   fmodal_clock_24h: "Relógio de 24 horas",
   fmodal_clock_date: "Mostrar a data",
   fmodal_elements_visibility: "O que a vista de foco mostra",
