@@ -447,7 +447,7 @@ registerLocale("fr", {
   goal_linked_tasks_empty: "Aucune tâche quotidienne liée à cet objectif.",
   goal_task_completion_times: "Terminée {n}\u00a0fois",
   goal_task_completion_times_one: "Terminée {n}\u00a0fois",
-  goal_task_done: "Faite",
+  goal_task_done: "Terminée",
   goal_task_pending: "En attente",
   goal_completed_on: "Terminée le {date}",
   goal_completion_date_unknown: "Terminée · date non enregistrée",

@@ -353,7 +353,7 @@ registerLocale("pt", {
   download_saved_msg: "Guardado em {path}",
   download_failed: "A transferência falhou",
   // Lembretes e centro de notificações
-  notif_day_start_title: "Dia iniciado",
+  notif_day_start_title: "Início do dia",
   notif_day_start_msg: "{day} — {count} tarefas planeadas para hoje",
   notif_day_start_msg_one: "{day} — {count} tarefa planeada para hoje",
   notif_day_started: "Mudança de dia",
