@@ -172,13 +172,13 @@ function renderGoalStats(goalId) {
     _gsText("goal_stats_milestones_kpi", "Milestones Progress"),
     p.prog + "%",
     p.prog,
-    _gsSub(p.subTotal ? _gsText("goal_stats_milestones_sub", "{done} of {total} milestones completed", { done: p.subDone, total: p.subTotal }) : _gsText("goal_stats_no_milestones_desc", "No milestones defined")),
+    _gsSub(p.subTotal ? tPlural("goal_stats_milestones_sub", p.subDone, "{done} of {total} milestones completed", { done: p.subDone, total: p.subTotal }) : _gsText("goal_stats_no_milestones_desc", "No milestones defined")),
   );
   html += _gsCard(
     _gsText("goal_stats_tasks_kpi", "Linked Tasks"),
     String(p.taskCount),
     p.taskPct,
-    _gsSub(p.taskCount ? _gsText("goal_stats_tasks_today_sub", "{done} of {total} completed today", { done: p.tasksDoneToday, total: p.taskCount }) : _gsText("goal_stats_no_linked_tasks", "No tasks linked to this goal.")),
+    _gsSub(p.taskCount ? tPlural("goal_stats_tasks_today_sub", p.tasksDoneToday, "{done} of {total} completed today", { done: p.tasksDoneToday, total: p.taskCount }) : _gsText("goal_stats_no_linked_tasks", "No tasks linked to this goal.")),
   );
   html += _gsCard(
     _gsText("goal_stats_time_kpi", "Estimated Time & Focus"),

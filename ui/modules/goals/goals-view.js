@@ -211,7 +211,7 @@ function _gvCard(goal, index) {
     "</span>" +
     (desc ? '<span class="gc-desc">' + escHtml(desc) + "</span>" : "") +
     '<span class="gc-meta">' +
-    escHtml(_gvText("goal_milestones_count", "{done} of {total} milestones completed", { done: p.subDone, total: p.subTotal })) +
+    escHtml(tPlural("goal_milestones_count", p.subDone, "{done} of {total} milestones completed", { done: p.subDone, total: p.subTotal })) +
     " · " +
     p.taskCount +
     " " +
@@ -457,7 +457,7 @@ function _gvWorkspace(goal) {
     "%</span>" +
     _gvPctBar("pbar", p.prog, _gvText("goals_progress_label", "Progress")) +
     '<span class="gw-sub">' +
-    escHtml(_gvText("goal_milestones_count", "{done} of {total} milestones completed", { done: p.subDone, total: p.subTotal })) +
+    escHtml(tPlural("goal_milestones_count", p.subDone, "{done} of {total} milestones completed", { done: p.subDone, total: p.subTotal })) +
     '</span></div><div class="gw-card"><label class="gw-label" for="goal-ws-deadline">' +
     escHtml(_gvText("goal_set_deadline", "Set deadline")) +
     '</label><input type="date" id="goal-ws-deadline" class="field-date" data-fk="deadline" value="' +
