@@ -48,7 +48,7 @@ function exportData() {
   offerDownload("vesk-backup-" + stamp + ".vesk", text, "application/json");
   const counts = backupCounts(doc, true);
   _bkToast("success", "export_ok", "Data exported",
-    _bkText("export_ok_msg", "{tasks} task(s), {goals} goal(s), {routines} routine(s), {sessions} session(s), {notes} note(s) saved.", counts), 5000);
+    _bkText("export_ok_msg", "{tasks}, {goals}, {routines}, {sessions} and {notes} saved.", _bkCountPhrases(counts)), 5000);
   return true;
 }
 
@@ -192,6 +192,18 @@ async function _bkImportText(text) {
   });
 }
 
+// Each count as a phrase in the form its number takes ("1 task", "3 tasks"), for the messages
+// that list them.
+function _bkCountPhrases(counts) {
+  const english = { tasks: "tasks", goals: "goals", routines: "routines", sessions: "focus sessions", notes: "notes" };
+  const phrases = {};
+  for (const name of Object.keys(english)) {
+    const n = Number(counts && counts[name]) || 0;
+    phrases[name] = tPlural("backup_count_" + name, n, "{n} " + english[name], { n });
+  }
+  return phrases;
+}
+
 function _bkConfirm(doc, mode, counts, resolve) {
   const merging = mode === "merge" && typeof backupImportText === "function";
   if (typeof showConfirm !== "function") {
@@ -203,7 +215,7 @@ function _bkConfirm(doc, mode, counts, resolve) {
     title: _bkText("import_confirm_title", "Import data"),
     msg: merging
       ? backupImportText("confirm")
-      : _bkText("import_confirm_msg", "Import {tasks} task(s), {goals} goal(s), {routines} routine(s), {sessions} session(s), {notes} note(s)?\n\nThis will replace all current data.", counts),
+      : _bkText("import_confirm_msg", "Import {tasks}, {goals}, {routines}, {sessions} and {notes}?\n\nThis will replace all current data.", _bkCountPhrases(counts)),
     okLabel: merging ? backupImportText("join") : _bkText("import_confirm_btn", "Import"),
     onOk: () => applyBackupImport(doc, counts).then(resolve),
     onCancel: () => resolve(false),
@@ -419,6 +431,6 @@ async function _bkApply(doc, counts) {
   }
   const c = counts || backupCounts(doc, false);
   _bkToast("success", "import_ok", "Data imported",
-    _bkText("import_ok_msg", "{tasks} task(s), {goals} goal(s), {routines} routine(s), {sessions} session(s), {notes} note(s) restored.", c), 5000);
+    _bkText("import_ok_msg", "{tasks}, {goals}, {routines}, {sessions} and {notes} restored.", _bkCountPhrases(c)), 5000);
   return true;
 }

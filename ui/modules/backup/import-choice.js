@@ -12,7 +12,7 @@ function backupImportText(key, vars) {
   const english = {
     title: "Import data",
     help: "Merge adds missing items and keeps the rest. Replace applies the received copy. Both options save a recovery copy.",
-    count: "{added} new items · {conflicts} conflicting fields.",
+    count: "New items: {added} · conflicting fields: {conflicts}.",
     conflict: "When the same field differs",
     local: "Keep this device’s value",
     incoming: "Use the received value",

@@ -142,7 +142,7 @@ function syncFocusPicker() {
     };
     set("picker-pomo-work", String(work));
     set("picker-pomo-rest", String(rest));
-    set("picker-pomo-cycles", _fpT("picker_cycles_detail", "{count} cycles", { count: _pickerSetting("focusCycles") }));
+    set("picker-pomo-cycles", tPlural("picker_cycles_detail", _pickerSetting("focusCycles"), "{count} cycles", { count: _pickerSetting("focusCycles") }));
     set("picker-pomo-long", _fpT("picker_long_rest_detail", "Long break · {mins} min", { mins: _pickerSetting("focusLongBreakMins") }));
     if (start) start.disabled = false;
     return;

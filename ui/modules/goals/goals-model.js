@@ -199,7 +199,7 @@ function getDeadlineStatus(deadline, now) {
   const n = now instanceof Date ? now : new Date();
   const base = _gmMidnight(n.getFullYear(), n.getMonth() + 1, n.getDate());
   const days = Math.round((due.getTime() - base.getTime()) / _GM_DAY_MS);
-  if (days < 0) return { label: _gmText("goal_deadline_overdue", "{n}d overdue", { n: -days }), cls: "overdue", days };
+  if (days < 0) return { label: tPlural("goal_deadline_overdue", -days, "{n}d overdue", { n: -days }), cls: "overdue", days };
   if (days === 0) return { label: _gmText("goal_deadline_due_today", "Ends today"), cls: "due-today", days };
   if (days === 1) return { label: _gmText("goal_deadline_tomorrow", "Tomorrow"), cls: "due-soon", days };
   if (days <= 7) return { label: _gmText("goal_deadline_days_left", "{n} days left", { n: days }), cls: "due-soon", days };

@@ -211,7 +211,7 @@ function _gvCard(goal, index) {
     "</span>" +
     (desc ? '<span class="gc-desc">' + escHtml(desc) + "</span>" : "") +
     '<span class="gc-meta">' +
-    escHtml(_gvText("goal_milestones_count", "{done} of {total} milestones completed", { done: p.subDone, total: p.subTotal })) +
+    escHtml(tPlural("goal_milestones_count", p.subDone, "{done} of {total} milestones completed", { done: p.subDone, total: p.subTotal })) +
     " · " +
     p.taskCount +
     " " +
@@ -356,7 +356,7 @@ function _gvLinkedTasks(tasks) {
     const done = isCompleted(task, day);
     const recur = (typeof getTaskRecurLabel === "function" && getTaskRecurLabel(task)) || _gvText("recur_once", "Once");
     const mins = Number(task.mins);
-    const meta = [_gvText("goal_task_completion_times", "{n} completions", { n: goalTaskCompletionCount(task) }), recur];
+    const meta = [tPlural("goal_task_completion_times", goalTaskCompletionCount(task), "{n} completions", { n: goalTaskCompletionCount(task) }), recur];
     if (Number.isFinite(mins) && mins > 0) meta.push(fmtMins(mins));
     const lines = goalTaskCompletionLines(task);
     const label = done ? _gvText("goal_stats_task_done_today", "Completed today") : _gvText("goal_stats_task_mark_today", "Mark completed today");
@@ -457,7 +457,7 @@ function _gvWorkspace(goal) {
     "%</span>" +
     _gvPctBar("pbar", p.prog, _gvText("goals_progress_label", "Progress")) +
     '<span class="gw-sub">' +
-    escHtml(_gvText("goal_milestones_count", "{done} of {total} milestones completed", { done: p.subDone, total: p.subTotal })) +
+    escHtml(tPlural("goal_milestones_count", p.subDone, "{done} of {total} milestones completed", { done: p.subDone, total: p.subTotal })) +
     '</span></div><div class="gw-card"><label class="gw-label" for="goal-ws-deadline">' +
     escHtml(_gvText("goal_set_deadline", "Set deadline")) +
     '</label><input type="date" id="goal-ws-deadline" class="field-date" data-fk="deadline" value="' +

@@ -378,7 +378,7 @@ function renderGeneralNotes() {
     else list.innerHTML = rows.map((r) => r.html).join('');
   }
   const total = _gnEl('general-notes-total');
-  if (total) total.textContent = notes.length + _gnCopy(' notas');
+  if (total) total.textContent = tPlural('general_notes_count', notes.length, '{n} notes', { n: notes.length });
 }
 
 // --- Export -------------------------------------------------------------------------------------

@@ -89,6 +89,6 @@ function exportMonthNotes() {
   if (!doc) return _nothingToExport();
   offerHtmlDownload(doc.name, doc.html);
   if (typeof showToast === 'function') {
-    showToast('success', _nText('notes_export_ok', 'Note exported'), _nText('notes_export_month_msg', '{count} note(s) exported.', { count: doc.count }));
+    showToast('success', _nText('notes_export_ok', 'Note exported'), tPlural('notes_export_month_msg', doc.count, '{count} notes exported.', { count: doc.count }));
   }
 }

@@ -440,7 +440,7 @@ function _ovTwelveMonths(model, todayKey) {
   for (let m = 0; m < 12; m++) {
     const dim = new Date(model.year, m + 1, 0).getDate();
     const lead = (new Date(model.year, m, 1, 12).getDay() - first + 7) % 7;
-    html += '<div class="ov-ym"><div class="ov-ym-head"><span class="ov-ym-name">' + escHtml(_ovMonthName(m)) + '</span><span class="ov-ym-badge">' + escHtml(_ovT("ov_month_completed", "{count} completed", { count: model.completionsByMonth[m] })) + "</span></div>";
+    html += '<div class="ov-ym"><div class="ov-ym-head"><span class="ov-ym-name">' + escHtml(_ovMonthName(m)) + '</span><span class="ov-ym-badge">' + escHtml(tPlural("ov_month_completed", model.completionsByMonth[m], "{count} completed", { count: model.completionsByMonth[m] })) + "</span></div>";
     html += '<div class="ov-ym-grid"><span class="ov-ym-wd" aria-hidden="true">' + heads.map(escHtml).join('</span><span class="ov-ym-wd" aria-hidden="true">') + "</span>";
     for (let i = 0; i < lead; i++) html += '<span aria-hidden="true"></span>';
     for (let d = 1; d <= dim; d++) {
@@ -469,7 +469,7 @@ function _renderOvYearPage(year, focus) {
   let html = '<div class="ov-kpis">';
   html += _ovKpi(_ovT("year_kpi_year_progress", "Year Progress"), p.yearPct + "%", p.dayOfYear + " / " + p.days + " " + _ovT("common_day_plural", "days"));
   html += _ovKpi(_ovT("year_kpi_day_progress", "Day Progress"), p.dayPct + "%", p.isCurrent ? hhmm : "—");
-  html += _ovKpi(_ovT("year_kpi_completed_tasks", "Completed Tasks this Year"), String(model.completed), _ovT("year_kpi_active_days_sub", "{n} active days this year", { n: model.activeDays }));
+  html += _ovKpi(_ovT("year_kpi_completed_tasks", "Completed Tasks this Year"), String(model.completed), tPlural("year_kpi_active_days_sub", model.activeDays, "{n} active days this year", { n: model.activeDays }));
   html += _ovKpi(_ovT("year_kpi_focus_hours", "Focus Hours this Year"), (model.focusMins / 60).toFixed(1) + "h", _ovT("year_kpi_focus_mins_sub", "{mins} min focus", { mins: Math.round(model.focusMins) }));
   html += _ovKpi(_ovT("year_kpi_days_left", "Days Remaining in Year"), String(p.remaining), _ovT("year_kpi_until_eoy", "until December 31"));
   html += "</div>";
