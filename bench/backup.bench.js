@@ -1,7 +1,8 @@
 'use strict';
 // validateBackupData and mergeBackups on two 10 MB workspaces (a desk copy and a phone copy that
-// renamed, added and completed some records), against JSON.parse of the same two documents in
-// the same run. The modules run in a plain V8 context, as the page loads them.
+// renamed, added and completed some records), and the reading of a 60 MB backup file (the
+// largest workspace with its images, indented as exported), against JSON.parse of the same bytes
+// in the same run. The modules run in a plain V8 context, as the page loads them.
 const fs = require('node:fs');
 const path = require('node:path');
 const vm = require('node:vm');
@@ -13,9 +14,9 @@ const context = vm.createContext({});
 for (const file of ['backup-data.js', 'backup-merge.js']) {
   vm.runInContext(fs.readFileSync(path.join(UI, file), 'utf8'), context, { filename: file });
 }
-const { validateBackupData, mergeBackups } = context;
+const { validateBackupData, mergeBackups, parseBackupText } = context;
 
-// A workspace of about 10 MB that stays under the 150,000-value guard: most of its bytes are
+// A workspace of about 10 MB: most of its bytes are
 // note markup, as in a real one.
 function workspace(seed, phone) {
   const day = (n) => new Date(Date.UTC(2025, 0, 1 + n)).toISOString().slice(0, 10);
@@ -77,3 +78,23 @@ console.log(`workspaces: ${mb}; merge added ${result.added}, ${result.conflicts.
 console.log(`JSON.parse (baseline)  ${parseMs.toFixed(1)} ms`);
 console.log(`validateBackupData     ${validateMs.toFixed(1)} ms   ratio ${(validateMs / parseMs).toFixed(2)}x`);
 console.log(`mergeBackups           ${mergeMs.toFixed(1)} ms   ratio ${(mergeMs / parseMs).toFixed(2)}x`);
+
+// The 60 MB file: parsed and guarded (parseBackupText), then validated, as an import reads it.
+const { largeBackupDocument } = require('../tests/e2e/helpers/backup-workspace');
+const LARGE_RUNS = 5;
+function medianOf(runs, fn) {
+  const times = [];
+  for (let i = 0; i < runs; i++) {
+    const t0 = process.hrtime.bigint();
+    fn();
+    times.push(Number(process.hrtime.bigint() - t0) / 1e6);
+  }
+  times.sort((a, b) => a - b);
+  return times[Math.floor(runs / 2)];
+}
+const large = JSON.stringify(largeBackupDocument({ targetBytes: 58 * 1024 * 1024 }), null, 2);
+const largeParseMs = medianOf(LARGE_RUNS, () => JSON.parse(large));
+const largeReadMs = medianOf(LARGE_RUNS, () => validateBackupData(parseBackupText(large)));
+console.log(`backup file: ${(Buffer.byteLength(large) / 1048576).toFixed(1)} MB`);
+console.log(`JSON.parse (baseline)  ${largeParseMs.toFixed(1)} ms`);
+console.log(`read and validate      ${largeReadMs.toFixed(1)} ms   ratio ${(largeReadMs / largeParseMs).toFixed(2)}x`);

@@ -177,6 +177,54 @@ bool TempFile::commit(const std::filesystem::path& target) {
   return true;
 }
 
+TempLink::~TempLink() {
+  if (!path_.empty() && !placed_) ::unlink(path_.c_str());
+}
+
+bool TempLink::start(const std::filesystem::path& source, std::string_view prefix,
+                     const std::filesystem::path& shared_with) {
+  struct stat before {};
+  if (!path_.empty() || ::lstat(source.c_str(), &before) != 0 || !S_ISREG(before.st_mode)) {
+    return false;
+  }
+  if (before.st_nlink > 1) {
+    // A write interrupted after keeping the backup leaves the two names on one file.
+    struct stat other {};
+    if (before.st_nlink != 2 || ::lstat(shared_with.c_str(), &other) != 0 ||
+        other.st_dev != before.st_dev || other.st_ino != before.st_ino) {
+      return false;
+    }
+  }
+  const std::filesystem::path dir = source.parent_path();
+  for (int attempt = 0; attempt < 8 && path_.empty(); ++attempt) {
+    const std::filesystem::path candidate = dir / (std::string(prefix) + "." + random_suffix());
+    // Without following: if the name was swapped for a symbolic link meanwhile, the check below
+    // sees the link itself.
+    if (::linkat(AT_FDCWD, source.c_str(), AT_FDCWD, candidate.c_str(), 0) == 0)
+      path_ = candidate;
+    else if (errno != EEXIST)
+      return false;
+  }
+  if (path_.empty()) return false;
+  struct stat linked {};
+  if (::lstat(path_.c_str(), &linked) != 0 || !S_ISREG(linked.st_mode) ||
+      linked.st_dev != before.st_dev || linked.st_ino != before.st_ino) {
+    ::unlink(path_.c_str());
+    path_.clear();
+    return false;
+  }
+  return true;
+}
+
+bool TempLink::commit(const std::filesystem::path& target) {
+  if (path_.empty() || placed_) return false;
+  if (std::rename(path_.c_str(), target.c_str()) != 0) return false;
+  placed_ = true;
+  // A rename between two names of one file does nothing and leaves the source name behind.
+  ::unlink(path_.c_str());
+  return true;
+}
+
 bool replace_file_synced(const std::filesystem::path& target, std::string_view data) {
   TempFile temp;
   return temp.start(target.parent_path(), target.filename().string() + ".tmp", data) &&

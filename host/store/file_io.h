@@ -60,6 +60,29 @@ class TempFile {
   bool placed_ = false;
 };
 
+// A second name for a file that is already whole on the disk, made under a fresh name beside it
+// and removed again unless it was renamed into place: the previous version is kept at no cost in
+// space. Only for a regular file whose one other name, if any, is `shared_with`, so the kept
+// version cannot change through a name someone else holds.
+class TempLink {
+ public:
+  TempLink() = default;
+  TempLink(const TempLink&) = delete;
+  TempLink& operator=(const TempLink&) = delete;
+  ~TempLink();
+
+  // Links `source` as "<prefix>.<random>" in its folder. False when that is not possible or safe.
+  bool start(const std::filesystem::path& source, std::string_view prefix,
+             const std::filesystem::path& shared_with);
+  // Renames the link over `target` (a link there is replaced, never followed).
+  bool commit(const std::filesystem::path& target);
+  const std::filesystem::path& path() const { return path_; }
+
+ private:
+  std::filesystem::path path_;
+  bool placed_ = false;
+};
+
 // Writes `data` through a TempFile that replaces `target` once it is on the disk.
 bool replace_file_synced(const std::filesystem::path& target, std::string_view data);
 

@@ -230,21 +230,28 @@ Store::WriteOutcome Store::write_text(const Text& text) {
 
   const auto data_path = data_dir_ / kDataFileName;
   const auto backup_path = data_dir_ / kBackupFileName;
-  // The new content and the backup each go through a fresh temporary file and a rename, so a
-  // link left under a known name is replaced instead of written through, and an interrupted
-  // or failed write never leaves a torn backup: the old one stays whole until the new one is
-  // complete. Both travel to the disk while the current file is checked.
+  // The new content goes through a fresh temporary file and a rename, so a link left under a
+  // known name is replaced instead of written through. The current file becomes the backup by
+  // a second name on it, so a save needs room for one copy of the data, not two; where no such
+  // name can be made (a link in its place, other names on it, a byte order mark to drop) the
+  // backup is a copy written the same way. Either way the old backup stays whole until the new
+  // data is on the disk.
   TempFile temp;
   if (!temp.start(data_dir_, kTempFileName, view(text))) return WriteOutcome::kFailed;
+  // The name is taken first, and then what is checked is exactly what will become the backup.
+  TempLink previous;
+  const bool linked = previous.start(data_path, kTempFileName, backup_path);
+  const auto current_path = linked ? previous.path() : data_path;
   TempFile backup;
   bool backup_started = false;
+  bool backup_linked = false;
 
   // Usually the data file still holds the map, whose bytes passed the rule when they were
   // loaded or written; then a comparison stands in for parsing it again.
   bool unchanged = false;
   Text current;
-  ReadStatus status = file_equals(data_path, view(map_json_), unchanged);
-  if (status == ReadStatus::kOk && !unchanged) status = read_whole_file(data_path, current);
+  ReadStatus status = file_equals(current_path, view(map_json_), unchanged);
+  if (status == ReadStatus::kOk && !unchanged) status = read_whole_file(current_path, current);
   switch (status) {
     case ReadStatus::kMissing:
       break;
@@ -254,8 +261,12 @@ Store::WriteOutcome Store::write_text(const Text& text) {
       const std::string_view current_text =
           unchanged ? view(map_json_) : without_bom(view(current));
       if (unchanged || is_valid_store_text(current_text)) {
-        if (!backup.start(data_dir_, kTempFileName, current_text)) return WriteOutcome::kFailed;
-        backup_started = true;
+        if (linked && (unchanged || current_text.size() == current.size())) {
+          backup_linked = true;
+        } else {
+          if (!backup.start(data_dir_, kTempFileName, current_text)) return WriteOutcome::kFailed;
+          backup_started = true;
+        }
       } else {
         // A damaged data file is replaced only while a valid backup holds the user's data,
         // and only once its content is kept under a name of its own.
@@ -272,6 +283,7 @@ Store::WriteOutcome Store::write_text(const Text& text) {
   }
 
   if (!temp.finish()) return WriteOutcome::kFailed;
+  if (backup_linked && !previous.commit(backup_path)) return WriteOutcome::kFailed;
   if (backup_started && (!backup.finish() || !backup.commit(backup_path))) {
     return WriteOutcome::kFailed;
   }

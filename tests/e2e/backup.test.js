@@ -24,9 +24,9 @@ const START = {
 
 const names = (data) => data.sv_state.tasks.map((x) => x.name).sort();
 
-async function openData(page) {
-  await page.click('#nav-settings');
-  await page.click('#settings-tab-data');
+async function openData(page, timeout) {
+  await page.click('#nav-settings', { timeout });
+  await page.click('#settings-tab-data', { timeout });
 }
 
 /** Picks `file` for import, answers the choice with `choice` (and a policy), then confirms. */
@@ -109,4 +109,72 @@ test('export, clear, import, merge a changed copy, and roll back a refused write
   fs.rmSync(dataFile, { recursive: true });
   fs.renameSync(aside, dataFile);
   assert.deepEqual(page.consoleErrors.filter((e) => !/store_set_all|HTTP/.test(e)), []);
+});
+
+test('the largest workspace makes the round trip: export, clear, import, and the data file is the same', { timeout: 240000 }, async (t) => {
+  const { largeBackupDocument } = require('./helpers/backup-workspace');
+  // The state just under the host's 20 MiB for one value: its backup file (indented) is over the
+  // former 20 MiB limit, and holds some 370,000 values.
+  const doc = largeBackupDocument({ targetBytes: 18 * 1024 * 1024 });
+  const record = { sv_settings: doc.settings, sv_state: doc.state };
+  const original = JSON.stringify(record);
+  const vesk = await startVesk({ files: { 'vesk-data.json': original } });
+  t.after(() => vesk.close());
+  const page = await vesk.open({ locale: 'pt-PT' });
+  await page.waitForFunction(() => typeof _appInitialized !== 'undefined' && _appInitialized, null, { timeout: 60000 });
+  await page.waitForSelector('#splash', { state: 'detached', timeout: 60000 });
+  await openData(page, 60000);
+  // The original: the data file once it holds the view just opened, and the settings as the page
+  // holds them (defaults filled in), which the export carries.
+  const before = await vesk.waitForDataFile((d) => d.sv_state.currentView === 'settings', 60000);
+  assert.ok(before, 'the open view reached the file');
+  before.sv_settings = await page.evaluate(() => JSON.parse(JSON.stringify(settings)));
+
+  let started = Date.now();
+  const download = page.waitForEvent('download', { timeout: 60000 });
+  await page.click('#settings-export-btn', { timeout: 60000 });
+  const exported = path.join(vesk.dataDir, 'large.vesk');
+  await (await download).saveAs(exported);
+  const figures = { dataFileMB: Buffer.byteLength(original) / 1048576, exportMs: Date.now() - started, backupMB: fs.statSync(exported).size / 1048576 };
+  assert.ok(figures.backupMB > 20, 'over the former limit');
+
+  await page.click('#settings-clear-btn');
+  await page.click('#confirm-ok-btn');
+  assert.ok(await vesk.waitForDataFile((d) => d.sv_state && d.sv_state.tasks.length === 0, 60000), 'cleared on disk');
+
+  // While the backup is read and checked the page keeps painting: record the longest gap.
+  await page.evaluate(() => {
+    window.__gaps = { last: performance.now(), longest: 0, progress: false };
+    const beat = () => {
+      const now = performance.now();
+      window.__gaps.longest = Math.max(window.__gaps.longest, now - window.__gaps.last);
+      window.__gaps.last = now;
+      if (document.getElementById('backup-progress')) window.__gaps.progress = true;
+      window.__beat = requestAnimationFrame(beat);
+    };
+    window.__beat = requestAnimationFrame(beat);
+  });
+  started = Date.now();
+  const chooser = page.waitForEvent('filechooser');
+  await page.click('#settings-import-btn');
+  await (await chooser).setFiles(exported);
+  await page.waitForSelector('#backup-choice', { timeout: 60000 });
+  figures.readMs = Date.now() - started;
+  await page.click('#backup-choice [data-choice="replace"]');
+  await page.waitForSelector('#modal-confirm:not(.hidden)');
+  started = Date.now();
+  await page.click('#confirm-ok-btn');
+  const restored = await vesk.waitForDataFile((d) => d.sv_state.tasks.length === 5000, 120000);
+  figures.applyMs = Date.now() - started;
+  const gaps = await page.evaluate(() => { cancelAnimationFrame(window.__beat); return window.__gaps; });
+  figures.longestFrameGapMs = Math.round(gaps.longest);
+  t.diagnostic(JSON.stringify(figures));
+  assert.ok(gaps.progress, 'the progress was shown');
+  assert.ok(restored, 'the import reached the data file');
+  assert.deepEqual(restored.sv_state, before.sv_state);
+  assert.deepEqual(restored.sv_settings, before.sv_settings);
+  assert.equal(restored.vesk_before_import_v3.state.tasks.length, 0, 'the recovery copy is the cleared workspace');
+  await page.waitForSelector('#backup-progress', { state: 'detached', timeout: 30000 });
+  assert.equal(await page.locator('.toast-error').count(), 0);
+  assert.deepEqual(page.consoleErrors, []);
 });

@@ -104,6 +104,35 @@ test('a pomodoro runs a work phase, waits for its break, and goes back to work',
   assert.deepEqual(data.sv_state.focusHistory.map((r) => [r.taskName, r.duration, r.durationSecs]), [['Pomodoro', 1, 60]]);
 });
 
+test('a pomodoro shows its phase, cycle and task, Space pauses it, and each line can be hidden', async (t) => {
+  const vesk = await startVesk({ viewport: { width: 1920, height: 1080 }, files: { 'vesk-data.json': workspace({ focusWorkMins: 1, focusBreakMins: 1, focusCycles: 4, focusAutoBreaks: true }) } });
+  t.after(() => vesk.close());
+  const page = await openOnClock(vesk, T0);
+  await page.evaluate(() => startPomodoro('1'));
+  const line = () => page.evaluate(() => ['focus-phase', 'focus-cycle', 'focus-task-name'].map((id) => {
+    const el = document.getElementById(id);
+    return el.classList.contains('hidden') || el.closest('.hidden') ? null : el.textContent;
+  }));
+  assert.deepEqual(await line(), ['Focus', 'Cycle 1/4', 'Write the report']);
+  await shot(page, 'focus-pomodoro-work');
+
+  // Space pauses and resumes when no button has the focus.
+  await page.evaluate(() => document.activeElement && document.activeElement.blur());
+  await page.keyboard.press('Space');
+  assert.equal(await page.textContent('#pause-btn'), 'Resume');
+  await page.keyboard.press('Space');
+  assert.equal(await page.textContent('#pause-btn'), 'Pause');
+
+  await page.clock.runFor(61000);
+  assert.deepEqual(await line(), ['Short break', 'Cycle 1/4', 'Write the report']);
+  await shot(page, 'focus-pomodoro-break');
+  await page.evaluate(() => { settings.focusShowTask = false; settings.focusShowCount = false; updateFocusSessionInfo(); });
+  assert.deepEqual(await line(), ['Short break', null, null]);
+  await page.evaluate(() => { settings.focusShowPhase = false; updateFocusSessionInfo(); });
+  assert.equal(await page.isHidden('#focus-session-info'), true);
+  assert.deepEqual(page.consoleErrors, []);
+});
+
 test('the header clock turns over at midnight', async (t) => {
   const vesk = await startVesk({ files: { 'vesk-data.json': workspace() } });
   t.after(() => vesk.close());

@@ -153,6 +153,49 @@ test('dragging a task to another day and within the list', async (t) => {
   assert.deepEqual(page.consoleErrors, []);
 });
 
+test('a double-click on a task name renames it, and dragging still works', async (t) => {
+  const T = plus(0);
+  const tasks = [
+    { id: 'a', name: 'Alpha', recur: 'once', date: T, mins: 25, createdAt: T, completions: {} },
+    { id: 'b', name: 'Beta', recur: 'once', date: T, mins: 25, createdAt: T, completions: {} },
+  ];
+  const vesk = await startVesk({ files: seed(tasks, { taskSort: 'alpha' }) });
+  t.after(() => vesk.close());
+  const page = await vesk.openReady({ locale: 'en-US' });
+  const row = (n) => page.locator('#task-list .task-row', { hasText: n });
+  const asked = [];
+  page.on('dialog', (d) => {
+    asked.push(d.message());
+    d.accept('Alpha renamed');
+  });
+  await row('Alpha').locator('.task-name').dblclick();
+  await page.waitForFunction(() => S.tasks.find((x) => x.id === 'a').name === 'Alpha renamed');
+  assert.equal(asked.length, 1, 'one prompt, not the focus picker');
+  assert.equal(await page.isHidden('#modal-focus'), true, 'the focus picker stays closed');
+
+  // A drag right after still moves the task within the list.
+  await drag(page, row('Beta').locator('.task-name'), row('Alpha renamed'), { dy: -8 });
+  await page.waitForFunction(() => settings.taskSort === 'default');
+  assert.deepEqual(await names(page), ['Beta', 'Alpha renamed']);
+  assert.equal(asked.length, 1, 'a drag asks nothing');
+  assert.deepEqual(page.consoleErrors, []);
+});
+
+test('at 1920 x 1080 the week panel shows all seven days of a realistic week', async (t) => {
+  const vesk = await startVesk({ viewport: { width: 1920, height: 1080 }, files: seed(realisticWeek()) });
+  t.after(() => vesk.close());
+  const page = await vesk.openReady({ locale: 'en-US' });
+  const seen = await page.evaluate(() => {
+    const box = document.getElementById('week-days').getBoundingClientRect();
+    return [...document.querySelectorAll('#week-days .day-card')].filter((c) => {
+      const r = c.getBoundingClientRect();
+      return r.top >= box.top - 1 && r.bottom <= box.bottom + 1;
+    }).length;
+  });
+  assert.equal(seen, 7);
+  if (process.env.VESK_SHOTS) await page.screenshot({ path: path.join(process.env.VESK_SHOTS, 'main-1920.png') });
+});
+
 test('a long day draws its next rows as the list scrolls near its end', async (t) => {
   const T = plus(0);
   const tasks = Array.from({ length: 45 }, (_, i) => ({ id: 'l' + i, name: 'Long day task ' + i, recur: 'once', date: T, mins: 15, completions: {}, createdAt: plus(-1) }));

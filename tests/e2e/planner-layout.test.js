@@ -138,6 +138,37 @@ test('no themed list cuts its longest option in any language, and Add keeps its 
   }
 });
 
+test('the highlighted option reads at 4.5:1 or more in all 30 themes, selected or not', async (t) => {
+  const vesk = await startVesk({ files: { 'vesk-data.json': '{}' } });
+  t.after(() => vesk.close());
+  const page = await vesk.openReady();
+  const themes = await page.evaluate(() => Object.keys(THEME_PALETTES));
+  assert.equal(themes.length, 30);
+  const worst = [];
+  for (const theme of themes) {
+    await page.evaluate((id) => { settings.theme = id; applyTheme(id); }, theme);
+    await page.click('.custom-dropdown[data-select-id="task-priority"] .cd-trigger');
+    // The selected row highlighted, then a row that is not selected.
+    for (const step of ['', 'ArrowDown']) {
+      if (step) await page.keyboard.press(step);
+      const ratio = await page.evaluate(() => {
+        const row = document.querySelector('.cd-menu.cd-open .cd-option.cd-active');
+        const rgb = (c) => c.match(/[\d.]+/g).map(Number);
+        const hex = (c) => '#' + rgb(c).slice(0, 3).map((n) => Math.round(n).toString(16).padStart(2, '0')).join('');
+        const menu = rgb(getComputedStyle(row.parentElement).backgroundColor);
+        const own = rgb(getComputedStyle(row).backgroundColor);
+        const a = own.length > 3 ? own[3] : 1;
+        const bg = '#' + [0, 1, 2].map((i) => Math.round(own[i] * a + menu[i] * (1 - a)).toString(16).padStart(2, '0')).join('');
+        return contrastRatio(hex(getComputedStyle(row).color), bg);
+      });
+      worst.push([theme + (step ? '' : ' (selected)'), ratio]);
+    }
+    await page.keyboard.press('Escape');
+  }
+  const failing = worst.filter(([, r]) => r < 4.5).map(([id, r]) => id + ' ' + r.toFixed(2));
+  assert.deepEqual(failing, []);
+});
+
 test('every week presentation shows its count; a full-view name is cut last', async (t) => {
   const day = (n) => { const d = new Date(); d.setDate(d.getDate() + n); return d.getFullYear() + '-' + String(d.getMonth() + 1).padStart(2, '0') + '-' + String(d.getDate()).padStart(2, '0'); };
   const tasks = [{ id: '1', name: 'Prepare the slides for the Thursday review', recur: 'daily', createdAt: '2020-01-01', mins: 45, scheduledTime: '10:00', category: 'work' },

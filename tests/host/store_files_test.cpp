@@ -2,8 +2,10 @@
 // order mark, files nested too deep, a full disk, a folder others may enter or nobody may write.
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sched.h>
 #include <signal.h>
 #include <stdlib.h>
+#include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -92,33 +94,142 @@ TEST(StoreFiles, LinksPlantedUnderOurNamesAreReplacedNeverWrittenThrough) {
   EXPECT_EQ(read_file(victim), "precious");
 }
 
+// Runs `body` in a child process whose files may be at most `limit` bytes; its exit status.
+template <typename Body>
+int with_file_size_limit(rlim_t limit, Body body) {
+  const pid_t pid = ::fork();
+  if (pid < 0) return -1;
+  if (pid == 0) {
+    ::signal(SIGXFSZ, SIG_IGN);
+    const rlimit lim{limit, limit};
+    ::setrlimit(RLIMIT_FSIZE, &lim);
+    ::_exit(body());
+  }
+  int status = 0;
+  if (::waitpid(pid, &status, 0) != pid || !WIFEXITED(status)) return -1;
+  return WEXITSTATUS(status);
+}
+
 TEST(StoreFiles, AFailedWriteKeepsTheBackupWholeAndLeavesNoTemporaryFile) {
   TempDir dir;
   const fs::path data = dir.path() / vesk::store::kDataFileName;
   const fs::path backup = dir.path() / vesk::store::kBackupFileName;
-  // A big current file whose copy cannot fit, as on a full disk.
+  write_file(data, state_with("current"));
+  write_file(backup, state_with("older"));
+  // New content that cannot fit, as on a full disk.
+  const int status = with_file_size_limit(1024 * 1024, [&] {
+    Store store(dir.path());
+    store.load();
+    return set_all(store, state_with(std::string(3 * 1024 * 1024, 'x'))) ? 1 : 0;
+  });
+  EXPECT_EQ(status, 0) << "the write should have failed";
+  EXPECT_EQ(read_file(backup), state_with("older"));
+  EXPECT_EQ(read_file(data), state_with("current"));
+  EXPECT_EQ(count_with_prefix(dir.path(), vesk::store::kTempFileName), 0);
+}
+
+TEST(StoreFiles, ThePreviousVersionIsKeptWithoutWritingItAgain) {
+  TempDir dir;
+  const fs::path data = dir.path() / vesk::store::kDataFileName;
+  const fs::path backup = dir.path() / vesk::store::kBackupFileName;
+  // A current file bigger than any file this writer may write: only a second name can keep it.
   const std::string big = state_with(std::string(3 * 1024 * 1024, 'x'));
   write_file(data, big);
   write_file(backup, state_with("older"));
-
-  const pid_t pid = ::fork();
-  ASSERT_GE(pid, 0);
-  if (pid == 0) {
-    ::signal(SIGXFSZ, SIG_IGN);
-    const rlimit limit{1024 * 1024, 1024 * 1024};
-    ::setrlimit(RLIMIT_FSIZE, &limit);
+  const int status = with_file_size_limit(1024 * 1024, [&] {
     Store store(dir.path());
     store.load();
-    const bool written = set_all(store, state_with("new"));
-    ::_exit(written ? 1 : 0);
+    return set_all(store, state_with("new")) ? 0 : 1;
+  });
+  EXPECT_EQ(status, 0) << "the write should have succeeded";
+  EXPECT_EQ(read_file(data), state_with("new"));
+  EXPECT_EQ(read_file(backup), big);
+  struct stat info {};
+  ASSERT_EQ(::lstat(backup.c_str(), &info), 0);
+  EXPECT_EQ(info.st_nlink, 1u) << "the backup shares its file with no other name";
+  EXPECT_EQ(count_with_prefix(dir.path(), vesk::store::kTempFileName), 0);
+}
+
+// A write interrupted between keeping the backup and placing the new file leaves the data file
+// and the backup as two names of one file; the next write goes on from there.
+TEST(StoreFiles, ADataFileSharedWithTheBackupIsStillKeptByName) {
+  TempDir dir;
+  TempDir elsewhere;
+  const fs::path data = dir.path() / vesk::store::kDataFileName;
+  const fs::path backup = dir.path() / vesk::store::kBackupFileName;
+  write_file(data, state_with("A"));
+  ASSERT_EQ(::link(data.c_str(), backup.c_str()), 0);
+  Store store(dir.path());
+  store.load();
+  ASSERT_TRUE(set_all(store, state_with("B")));
+  EXPECT_EQ(read_file(data), state_with("B"));
+  EXPECT_EQ(read_file(backup), state_with("A"));
+  EXPECT_EQ(count_with_prefix(dir.path(), vesk::store::kTempFileName), 0);
+  // A name outside our own on the data file: the backup is a copy, so it cannot change through it.
+  const fs::path outside = elsewhere.path() / "outside";
+  ASSERT_EQ(::link(data.c_str(), outside.c_str()), 0);
+  ASSERT_TRUE(set_all(store, state_with("C")));
+  write_file(outside, state_with("changed outside"));
+  EXPECT_EQ(read_file(backup), state_with("B"));
+  EXPECT_EQ(read_file(data), state_with("C"));
+}
+
+// A small file system of its own, mounted in a private mount namespace of a child process; 77
+// when this machine allows no such namespace.
+template <typename Body>
+int on_small_file_system(const fs::path& where, size_t bytes, Body body) {
+  const pid_t pid = ::fork();
+  if (pid < 0) return -1;
+  if (pid == 0) {
+    const uid_t uid = ::getuid();
+    const gid_t gid = ::getgid();
+    if (::unshare(CLONE_NEWNS) != 0) {
+      if (::unshare(CLONE_NEWUSER | CLONE_NEWNS) != 0) ::_exit(77);
+      auto put = [](const char* file, const std::string& text) {
+        std::ofstream out(file);
+        out << text;
+        return static_cast<bool>(out.flush());
+      };
+      put("/proc/self/setgroups", "deny");
+      if (!put("/proc/self/uid_map", "0 " + std::to_string(uid) + " 1") ||
+          !put("/proc/self/gid_map", "0 " + std::to_string(gid) + " 1")) {
+        ::_exit(77);
+      }
+    }
+    if (::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0) ::_exit(77);
+    const std::string options = "size=" + std::to_string(bytes) + ",mode=0700";
+    if (::mount("tmpfs", where.c_str(), "tmpfs", 0, options.c_str()) != 0) ::_exit(77);
+    ::_exit(body());
   }
   int status = 0;
-  ASSERT_EQ(::waitpid(pid, &status, 0), pid);
-  ASSERT_TRUE(WIFEXITED(status));
-  EXPECT_EQ(WEXITSTATUS(status), 0) << "the write should have failed";
-  EXPECT_EQ(read_file(backup), state_with("older"));
-  EXPECT_EQ(read_file(data), big);
-  EXPECT_EQ(count_with_prefix(dir.path(), vesk::store::kTempFileName), 0);
+  if (::waitpid(pid, &status, 0) != pid || !WIFEXITED(status)) return -1;
+  return WEXITSTATUS(status);
+}
+
+TEST(StoreFiles, ASaveNeedsRoomForOneCopyOfTheData) {
+  TempDir dir;
+  constexpr size_t kSize = 300 * 1024;
+  const auto filled = [](char c) { return state_with(std::string(kSize, c)); };
+  // 1 MB holds the data file and its backup with room for one more copy, not two.
+  const int status = on_small_file_system(dir.path(), 1024 * 1024, [&] {
+    const fs::path data = dir.path() / vesk::store::kDataFileName;
+    const fs::path backup = dir.path() / vesk::store::kBackupFileName;
+    write_file(data, filled('a'));
+    write_file(backup, filled('b'));
+    Store store(dir.path());
+    store.load();
+    for (char c : {'c', 'd', 'e'}) {
+      const auto space = fs::space(dir.path());
+      if (space.available < kSize || space.available >= 2 * kSize) return 2;
+      const std::string before = read_file(data);
+      if (!set_all(store, filled(c))) return 3;
+      if (read_file(data) != filled(c) || read_file(backup) != before) return 4;
+    }
+    return count_with_prefix(dir.path(), vesk::store::kTempFileName) == 0 ? 0 : 5;
+  });
+  if (status == 77) GTEST_SKIP() << "no private mount namespace here";
+  EXPECT_EQ(status, 0) << "2: the free space was not as planned; 3: a save failed; "
+                          "4: wrong content; 5: a temporary file was left";
 }
 
 TEST(StoreFiles, AByteOrderMarkIsAcceptedAndNotWrittenBack) {

@@ -7,7 +7,7 @@ import { mergeBackups } from "./backup/backup-merge.js";
 import { closeContextMenu } from "./controls/contextmenu.js";
 import { initCustomSelects } from "./controls/customselect.js";
 import { _appInitialized, renderAll, scheduleRender } from "./core/app.js";
-import { appNotify, store } from "./core/bootstrap.js";
+import { appNotify, appWindow, autostartBridge, readClipboardText, store, writeClipboardText } from "./core/bootstrap.js";
 import { veskQuitAfterSave } from "./core/desktop.js";
 import { getLocale, t } from "./core/i18n.js";
 import { S, _buildSnapshot, _restoreFromFile, _syncAllToFile, _syncScheduled, changeLanguage, load, save, settings } from "./core/state.js";
@@ -35,6 +35,10 @@ import { renderToday } from "./tasks/today.js";
 import { renderWeekGrid } from "./tasks/week-grid.js";
 
 const PUBLIC_NAMES = {
+  writeClipboardText: () => writeClipboardText,
+  readClipboardText: () => readClipboardText,
+  autostartBridge: () => autostartBridge,
+  appWindow: () => appWindow,
   CATEGORY_COLORS: () => CATEGORY_COLORS,
   S: () => S,
   VeskSecure: () => VeskSecure,

@@ -3,9 +3,11 @@
 #include <gio/gio.h>
 
 #include <algorithm>
+#include <string_view>
 
 #include "platform/desktop_entry.h"
 #include "platform/identity.h"
+#include "platform/linux/notification_text.h"
 
 namespace vesk::platform {
 namespace {
@@ -15,6 +17,30 @@ constexpr int kNotifyTimeoutMs = 4000;  // a registered but silent service must 
 struct GErrorFree {
   void operator()(GError* e) const { g_error_free(e); }
 };
+
+// Whether the service renders markup in bodies (its "body-markup" capability). Servers that
+// do usually read the summary the same way; asked at each notification, as the service may change.
+bool reads_markup(GDBusConnection* bus) {
+  GError* raw_error = nullptr;
+  GVariant* reply = g_dbus_connection_call_sync(
+      bus, "org.freedesktop.Notifications", "/org/freedesktop/Notifications",
+      "org.freedesktop.Notifications", "GetCapabilities", nullptr, G_VARIANT_TYPE("(as)"),
+      G_DBUS_CALL_FLAGS_NONE, kNotifyTimeoutMs, nullptr, &raw_error);
+  std::unique_ptr<GError, GErrorFree> error(raw_error);
+  // Not knowing, escape: entities showing through are better than markup taking effect.
+  if (!reply) return true;
+  GVariant* list = g_variant_get_child_value(reply, 0);
+  bool markup = false;
+  gsize count = 0;
+  const gchar** caps = g_variant_get_strv(list, &count);
+  for (gsize i = 0; i < count; ++i) {
+    if (std::string_view(caps[i]) == "body-markup") markup = true;
+  }
+  g_free(caps);
+  g_variant_unref(list);
+  g_variant_unref(reply);
+  return markup;
+}
 
 }  // namespace
 
@@ -172,8 +198,11 @@ bool GtkDesktop::send_notification(const std::string& title, const std::string& 
   }
   GVariantBuilder actions;
   g_variant_builder_init(&actions, G_VARIANT_TYPE("as"));
-  GVariant* args = g_variant_new("(susssasa{sv}i)", "Vesk", 0u, icon.c_str(), title.c_str(),
-                                 body.c_str(), &actions, &hints, -1);
+  const bool markup = reads_markup(bus);
+  const std::string summary_text = notification_text(title, markup);
+  const std::string body_text = notification_text(body, markup);
+  GVariant* args = g_variant_new("(susssasa{sv}i)", "Vesk", 0u, icon.c_str(), summary_text.c_str(),
+                                 body_text.c_str(), &actions, &hints, -1);
   // Runs on the command worker, never the window's thread, and gives up after a few seconds.
   raw_error = nullptr;
   GVariant* reply = g_dbus_connection_call_sync(

@@ -1,7 +1,8 @@
 #!/usr/bin/python3
 """The desktop services a test needs on its private session bus, and ways to poke them.
 
-serve <dir>        owns org.freedesktop.Notifications (records every Notify in <dir>/notify.jsonl)
+serve <dir>        owns org.freedesktop.Notifications, which reads body markup as most desktops do
+                   (records every Notify in <dir>/notify.jsonl)
                    and org.kde.StatusNotifierWatcher (records tray items in <dir>/tray.jsonl)
 tray <dir> <label> clicks the menu item <label> of the last registered tray item (dbusmenu Event)
 close <window-id>  asks an X window to close, as a window manager's close button does
@@ -39,7 +40,7 @@ def serve(out_dir):
 
         @dbus.service.method("org.freedesktop.Notifications", out_signature="as")
         def GetCapabilities(self):
-            return ["body"]
+            return ["body", "body-markup"]
 
         @dbus.service.method("org.freedesktop.Notifications", out_signature="ssss")
         def GetServerInformation(self):

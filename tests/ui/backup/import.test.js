@@ -27,9 +27,17 @@ async function pageWith(storeWrites) {
   return { page, host };
 }
 
-async function apply(page) {
-  page.run(`window.__done = applyBackupImport(${JSON.stringify(INCOMING)})`);
-  for (let i = 0; i < 20; i++) await flush();
+// The import hands the page back between its slices: move the page's clock along meanwhile.
+async function settle(page, n = 40) {
+  for (let i = 0; i < n; i++) {
+    page.clock.tick(50);
+    await flush();
+  }
+}
+
+async function apply(page, doc = INCOMING) {
+  page.run(`window.__done = applyBackupImport(${JSON.stringify(doc)})`);
+  await settle(page);
   return page.ask('window.__done');
 }
 
@@ -68,12 +76,69 @@ test('a write the data file refuses rolls back the workspace, the settings and t
   assert.match(error.msg, /Changes have not been saved to disk yet/);
 });
 
-test('a file over 20 MB is refused by its size without being read', async () => {
+test('a file over the limit is refused as too large, the limit named, without being read', async () => {
   const { page } = await pageWith(() => true);
   let read = false;
-  const huge = { size: 200 * 1024 * 1024, text: () => { read = true; return Promise.resolve('{}'); } };
+  const huge = { size: 66 * 1024 * 1024, text: () => { read = true; return Promise.resolve('{}'); } };
   assert.equal(await page.window.importBackupFile(huge), false);
   assert.equal(read, false);
   const error = page.toasts.pop();
-  assert.deepEqual([error.title, error.msg], ['Import error', 'Invalid format']);
+  assert.deepEqual([error.title, error.msg], ['Import error', 'The file is too large (66 MB). A backup can be up to 65 MB.']);
+  assert.equal(page.window.document.getElementById('backup-progress'), null);
+});
+
+test('a 22 MB backup is read and checked, with its progress shown, and reaches the choice', async () => {
+  const { page } = await pageWith(() => true);
+  const notes = {};
+  for (let i = 0; i < 22; i++) notes[`2026-01-${String(i + 1).padStart(2, '0')}`] = '<p>' + 'x'.repeat(1024 * 1024) + '</p>';
+  const text = JSON.stringify({ signature: 'VESK_BACKUP_V3', version: 3, state: { tasks: [], monthNotes: notes } });
+  page.window.__file = { size: text.length, text: () => Promise.resolve(text) };
+  page.run('window.__done = importBackupFile(window.__file)');
+  const doc = page.window.document;
+  assert.equal(doc.getElementById('backup-progress-text').textContent, 'Reading the backup…');
+  await settle(page);
+  assert.ok(doc.getElementById('backup-choice'), 'the choice is shown');
+  assert.equal(doc.getElementById('backup-progress'), null, 'the progress is gone');
+  assert.deepEqual(page.toasts, []);
+});
+
+test('numbers out of their meaning refuse the backup; unknown setting texts take their default', async () => {
+  const { page } = await pageWith(() => true);
+  page.run(`window.__done = _bkImportText(${JSON.stringify(JSON.stringify({ state: { tasks: [] } }).replace('"tasks":[]', '"tasks":[],"sessions":1e308'))})`);
+  await settle(page);
+  assert.equal(await page.ask('window.__done'), false);
+  assert.deepEqual(page.toasts.pop().msg, 'Invalid file: Invalid format');
+
+  const odd = {
+    state: { tasks: [] },
+    settings: { language: 'en', theme: 'constructor', resolution: '__defineGetter__', alarmSound: 'hasOwnProperty', fontSize: 'huge',
+      tickingSound: 'soft', mainLayout: 'reversed', firstDayOfWeek: 'tue', volume: 900, customScale: 10 },
+  };
+  page.run(`window.__done = applyBackupImport(validateBackupData(${JSON.stringify(odd)}))`);
+  await settle(page);
+  assert.equal(await page.ask('window.__done'), true);
+  assert.deepEqual(page.run('[settings.theme, settings.resolution, settings.alarmSound, settings.fontSize]'), ['dark', 'auto', 'bell', 'large']);
+  assert.deepEqual(page.run('[settings.tickingSound, settings.mainLayout, "firstDayOfWeek" in settings]'), ['soft', 'reversed', false]);
+  assert.deepEqual(page.run('[settings.volume, settings.customScale]'), [100, 70], 'brought into the ranges the settings offer');
+});
+
+test('after a refused write the toasts speak the language the roll-back restored, not the document\'s', async () => {
+  const host = fakeHost({ store_get_all: () => BEFORE, store_set_all: () => false });
+  const page = loadPage({ host, withUi: true });
+  await flush();
+  const french = { ...INCOMING, settings: { ...INCOMING.settings, language: 'fr' } };
+  page.run(`window.__done = applyBackupImport(${JSON.stringify(french)})`);
+  for (let i = 0; i < 20; i++) await flush();
+  assert.equal(await page.ask('window.__done'), false);
+  assert.equal(page.run('settings.language'), 'en');
+  const toasts = page.run('[...document.querySelectorAll("#toast-container .toast")].map((t) => [t.querySelector(".toast-title").textContent, (t.querySelector(".toast-msg") || {}).textContent || "", t.hasAttribute("data-lasting")])');
+  const lasting = toasts.filter((x) => x[2]);
+  assert.ok(lasting.length >= 1, JSON.stringify(toasts));
+  for (const [title, msg] of lasting) {
+    assert.equal(title, 'Unable to save');
+    assert.match(msg, /Changes have not been saved/);
+  }
+  const error = toasts.find((x) => x[0] === 'Import error');
+  assert.ok(error, JSON.stringify(toasts));
+  assert.match(error[1], /Changes have not been saved to disk yet/);
 });

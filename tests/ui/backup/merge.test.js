@@ -116,5 +116,17 @@ test('a bad policy, a hostile member or a too complex side fails before anything
   let deep = [];
   for (let i = 0; i < 10000; i++) deep = [deep];
   assert.throws(() => mergeRaw(side({ tasks: [], deep }), side({ tasks: [] }), 'local'), /Backup too complex/);
-  assert.throws(() => mergeRaw(side({ tasks: new Array(150001).fill(0) }), side({ tasks: [] }), 'local'), /Backup too complex/);
+  // The count bound is the most values a backup within the byte limit can hold.
+  const guard = evalIn(window, 'guardBackupValuesWithin');
+  assert.throws(() => guard(10, [{ list: new Array(10).fill(0) }]), /Backup too complex/);
+  assert.equal(guard(12, [{ list: new Array(10).fill(0) }]), 12);
+});
+
+test('a heavy workspace of more than 150,000 values merges', () => {
+  const completions = {};
+  for (let i = 0; i < 1100; i++) completions[`k${i}`] = true;
+  const tasks = Array.from({ length: 150 }, (_, i) => ({ id: `h${i}`, name: `Habit ${i}`, completions }));
+  const r = merge(side({ tasks }), side({ tasks: tasks.concat([{ id: 'new', name: 'New' }]) }));
+  assert.equal(r.document.state.tasks.length, 151);
+  assert.equal(r.added, 1);
 });

@@ -54,6 +54,12 @@ test('hostile and malformed documents are refused with their reason', () => {
     ['an unknown language', doc({ tasks: [] }, { settings: { language: 'de' } }), /Invalid format/],
     ['a volume of 10,001', doc({ tasks: [] }, { settings: { volume: 10001 } }), /Invalid format/],
     ['an empty category name', doc({ tasks: [] }, { settings: { customCategories: [''] } }), /Invalid format/],
+    // Numbers bounded to what they mean.
+    ['1e308 sessions', doc({ tasks: [] }).replace('"tasks":[]', '"tasks":[],"sessions":1e308'), /Invalid format/],
+    ['half a session', doc({ tasks: [], sessionCount: 2.5 }), /Invalid format/],
+    ['a focus total of a million years', doc({ tasks: [], totalFocusTime: 6e11 }), /Invalid format/],
+    ['a focus session longer than a day', doc({ tasks: [], focusHistory: [{ date: '2026-01-01', duration: 1441 }] }), /Invalid format/],
+    ['a note changed after the last day a date can hold', doc({ tasks: [], generalNotes: [{ id: 'n1', title: '', html: '', pinned: false, updatedAt: 1e300 }] }), /Invalid format/],
   ];
   for (const [name, text, reason] of cases) {
     assert.throws(() => check(text), reason, name);
@@ -75,6 +81,9 @@ test('valid edge cases pass, and the offsets are normalised', () => {
   ];
   for (const [name, text] of cases) assert.doesNotThrow(() => check(text), name);
 
+  const prefs = check(doc({ tasks: [] }, { settings: { volume: 900, customFontSize: 2, focusCycles: 40, focusWorkMins: 50 } })).settings;
+  assert.deepEqual([prefs.volume, prefs.customFontSize, prefs.focusCycles, prefs.focusWorkMins], [100, 11, 12, 50]);
+
   const offsets = check(doc({ tasks: [], monthOffset: 5000, weekOffset: 12 })).state;
   assert.equal(offsets.monthOffset, 0);
   assert.equal(offsets.weekOffset, 12);
@@ -91,4 +100,28 @@ test('an empty workspace exports every listed member with its default, and reads
   assert.match(state.selectedNoteDate, /^\d{4}-\d{2}-\d{2}$/);
   assert.equal(state.selectedDay, null);
   assert.doesNotThrow(() => check(doc(state)));
+});
+
+test('the number of values allowed grows with the document, so a heavy workspace reads back', () => {
+  // 150 habits ticked on 1,100 days each: 165,000 values, in about 3 MB.
+  const completions = {};
+  for (let i = 0; i < 1100; i++) completions[new Date(Date.UTC(2023, 0, 1 + i)).toISOString().slice(0, 10)] = true;
+  const tasks = Array.from({ length: 150 }, (_, i) => task({ id: 'h' + i, completions }));
+  assert.equal(check(doc({ tasks })).state.tasks.length, 150);
+  // The same count packed two bytes a value is still refused.
+  assert.throws(() => check(JSON.stringify({ tasks: [], filler: new Array(165000).fill(0) })), /Backup too complex/);
+});
+
+test('the sliced reading refuses and accepts what the whole reading does', async () => {
+  const read = evalIn(window, 'readBackupDocument');
+  const pauses = [];
+  const pause = async (fraction) => { pauses.push(fraction); };
+  const completions = {};
+  for (let i = 0; i < 1100; i++) completions['k' + i] = true;
+  const big = doc({ tasks: Array.from({ length: 150 }, (_, i) => task({ id: 'h' + i, completions })) });
+  assert.equal((await read(big, pause)).state.tasks.length, 150);
+  assert.ok(pauses.length > 2 && pauses.every((f, i) => f >= 0 && f <= 1 && (i === 0 || f >= pauses[i - 1])), 'progress only moves on');
+  await assert.rejects(read('{"tasks":[{"id":"1","name":"a","__proto__":{}}]}', pause), /Invalid format/);
+  await assert.rejects(read(nested(81), pause), /Backup too complex/);
+  await assert.rejects(read(withTask({ date: '2026-02-30' }), pause), /Invalid format/);
 });

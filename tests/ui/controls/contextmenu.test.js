@@ -151,7 +151,10 @@ test('a text field offers the spelling of its selection, and replacing keeps the
   const f = p.doc.getElementById('f');
   f.setSelectionRange(2, 5);
   p.rightClick(f);
-  assert.deepEqual(p.labels().slice(0, 3), ['the', '---', 'Add to dictionary']);
+  assert.deepEqual(p.labels().slice(0, 5), ['the', '---', 'Add to dictionary', '---', 'Cut'], 'a separator closes the spelling rows');
+  const undo = [...p.menu().querySelectorAll('.ctx-item')].find((b) => b.querySelector('.ctx-label').textContent.startsWith('Undo'));
+  assert.equal(undo.querySelector('.ctx-label').textContent, 'Undo', 'the keys are not repeated in the label');
+  assert.match(undo.textContent, /Ctrl\+Z/);
   p.choose('the');
   assert.equal(f.value, 'a the b');
   const ro = p.doc.getElementById('ro');
@@ -159,7 +162,7 @@ test('a text field offers the spelling of its selection, and replacing keeps the
   p.rightClick(ro);
   const first = p.menu().querySelector('.ctx-item');
   assert.equal(first.disabled, true, 'a suggestion is disabled in a read-only field');
-  assert.deepEqual(['Cut', 'Paste', 'Undo (Ctrl+Z)'].map((l) => [...p.menu().querySelectorAll('.ctx-item')].find((b) => b.textContent.includes(l)).disabled), [true, true, true]);
+  assert.deepEqual(['Cut', 'Paste', 'Undo'].map((l) => [...p.menu().querySelectorAll('.ctx-item')].find((b) => b.textContent.includes(l)).disabled), [true, true, true]);
 });
 
 test('a misspelt word under the pointer in a note: suggestions replace just that word; unknown words ask the dictionary', async () => {
@@ -191,6 +194,7 @@ test('a misspelt word under the pointer in a note: suggestions replace just that
   await flush();
   const dict = [...p.menu().querySelectorAll('.ctx-from-dictionary')].map((b) => b.querySelector('.ctx-label').textContent);
   assert.deepEqual(dict, ['Vest', 'Vesk']);
+  assert.deepEqual(p.labels().slice(2, 6), ['Vest', 'Vesk', '---', 'Add to dictionary'], 'the late suggestions are closed by a separator');
   p.choose('Add to dictionary');
   assert.deepEqual(p.run('VeskSpell.getUserWords()'), ['vesky']);
   assert.equal(p.toasts.at(-1).msg, '"Vesky" was added.');

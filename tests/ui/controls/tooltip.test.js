@@ -65,3 +65,15 @@ test('leaving before the delay shows nothing', async () => {
   p.clock.tick(500);
   assert.ok(!tip() || tip().hidden);
 });
+
+test('the day rating dots, which have no text, show their name as a tooltip and keep it as their name', async () => {
+  const { p, doc, tip } = await ready();
+  const dot = doc.querySelector('#notes-rating [data-rating="positive"]');
+  assert.ok(dot.getAttribute('aria-label'), 'an accessible name');
+  const name = dot.getAttribute('aria-label');
+  dot.dispatchEvent(new p.window.MouseEvent('pointerover', { bubbles: true }));
+  p.clock.tick(220);
+  assert.ok(tip() && !tip().hidden);
+  assert.equal(tip().textContent, name);
+  assert.equal(dot.getAttribute('aria-label'), name);
+});

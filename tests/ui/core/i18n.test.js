@@ -48,6 +48,36 @@ test('the double-defined keys read their final texts', () => {
   assert.equal(run('t("ctx_select_all")'), 'Select All');
 });
 
+test('tPlural: the form each language gives a count (French counts 0 and 1 alike; Portugal does not)', () => {
+  const { run } = catalogsOnly();
+  const say = (lang, key, n, vars) => {
+    run(`activateLocale(${JSON.stringify(lang)})`);
+    return run(`tPlural(${JSON.stringify(key)}, ${n}, ${JSON.stringify(vars)})`);
+  };
+  const cases = [
+    ['en', 'picker_cycles_detail', { 0: '0 cycles', 1: '1 cycle', 2: '2 cycles', 5: '5 cycles', 21: '21 cycles' }],
+    ['pt', 'goal_stats_active_days_count', { 0: '0 dias ativos por semana', 1: '1 dia ativo por semana', 2: '2 dias ativos por semana', 5: '5 dias ativos por semana' }],
+    ['es', 'goal_task_completion_times', { 0: 'Completada 0 veces', 1: 'Completada 1 vez', 2: 'Completada 2 veces', 21: 'Completada 21 veces' }],
+    ['fr', 'goal_stats_active_days_count', { 0: '0\u00a0jour actif par semaine', 1: '1\u00a0jour actif par semaine', 2: '2\u00a0jours actifs par semaine', 21: '21\u00a0jours actifs par semaine' }],
+  ];
+  for (const [lang, key, forms] of cases) {
+    for (const [n, expected] of Object.entries(forms)) {
+      const vars = { n: Number(n), count: Number(n) };
+      assert.equal(say(lang, key, Number(n), vars), expected, `${lang} ${key} ${n}`);
+    }
+  }
+  const day = { day: 'Monday', count: 1, done: 2, total: 3 };
+  assert.equal(say('en', 'notif_day_start_msg', 1, day), 'Monday — 1 task planned for today');
+  assert.equal(say('pt', 'notif_day_transition_msg', 1, day), 'Monday — 1 tarefa para hoje (2/3 concluídas ontem)');
+  // A language without the variant, a count that is no number, and a key no catalog holds.
+  run('loadLocale("xx", { only_other: "{n} things" })');
+  assert.equal(run('tPlural("only_other", 1, { n: 1 })'), '1 things');
+  run('activateLocale("en")');
+  assert.equal(run('tPlural("picker_cycles_detail", "many", { count: "?" })'), '? cycles');
+  assert.equal(run('tPlural("no_such_key", 1, "{n} widgets", { n: 1 })'), '1 widgets');
+  assert.equal(run('tPlural("", 1)'), '');
+});
+
 test('loadLocale fires "vesk-language-change" and defaults to English with an empty catalog', () => {
   const { window, run } = catalogsOnly();
   const seen = [];

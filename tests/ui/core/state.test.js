@@ -207,20 +207,28 @@ test('after one whole snapshot each sync sends only its changes; a refused chang
   assert.deepEqual(file.data, pageSnapshot());
 });
 
-test('a refused write shows the lasting error once until a write succeeds', async () => {
+test('a refused write shows the lasting error once, and the next write that succeeds takes it away', async () => {
   let answer = false;
   const host = fileHost({}, { store_set_all: () => answer });
-  const page = await started({ host });
+  const dismissed = [];
+  const page = await started({ host, stubs: (w) => { w.dismissToast = (id) => dismissed.push(id); } });
   const errors = () => page.toasts.filter((t) => t.title === 'Unable to save');
+  const shown = () => errors().map((t) => page.toasts.indexOf(t) + 1).filter((id) => !dismissed.includes(id));
   await page.ask('_syncAllToFile()');
   await page.ask('_syncAllToFile()');
   assert.equal(errors().length, 1);
   assert.equal(errors()[0].ms, 0);
+  assert.equal(shown().length, 1);
   answer = true;
   assert.equal(await page.ask('_syncAllToFile()'), true);
+  assert.deepEqual(shown(), [], 'the message is gone once the data is on disk');
   answer = false;
   await page.ask('_syncAllToFile()');
   assert.equal(errors().length, 2);
+  assert.equal(shown().length, 1);
+  answer = true;
+  await page.ask('_syncAllToFile()');
+  assert.deepEqual(shown(), []);
 });
 
 test('after a failed read nothing is ever sent to the host', async () => {

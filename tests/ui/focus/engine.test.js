@@ -155,14 +155,20 @@ test('a pomodoro of 4 cycles: short breaks, a long break after the fourth, each 
   const p = await engine({ tasks: [{ id: '7', name: 'Essay', mins: 0 }], settings });
   p.run(`startPomodoro('7')`);
   const phases = [];
+  const shown = [];
   for (let i = 0; i < 9; i++) {
     const e = p.e();
     phases.push(e._pomodoroPhase + ':' + e.totalSecs + ':' + e._pomodoroCycle);
+    const info = p.run('focusSessionInfo()');
+    shown.push(info.phase + ' ' + info.cycle + '/' + info.total + ' ' + info.task);
     p.clock.tick(e.totalSecs * 1000);
   }
   assert.deepEqual(phases, [
     'work:60:1', 'break:120:2', 'work:60:2', 'break:120:3', 'work:60:3', 'break:120:4', 'work:60:4', 'break:180:1', 'work:60:1',
   ]);
+  // What the focus view tells: a break belongs to the cycle it follows.
+  assert.deepEqual(shown, ['work 1/4 Essay', 'short 1/4 Essay', 'work 2/4 Essay', 'short 2/4 Essay', 'work 3/4 Essay',
+    'short 3/4 Essay', 'work 4/4 Essay', 'long 4/4 Essay', 'work 1/4 Essay']);
   const history = p.history();
   assert.equal(history.length, 5);
   assert.ok(history.every((r) => r.taskName === 'Essay' && r.duration === 1 && r.durationSecs === 60));

@@ -191,11 +191,16 @@ test('a language change redraws the cards, the pin label and the status line', a
   await ready(page);
   page.run('openGeneralNotes()');
   assert.equal(page.run('document.getElementById("general-note-pin-label").textContent'), 'Unpin');
+  assert.equal(page.run('document.getElementById("general-notes-search").placeholder'), 'Search notes…', 'the search placeholder follows the language');
   page.run('changeLanguage("pt")');
   page.clock.tick(50);
   assert.equal(page.run('document.querySelector(".gn-card-title").textContent'), 'Sem título');
   assert.equal(page.run('document.getElementById("general-note-pin-label").textContent'), 'Desafixar');
   assert.equal(page.run('document.getElementById("general-note-status").textContent'), 'Guardado automaticamente');
-  assert.equal(page.run('document.getElementById("general-notes-total").textContent'), '1 notas');
+  assert.equal(page.run('document.getElementById("general-notes-total").textContent'), '1 nota', 'one note, in the singular');
   assert.equal(page.run('document.getElementById("general-note-new").textContent'), 'Nova nota');
+  assert.equal(page.run('document.getElementById("general-notes-search").placeholder'), 'Pesquisar nas notas…');
+  page.run('changeLanguage("fr")');
+  page.clock.tick(50);
+  assert.equal(page.run('document.getElementById("general-notes-search").placeholder'), 'Rechercher dans les notes…');
 });

@@ -199,6 +199,36 @@ test('typed shortcuts and inline code pairs', async () => {
   assert.equal(page.run('noteBacktickStart("x`", 2)'), -1);
 });
 
+test('a selection is read one line per paragraph and line break, for code and checklists', async () => {
+  const page = notesPage();
+  await ready(page);
+  const read = (html) => page.run(`(() => { const d = document.createElement('div'); d.innerHTML = ${JSON.stringify(html)};
+    const r = document.createRange(); r.selectNodeContents(d); return noteRangeText(r); })()`);
+  const cases = [
+    ['<p>line one</p><p>line two</p>', 'line one\nline two'],
+    ['<p>a1<br>a2</p>', 'a1\na2'],
+    ['<h1>Title</h1><ul><li>x</li><li><b>y</b>z</li></ul><p><br></p>', 'Title\nx\nyz'],
+    ['<p>one <i>word</i></p>', 'one word'],
+    ['<table><tr><td>a</td><td>b</td></tr><tr><td>c</td><td>d</td></tr></table>', 'a\tb\nc\td'],
+  ];
+  for (const [html, want] of cases) assert.equal(read(html), want, html);
+  assert.equal(page.run('noteRangeText(null)'), '');
+});
+
+test('image bar: layouts, the pressed button and the width slider start', async () => {
+  const page = notesPage();
+  await ready(page);
+  const style = (layout, width) => page.run(`noteImageLayoutStyle(${JSON.stringify(layout)}, ${JSON.stringify(width)})`);
+  assert.deepEqual(style('right', ''), { float: 'left', display: 'block', margin: '8px 24px 16px 0', maxWidth: '60%', width: '40%' });
+  assert.deepEqual(style('left', '100%'), { float: 'right', display: 'block', margin: '8px 0 16px 24px', maxWidth: '60%', width: '40%' });
+  assert.equal(style('left', '55%').width, undefined, 'a chosen width stays');
+  assert.deepEqual(style('center', '40%'), { float: 'none', display: 'block', margin: '16px auto', maxWidth: '100%' });
+  assert.equal(style('diagonal', ''), null);
+  assert.deepEqual(['left', 'right', 'none', ''].map((f) => page.run(`noteImageLayoutOf(${JSON.stringify(f)})`)), ['right', 'left', 'center', 'center']);
+  const pct = (w, shown, editor) => page.run(`noteImageWidthPercent(${JSON.stringify(w)}, ${shown}, ${editor})`);
+  assert.deepEqual([pct('40%', 0, 0), pct('240px', 240, 960), pct('', 50, 1000), pct('', 2000, 1000), pct('', 0, 0), pct('62%', 0, 0)], [40, 25, 15, 100, 100, 60]);
+});
+
 test('note texts: 69 rows in four languages, looked up by their Portuguese', async () => {
   const page = notesPage();
   await ready(page);

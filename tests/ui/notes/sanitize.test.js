@@ -122,7 +122,7 @@ test('element rules: removed with content, unwrapped, and kept regardless of cas
 test('style, href and src rules', () => {
   const cases = [
     ['<span style="color: rgb(220, 38, 38);">r</span>', '<span style="color: rgb(220, 38, 38);">r</span>'],
-    ['<span style="color:red; position:fixed">r</span>', '<span>r</span>'],
+    ['<span style="color:red; position:fixed">r</span>', '<span style="color: red;">r</span>'],
     ['<span style="POSITION :absolute">r</span>', '<span>r</span>'],
     ['<a href="  https://example.org/a?b=1  ">l</a>', '<a href="https://example.org/a?b=1">l</a>'],
     ['<a href="mailto:a@b.test">m</a><a href="#top">t</a><a href="HTTP://X.TEST">u</a>', '<a href="mailto:a@b.test">m</a><a href="#top">t</a><a href="HTTP://X.TEST">u</a>'],
@@ -235,4 +235,64 @@ test('the editor saves block by block exactly as a whole pass would', async () =
     assert.equal(got.content, window.noteHasContent(whole), name);
     assert.equal(got.words, window.getNoteWordCount(whole), name);
   }
+});
+
+// Styles are read by the CSS parser and rebuilt from the properties note formatting needs, so no
+// spelling of a property or a value (escapes, comments, letter case) brings back what loads a
+// resource, positions the element or takes the interface's own look.
+const STYLE_ATTACKS = [
+  // Positioning over the whole window.
+  ['escaped property name', '<div style="posit\\69on:fixed;inset:0;z-index:9999">x</div>', '<div>x</div>'],
+  ['escaped, upper case', '<div style="POSIT\\49 ON:FIXED;TOP:0;LEFT:0">x</div>', '<div>x</div>'],
+  ['comment before the colon', '<div style="position/**/:fixed;width:100vw;height:100vh">x</div>', '<div>x</div>'],
+  ['mixed case with spaces', '<div style="PoSiTiOn : FiXeD ; color: red">x</div>', '<div style="color: red;">x</div>'],
+  ['transform and negative margin', '<p style="transform:translate(-50vw,-50vh);margin-top:-9999px;margin-left:-20px">x</p>', '<p>x</p>'],
+  ['an interface class', '<div class="modal-overlay">x</div>', '<div>x</div>'],
+  ['interface classes in any case, beside note classes', '<ul class="MODAL-OVERLAY note-checklist month-note-editor"><li>x</li></ul>', '<ul class="note-checklist"><li>x</li></ul>'],
+  // Requests from a style.
+  ['escaped url', '<span style="background:u\\72l(https://x.test/a.png)">x</span>', '<span>x</span>'],
+  ['url with an escaped letter', '<span style="background:u\\rl(https://x.test/a.png)">x</span>', '<span>x</span>'],
+  ['url beside a colour, upper case', '<span style="BACKGROUND: url(https://x.test/a.png) RED">x</span>', '<span style="background-color: red;">x</span>'],
+  ['upper-case URL', '<span style="BACKGROUND-IMAGE: URL(https://x.test/a.png)">x</span>', '<span>x</span>'],
+  ['url behind a comment', '<span style="background-image:url/**/(https://x.test/a.png)">x</span>', '<span>x</span>'],
+  ['image-set', '<span style="background-image:image-set(\'https://x.test/a.png\' 1x)">x</span>', '<span>x</span>'],
+  ['-webkit-image-set, mixed case', '<span style="Background-Image:-WebKit-Image-Set(url(https://x.test/a.png) 1x)">x</span>', '<span>x</span>'],
+  ['list, cursor, border and mask images', '<li style="list-style-image:url(https://x.test/a);cursor:url(https://x.test/c),auto;border-image:url(https://x.test/b) 30;mask:url(https://x.test/m)">x</li>', '<li>x</li>'],
+  ['font family holding a url', '<span style="font-family:u\\72l(https://x.test/f)">x</span>', '<span>x</span>'],
+  ['a variable or a function in a value', '<span style="color:var(--accent);width:calc(100vw)">x</span>', '<span>x</span>'],
+  ['@import and expression', '<span style="@import \'https://x.test/a.css\';width:expression(alert(1))">x</span>', '<span>x</span>'],
+  // Sizes.
+  ['huge font', '<span style="font-size:999999px">x</span>', '<span style="font-size: 48px;">x</span>'],
+  ['huge font, upper case', '<span style="FONT-SIZE:999999PX">x</span>', '<span style="font-size: 48px;">x</span>'],
+  ['relative font sizes that would multiply', '<span style="font-size:30em"><span style="font-size:5000%">x</span></span>', '<span style="font-size: 48px;"><span style="font-size: 48px;">x</span></span>'],
+  ['tiny font', '<span style="font-size:0.1px">x</span>', '<span style="font-size: 10px;">x</span>'],
+  ['huge image attributes keep their proportions', '<img width="999999" height="999999">', '<img width="4096" height="4096">'],
+  ['tall image attribute', '<img width="10" height="99999999">', '<img width="1" height="16384">'],
+  ['huge image style', '<img style="width:999999px;height:999999px;max-width:none">', '<img style="width: 4096px; height: 16384px;">'],
+  ['size style on a paragraph', '<p style="width:99999px;height:99999px;padding:99999px">x</p>', '<p>x</p>'],
+  ['huge or odd cell sizes', '<table><tbody><tr><td width="999999" height="50%">x</td><td width="40%">y</td></tr></tbody></table>', '<table><tbody><tr><td height="50%">x</td><td width="40%">y</td></tr></tbody></table>'],
+];
+
+test('style attacks: nothing positions, loads or outgrows the note, in any spelling', () => {
+  for (const [name, input, want] of STYLE_ATTACKS) {
+    const once = sanitize(input);
+    assert.equal(once, want, name);
+    assert.equal(sanitize(once), once, 'second pass of ' + name);
+    assert.deepEqual(findDanger(once), [], name);
+  }
+});
+
+test('the formatting the tools write keeps its styles', () => {
+  const cases = [
+    // Indent, alignment, colours, weight, style, decoration, sizes from the font size command.
+    ['<blockquote style="margin: 0 0 0 40px; padding: 0px;"><p style="text-align: center;">i</p></blockquote>',
+      '<blockquote style="margin-top: 0px; margin-right: 0px; margin-bottom: 0px; margin-left: 40px; padding-top: 0px; padding-right: 0px; padding-bottom: 0px; padding-left: 0px;"><p style="text-align: center;">i</p></blockquote>'],
+    ['<span style="font-weight: bold; font-style: italic; text-decoration-line: underline line-through;">d</span>',
+      '<span style="font-weight: bold; font-style: italic; text-decoration-line: underline line-through;">d</span>'],
+    ['<span style="font-size: x-large; font-family: Georgia, serif;">f</span><span style="font-size: 12pt;">p</span><font size="7">s</font>',
+      '<span style="font-size: x-large; font-family: Georgia, serif;">f</span><span style="font-size: 16px;">p</span><font size="7">s</font>'],
+    ['<span style="background-color: #FEF08A;">h</span>', '<span style="background-color: rgb(254, 240, 138);">h</span>'],
+    ['<sup style="vertical-align: super;">2</sup>', '<sup style="vertical-align: super;">2</sup>'],
+  ];
+  for (const [input, want] of cases) assert.equal(sanitize(input), want, input);
 });

@@ -189,6 +189,13 @@ test('year progress, the heatmap rows by week start and the month captions', () 
   assert.equal(run('ovHeatMonthLabel(0)'), 'Jan');
   run('settings.language = "pt"; activateLocale("pt")');
   assert.equal(run('ovHeatMonthLabel(2)'), 'Mar');
+  // Every language gives twelve distinct captions (French June and July both began "Jui").
+  for (const lang of ['pt', 'en', 'es', 'fr']) {
+    run(`activateLocale("${lang}")`);
+    const labels = run('Array.from({ length: 12 }, (_, m) => ovHeatMonthLabel(m))');
+    assert.equal(new Set(labels).size, 12, lang + ': ' + labels.join(' '));
+  }
+  assert.deepEqual(run('[ovHeatMonthLabel(5), ovHeatMonthLabel(6), ovHeatMonthLabel(0)]'), ['Juin', 'Juil', 'Jan']);
 });
 
 test('damaged records are skipped, every tab renders, and nothing stored changes', () => {
@@ -225,6 +232,8 @@ test('damaged records are skipped, every tab renders, and nothing stored changes
   run('openMonthDayModal("2026-04-06")');
   const doc = window.document;
   assert.equal(doc.querySelectorAll('#ov-year-page .ov-heat-cell').length, 365);
+  assert.deepEqual([...doc.querySelectorAll('#ov-year-page .ov-heat-wd')].map((e) => e.textContent),
+    ['Mon', 'Tue', 'Wed', 'Thu', 'Fri', 'Sat', 'Sun'], 'all seven weekdays, from the week start');
   assert.equal(doc.querySelectorAll('#ov-year-page .ov-ym-day').length, 365);
   assert.ok(!doc.querySelector('#ov-year-page .rated-positive'), 'no tint from a damaged rating');
   const after = JSON.parse(JSON.stringify(window.eval('S')));

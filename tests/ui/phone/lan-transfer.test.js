@@ -61,9 +61,12 @@ test('a server that ended is reported as such, and the code box is hidden', asyn
   });
   await settle();
   page.run('openLanTransfer()');
+  const closeText = () => doc.getElementById('phone-link-close').textContent;
+  assert.equal(closeText(), 'Close', 'no connection to close yet');
   doc.getElementById('phone-link-start').click();
   await until(() => doc.querySelector('#phone-link-qr svg'));
   assert.ok(doc.querySelector('#phone-link-qr svg'), 'the pairing code is drawn');
+  assert.equal(closeText(), 'Close connection');
   assert.equal(doc.getElementById('phone-link-countdown').textContent, '10:00');
   assert.equal(doc.getElementById('phone-link-start').textContent, 'Generate new code');
   active = false;
@@ -72,6 +75,7 @@ test('a server that ended is reported as such, and the code box is hidden', asyn
   assert.equal(doc.getElementById('phone-link-status').textContent, 'Connection ended. Prepare a new connection.');
   assert.ok(doc.getElementById('phone-link-code').classList.contains('hidden'));
   assert.equal(doc.querySelector('#phone-link-qr svg'), null);
+  assert.equal(closeText(), 'Close');
 });
 
 test('without a host the dialog says to open the desktop app', async () => {
@@ -82,4 +86,19 @@ test('without a host the dialog says to open the desktop app', async () => {
   doc.getElementById('phone-link-start').click();
   await settle();
   assert.equal(page.run('document.getElementById("phone-link-status").textContent'), page.run('t("phone_link_native")'));
+});
+
+test('a workspace too large for the phone is named with its size and the limit, and nothing is sealed', async () => {
+  let started = false;
+  const { page, doc } = pageWith({ lan_transfer_start: () => { started = true; return STARTED; } });
+  await settle();
+  page.run('S.monthNotes = { "2026-01-05": "<p>" + "x".repeat(23 * 1024 * 1024) + "</p>" }');
+  page.run('openLanTransfer()');
+  doc.getElementById('phone-link-start').click();
+  await settle();
+  assert.equal(doc.getElementById('phone-link-status').textContent,
+    'Your data takes 30.7 MB once sealed, more than the 28 MB the phone link can carry. Move it with a backup file instead: “Export data”.');
+  assert.equal(started, false);
+  assert.ok(doc.getElementById('phone-link-code').classList.contains('hidden'));
+  assert.equal(doc.getElementById('phone-link-start').textContent, 'Prepare connection');
 });

@@ -1,5 +1,5 @@
 'use strict';
-// VeskSecure: the envelope's format and refusals, the 20 MB limit, and the pairing code's
+// VeskSecure: the envelope's format and refusals, the 28 MiB envelope limit, and the pairing code's
 // reading rules, on the real module file with Node's WebCrypto; the reference phone client
 // (node:crypto) opens what the module seals and the other way round.
 const test = require('node:test');
@@ -73,15 +73,21 @@ test('a plaintext that is not UTF-8 fails to open', async () => {
   await assert.rejects(VeskSecure.decrypt(env, key), INVALID);
 });
 
-test('the 20 MB limit counts UTF-8 bytes', async () => {
+test('the largest plaintext seals into an envelope of exactly 28 MiB, counted in UTF-8 bytes', async () => {
   const key = VeskSecure.makeKey();
-  const LIMIT = 20 * 1024 * 1024;
+  const LIMIT = VeskSecure.MAX_PLAIN_BYTES;
+  assert.ok(LIMIT > 20 * 1024 * 1024, 'more than the former 20 MiB');
   const exact = await VeskSecure.encrypt('a'.repeat(LIMIT), key);
+  assert.equal(Buffer.byteLength(exact), 28 * 1024 * 1024);
+  assert.equal(VeskSecure.envelopeBytes(LIMIT), 28 * 1024 * 1024);
   assert.equal(Buffer.from(JSON.parse(exact).data, 'base64url').length, LIMIT + 16);
-  const TOO_LARGE = { message: 'O ficheiro excede o limite de 20 MB.' };
+  const TOO_LARGE = { message: 'Os dados excedem o limite de 28 MB do envelope.' };
   await assert.rejects(VeskSecure.encrypt('a'.repeat(LIMIT + 1), key), TOO_LARGE);
   // Half as many characters, but two bytes each, plus one.
-  await assert.rejects(VeskSecure.encrypt('é'.repeat(LIMIT / 2) + 'a', key), TOO_LARGE);
+  await assert.rejects(VeskSecure.encrypt('é'.repeat(Math.floor(LIMIT / 2)) + 'aa', key), TOO_LARGE);
+  for (const n of [0, 1, 2, 3, 1000]) {
+    assert.equal(VeskSecure.envelopeBytes(n), Buffer.byteLength(await VeskSecure.encrypt('a'.repeat(n), key)), `${n} bytes`);
+  }
 });
 
 test('a pairing code reads back to the server address, code and key', () => {

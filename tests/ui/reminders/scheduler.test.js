@@ -131,7 +131,7 @@ test('the start of a day is announced once, also across restarts; a run past mid
   const again = await startAt(MON + 'T12:00:00', savedState(first));
   assert.equal(again.history().filter((h) => h.startsWith('Day Started')).length, 1);
   again.tick(TUE + 'T00:00:05');
-  assert.equal(again.history().at(-1), 'Day Transition: Tuesday, March 3 — 1 tasks for today (1/2 completed yesterday)');
+  assert.equal(again.history().at(-1), 'Day Transition: Tuesday, March 3 — 1 task for today (1/2 completed yesterday)');
   assert.equal(again.page.run('S._lastDayNotifDate'), TUE);
 });
 

@@ -109,6 +109,19 @@ test('loadSettings fills the controls, saveSettings reads them back (volume 0 st
   assert.equal(value('setting-focusCycles'), '12');
 });
 
+test('choosing an alarm stores it and plays it at once; the focus view switches are stored', async () => {
+  const page = await started();
+  page.run('openSettings(); window.__played = []; playAlarmSound = (kind) => window.__played.push(kind)');
+  page.run('const l = document.getElementById("setting-alarmSound"); l.value = "chime"; l.dispatchEvent(new Event("change"))');
+  assert.deepEqual(page.run('window.__played.slice()'), ['chime']);
+  assert.equal(page.run('settings.alarmSound'), 'chime');
+  for (const key of ['focusShowPhase', 'focusShowCount', 'focusShowTask']) {
+    assert.equal(page.run(`document.getElementById("setting-${key}").checked`), true, key + ' starts on');
+    page.run(`const b = document.getElementById("setting-${key}"); b.checked = false; b.dispatchEvent(new Event("change"))`);
+    assert.equal(page.run(`settings.${key}`), false, key);
+  }
+});
+
 test('tabs: one pane at a time, remembered in the workspace, arrow keys move between them', async () => {
   const page = await started();
   page.run('openSettings()');

@@ -72,7 +72,10 @@ test('a routine of two steps lists both rows with its name, 0/2, and 0/1 routine
   assert.deepEqual(rows(), [['Stretch', 'Morning10m', false], ['Read', 'Morning07:30', false]]);
   assert.equal(dlg().querySelector('.dd-count').textContent, '0/2');
   assert.equal(dlg().querySelector('.dd-meta').textContent, '2h 5m Focus0/1 Routines', 'a session ending at 00:30 counts for that day');
-  assert.equal(dlg().querySelector('#dd-title').textContent, 'Mon, 6 April');
+  assert.equal(dlg().querySelector('#dd-title').textContent, 'Mon, April 6', 'US English dates');
+  run('S.tasks = [{ id: "t1", name: "Loose", recur: "once", date: "2026-04-06", mins: 0, completions: {} }]; openMonthDayModal("2026-04-06")');
+  assert.equal(dlg().querySelector('.dd-item[data-dd-id="t1"] .dd-sub').textContent, '', 'no category: no label');
+  run('S.tasks = []; openMonthDayModal("2026-04-06")');
   dlg().querySelector('.dd-check').click();
   dlg().querySelectorAll('.dd-item-text')[1].click();
   assert.deepEqual(rows().map((r) => r[2]), [true, true]);

@@ -2,12 +2,19 @@
 // `validateBackupData`, the document built from the workspace and the counts shown to the user.
 // Pure logic (no DOM): the export, the import and the tests call it directly.
 
-import { t } from "../core/i18n.js";
+import { getLocaleTag, t } from "../core/i18n.js";
 import { today } from "../core/utils.js";
 
 export const BACKUP_SIGNATURE = "VESK_BACKUP_V3";
-export const BACKUP_MAX_BYTES = 20 * 1024 * 1024;
-export const BACKUP_MAX_VALUES = 150000;
+// The host keeps a workspace of up to 64 MiB; a backup adds its wrapping (signature, dates,
+// the indentation of the file), so the file may be a little larger.
+export const BACKUP_MAX_BYTES = 65 * 1024 * 1024;
+// Values allowed in a document grow with its size: a real workspace spends well over four bytes
+// on each (a completion takes eighteen), a hostile one packs one into every two.
+const BACKUP_BYTES_PER_VALUE = 4;
+const BACKUP_MIN_VALUES = 150000;
+// The most any document within the byte limit may hold: the bound for documents given as objects.
+const BACKUP_MAX_VALUES = backupValueLimit(BACKUP_MAX_BYTES);
 export const BACKUP_MAX_DEPTH = 80;
 export const _BK_FORBIDDEN = new Set(["__proto__", "constructor", "prototype"]);
 const _BK_VERSIONS = [1, 2, 3, BACKUP_SIGNATURE];
@@ -18,6 +25,15 @@ const _BK_COLOUR = /^#(?:[0-9a-f]{3}|[0-9a-f]{4}|[0-9a-f]{6}|[0-9a-f]{8})$/i;
 const _BK_IMAGE = /^(?:https:\/\/[^\s<>"']+|data:image\/(?:png|jpeg|gif|webp);base64,[a-z0-9+/=\s]+)$/i;
 const _BK_MAX_OFFSET = 2600;
 const _BK_SETTING_NUMBERS = ["volume", "customFontSize", "customScale", "focusWorkMins", "focusBreakMins", "focusLongBreakMins", "focusCycles"];
+// What the settings view offers for each number; a backup's value is brought into it.
+const _BK_SETTING_RANGES = {
+  volume: [0, 100], customFontSize: [11, 22], customScale: [70, 200], focusClockScale: [60, 160],
+  defaultFocusMins: [1, 1439], focusWorkMins: [1, 180], focusBreakMins: [1, 60], focusLongBreakMins: [1, 120], focusCycles: [1, 12],
+};
+// A focus session lasts at most a day; the total is a century of minutes; times fit a Date.
+const _BK_MAX_SESSION_MINS = 1440;
+const _BK_MAX_TOTAL_MINS = 100 * 366 * 1440;
+const _BK_MAX_TIME_MS = 8.64e15;
 const _BK_ENTITY_RULES = [
   [["goalId", "routineId", "routineTaskId", "category", "recur", "priority", "type"], _bkIsSafeId],
   [["date", "deadline"], _bkIsDate],
@@ -61,8 +77,18 @@ function _bkIsEmpty(v) {
   return v === undefined || v === null || v === "";
 }
 
+/** A count: a whole number from 0 that arithmetic keeps exact. */
 function _bkIsCount(v) {
-  return typeof v === "number" && Number.isFinite(v) && v >= 0;
+  return Number.isSafeInteger(v) && v >= 0;
+}
+
+function _bkIsBetween(v, low, high) {
+  return typeof v === "number" && v >= low && v <= high;
+}
+
+/** How many values a document of `bytes` may hold. */
+function backupValueLimit(bytes) {
+  return Math.max(BACKUP_MIN_VALUES, Math.floor((Number(bytes) || 0) / BACKUP_BYTES_PER_VALUE));
 }
 
 function _bkIsWeekdays(v) {
@@ -73,52 +99,114 @@ function _bkIsWeekdays(v) {
  * Walks every given value without recursion before anything else looks at it: more than
  * BACKUP_MAX_VALUES values (counting what is still pending), a nesting deeper than
  * BACKUP_MAX_DEPTH or a member that could reach a prototype ends it with an error.
+ * Returns the number of values.
  */
 export function guardBackupValues(...roots) {
+  return guardBackupValuesWithin(BACKUP_MAX_VALUES, roots);
+}
+
+function _bkTooComplex() {
+  _bkFail("backup_err_too_complex", "Backup too complex");
+}
+
+/** guardBackupValues with a limit of its own on the number of values. */
+function guardBackupValuesWithin(limit, roots) {
+  const walk = _bkGuardWalk(limit, roots);
+  walk.step(Infinity);
+  return walk.count;
+}
+
+/**
+ * The same guard in slices of `slice` values, awaiting `pause(count)` between them, so a large
+ * document leaves the page free to paint and answer. Returns the number of values.
+ */
+async function guardBackupValuesSliced(limit, roots, pause, slice = 100000) {
+  const walk = _bkGuardWalk(limit, roots);
+  while (!walk.step(slice)) await pause(walk.count);
+  return walk.count;
+}
+
+function _bkGuardWalk(limit, roots) {
   // Two parallel stacks: no pair allocated per value.
   const values = roots.slice();
   const depths = roots.map(() => 0);
   let count = 0;
-  while (values.length) {
-    const value = values.pop();
-    const depth = depths.pop();
-    count++;
-    if (count + values.length > BACKUP_MAX_VALUES || depth > BACKUP_MAX_DEPTH) _bkFail("backup_err_too_complex", "Backup too complex");
-    if (value === null || typeof value !== "object") continue;
-    if (Array.isArray(value)) {
-      if (count + values.length + value.length > BACKUP_MAX_VALUES) _bkFail("backup_err_too_complex", "Backup too complex");
-      for (let i = value.length - 1; i >= 0; i--) {
-        values.push(value[i]);
-        depths.push(depth + 1);
+  return {
+    get count() {
+      return count;
+    },
+    /** Walks up to `budget` values; true once every value was walked. */
+    step(budget) {
+      let left = budget;
+      while (values.length && left-- > 0) {
+        const value = values.pop();
+        const depth = depths.pop();
+        count++;
+        if (count + values.length > limit || depth > BACKUP_MAX_DEPTH) _bkTooComplex();
+        if (value === null || typeof value !== "object") continue;
+        if (Array.isArray(value)) {
+          if (count + values.length + value.length > limit) _bkTooComplex();
+          for (let i = value.length - 1; i >= 0; i--) {
+            values.push(value[i]);
+            depths.push(depth + 1);
+          }
+          continue;
+        }
+        const keys = Object.keys(value);
+        if (count + values.length + keys.length > limit) _bkTooComplex();
+        for (let i = 0; i < keys.length; i++) {
+          if (_BK_FORBIDDEN.has(keys[i])) _bkFail("backup_err_invalid_field", "Invalid backup field");
+          values.push(value[keys[i]]);
+          depths.push(depth + 1);
+        }
       }
-      continue;
-    }
-    const keys = Object.keys(value);
-    if (count + values.length + keys.length > BACKUP_MAX_VALUES) _bkFail("backup_err_too_complex", "Backup too complex");
-    for (let i = 0; i < keys.length; i++) {
-      if (_BK_FORBIDDEN.has(keys[i])) _bkFail("backup_err_invalid_field", "Invalid backup field");
-      values.push(value[keys[i]]);
-      depths.push(depth + 1);
-    }
-  }
+      return values.length === 0;
+    },
+  };
 }
 
 /** The document in a backup text: JSON, guarded, with no member that could reach a prototype. */
-export function parseBackupText(text) {
-  let doc;
-  try {
-    doc = JSON.parse(String(text));
-  } catch (err) {
-    _bkInvalid();
-  }
-  try {
-    guardBackupValues(doc);
-  } catch (err) {
-    // A prototype member name is a malformed document; too complex keeps its own message.
-    if (err.message === _bkText("backup_err_invalid_field", "Invalid backup field")) _bkInvalid();
-    throw err;
-  }
+function parseBackupText(text) {
+  const doc = _bkParse(text);
+  _bkGuardText(() => guardBackupValuesWithin(backupValueLimit(String(text).length), [doc]));
   return doc;
+}
+
+/**
+ * parseBackupText and validateBackupData together, the guard in slices with `pause(fraction)`
+ * awaited between them (the parse itself is one step).
+ */
+export async function readBackupDocument(text, pause) {
+  const doc = _bkParse(text);
+  await pause(0.3);
+  // A value takes some twenty characters in a real backup: enough to move the progress along.
+  const expected = Math.max(1, String(text).length / 20);
+  await _bkGuardText(() =>
+    guardBackupValuesSliced(backupValueLimit(String(text).length), [doc], (count) => pause(0.3 + 0.5 * Math.min(1, count / expected))));
+  await pause(0.8);
+  return _bkCheckDocument(doc);
+}
+
+function _bkParse(text) {
+  try {
+    return JSON.parse(String(text));
+  } catch (err) {
+    return _bkInvalid();
+  }
+}
+
+// A prototype member name is a malformed document; too complex keeps its own message.
+function _bkGuardText(guard) {
+  const invalidField = (err) => {
+    if (err && err.message === _bkText("backup_err_invalid_field", "Invalid backup field")) _bkInvalid();
+    throw err;
+  };
+  try {
+    const result = guard();
+    return result && typeof result.then === "function" ? result.catch(invalidField) : result;
+  } catch (err) {
+    return invalidField(err);
+  }
 }
 
 function _bkCheckEntityList(list, depth) {
@@ -157,9 +245,10 @@ function _bkCheckState(src) {
   for (const list of ["goals", "routines", "templates"]) {
     if (list in src) _bkCheckEntityList(src[list], 0);
   }
-  for (const n of ["sessions", "sessionCount", "totalFocusTime"]) {
+  for (const n of ["sessions", "sessionCount"]) {
     if (n in src && !_bkIsCount(src[n])) _bkInvalid();
   }
+  if ("totalFocusTime" in src && !_bkIsBetween(src.totalFocusTime, 0, _BK_MAX_TOTAL_MINS)) _bkInvalid();
   for (const r of ["monthNotes", "dayRatings"]) {
     if (r in src && !_bkIsRecord(src[r])) _bkInvalid();
   }
@@ -188,7 +277,7 @@ function _bkCheckState(src) {
     for (const note of src.generalNotes) {
       if (!_bkIsRecord(note) || !_bkIsSafeId(note.id) || ids.has(note.id)) _bkInvalid();
       if (typeof note.title !== "string" || typeof note.html !== "string" || typeof note.pinned !== "boolean") _bkInvalid();
-      if (!_bkIsCount(note.updatedAt)) _bkInvalid();
+      if (!_bkIsBetween(note.updatedAt, 0, _BK_MAX_TIME_MS)) _bkInvalid();
       ids.add(note.id);
     }
   }
@@ -200,7 +289,8 @@ function _bkCheckState(src) {
   if ("focusHistory" in src) {
     if (!Array.isArray(src.focusHistory)) _bkInvalid();
     for (const rec of src.focusHistory) {
-      if (!_bkIsRecord(rec) || typeof rec.date !== "string" || !_bkIsCount(rec.duration)) _bkInvalid();
+      if (!_bkIsRecord(rec) || typeof rec.date !== "string" || !_bkIsBetween(rec.duration, 0, _BK_MAX_SESSION_MINS)) _bkInvalid();
+      if ("durationSecs" in rec && !_bkIsBetween(rec.durationSecs, 0, _BK_MAX_SESSION_MINS * 60)) _bkInvalid();
     }
   }
 }
@@ -218,16 +308,25 @@ function _bkCheckSettings(s) {
   if (!_bkIsEmpty(s.accentColor) && !(typeof s.accentColor === "string" && _BK_COLOUR.test(s.accentColor))) _bkInvalid();
   if ("language" in s && !_BK_LANGS.includes(s.language)) _bkInvalid();
   for (const n of _BK_SETTING_NUMBERS) {
-    if (n in s && !(typeof s[n] === "number" && Number.isFinite(s[n]) && s[n] >= 0 && s[n] <= 10000)) _bkInvalid();
+    if (n in s && !_bkIsBetween(s[n], 0, 10000)) _bkInvalid();
+  }
+  for (const [n, [low, high]] of Object.entries(_BK_SETTING_RANGES)) {
+    if (typeof s[n] === "number" && Number.isFinite(s[n])) s[n] = Math.min(high, Math.max(low, s[n]));
   }
 }
 
 /**
- * The document when it is a valid backup (its week and month offsets normalised in place);
+ * The document when it is a valid backup (its week and month offsets, and the numbers of its
+ * settings, brought into range in place);
  * otherwise throws "Invalid format" (or "Backup too complex" for a hostile shape).
  */
 export function validateBackupData(raw) {
   guardBackupValues(raw);
+  return _bkCheckDocument(raw);
+}
+
+// Every rule of a valid backup, on a document the guard has already walked.
+function _bkCheckDocument(raw) {
   if (!_bkIsRecord(raw)) _bkInvalid();
   if (!_bkIsEmpty(raw.signature) && raw.signature !== BACKUP_SIGNATURE) _bkInvalid();
   if (!_bkIsEmpty(raw.version) && !_BK_VERSIONS.includes(raw.version)) _bkInvalid();
@@ -285,4 +384,11 @@ export function backupCounts(doc, withGeneral) {
     sessions: _bkIsCount(src.sessions) ? src.sessions : 0,
     notes,
   };
+}
+
+/** A size in bytes as the user reads it: megabytes with one decimal, in the interface's language. */
+export function formatBackupSize(bytes) {
+  const tag = typeof getLocaleTag === "function" ? getLocaleTag() : "en-US";
+  const mb = new Intl.NumberFormat(tag, { maximumFractionDigits: 1 }).format(Number(bytes) / (1024 * 1024));
+  return _bkText("backup_size_mb", "{size} MB", { size: mb });
 }

@@ -3,7 +3,7 @@
 // notifications are deduplicated. Pure logic over plain JSON values (no DOM).
 
 import { t } from "../core/i18n.js";
-import { BACKUP_MAX_DEPTH, BACKUP_MAX_VALUES, BACKUP_SIGNATURE, guardBackupValues } from "./backup-data.js";
+import { BACKUP_MAX_DEPTH, BACKUP_SIGNATURE, guardBackupValues } from "./backup-data.js";
 
 const _MG_PATH_MAX = ["state.sessions", "state.totalFocusTime"];
 
@@ -75,7 +75,8 @@ function _mgKeyOf(field, a, b) {
   return null;
 }
 
-function _mgWalker(prefer) {
+// `maxVisits`: a bound from the values of both sides; a walk of real data stays far below it.
+function _mgWalker(prefer, maxVisits) {
   const conflicts = new Set();
   let added = 0;
   let visits = 0;
@@ -115,7 +116,7 @@ function _mgWalker(prefer) {
 
   function walk(a, b, path, depth) {
     visits++;
-    if (visits > BACKUP_MAX_VALUES || depth > BACKUP_MAX_DEPTH) _mgFail("backup_err_too_complex", "Backup too complex");
+    if (visits > maxVisits || depth > BACKUP_MAX_DEPTH) _mgFail("backup_err_too_complex", "Backup too complex");
     if (b === undefined) return a;
     if (a === undefined) {
       added++;
@@ -153,9 +154,8 @@ export function mergeBackups(local, incoming, prefer) {
   if (prefer !== "local" && prefer !== "incoming") _mgFail("backup_err_policy", "Invalid conflict policy");
   const lo = _mgIsRecord(local) ? local : {};
   const inc = _mgIsRecord(incoming) ? incoming : {};
-  guardBackupValues(lo);
-  guardBackupValues(inc);
-  const walker = _mgWalker(prefer);
+  const values = guardBackupValues(lo) + guardBackupValues(inc);
+  const walker = _mgWalker(prefer, 2 * values + 16);
   const state = walker.walk(lo.state, inc.state, "state", 0);
   const prefs = walker.walk(lo.settings, _mgIsRecord(inc.settings) ? inc.settings : {}, "settings", 0);
   if (_mgIsRecord(state)) {

@@ -5,16 +5,20 @@
 import { initCustomSelects, rebuildAllCustomSelects } from "../controls/customselect.js";
 import { scheduleRender } from "../core/app.js";
 import { _callGuarded, _hasVeskHost } from "../core/bootstrap.js";
+import { tPlural } from "../core/i18n.js";
 import { S, SETTINGS_DEFAULTS, _normalizeSettings, _syncAllToFile, changeLanguage, save, settings } from "../core/state.js";
 import { showConfirm, showToast } from "../core/ui.js";
 import { offerDownload } from "../core/utils.js";
+import { ALARM_SOUND_IDS, TICK_SOUNDS } from "../focus/audio.js";
 import { selectGeneralNote } from "../notes/general-notes.js";
 import { flushNoteSave, sanitizeNoteHtml } from "../notes/notes.js";
 import { applyFontSize, applyResolutionScale, applyTheme, applyVisualPreferences, setAccentColor } from "../settings/appearance.js";
 import { loadSettings, renderAllSettingsGrids } from "../settings/settings-view.js";
+import { CARD_RADII, FONT_SIZES, RESOLUTION_ORDER, THEME_PALETTES, WEEK_WIDTHS, _AP_DENSITIES, _AP_MAIN_LAYOUTS, _AP_NOTE_LAYOUTS } from "../settings/themes.js";
+import { TASK_SORT_MODES } from "../tasks/tasks.js";
 import { renderToday } from "../tasks/today.js";
 import { renderWeekGrid } from "../tasks/week-grid.js";
-import { BACKUP_MAX_BYTES, BACKUP_SIGNATURE, _BK_FORBIDDEN, _bkIsRecord, _bkText, _bkToday, backupCounts, buildBackupDocument, buildExportState, parseBackupText, validateBackupData } from "./backup-data.js";
+import { BACKUP_MAX_BYTES, BACKUP_SIGNATURE, _BK_FORBIDDEN, _bkIsRecord, _bkText, _bkToday, backupCounts, buildBackupDocument, buildExportState, formatBackupSize, readBackupDocument, validateBackupData } from "./backup-data.js";
 import { backupImportText, chooseBackupImport } from "./import-choice.js";
 
 export const BACKUP_RECOVERY_KEY = "vesk_before_import_v3";
@@ -34,7 +38,8 @@ function _bkToast(type, titleKey, titleEnglish, msg, ms) {
 }
 
 export function _bkImportError(err) {
-  const text = err && err.message ? err.message : String(err);
+  // A failed write is told in the language in force now, not the one of the rolled-back document.
+  const text = err && err.storageWrite ? _bkSaveErrorText() : err && err.message ? err.message : String(err);
   _bkToast("error", "import_error", "Import error", _bkText("import_error_msg", "Invalid file: {err}", { err: text }), 8000);
 }
 
@@ -45,7 +50,7 @@ function buildExportDocument() {
   return buildBackupDocument(buildExportState(S), settings);
 }
 
-function exportData() {
+export function exportData() {
   _bkFlushNotes();
   let doc;
   let text;
@@ -61,8 +66,59 @@ function exportData() {
   offerDownload("vesk-backup-" + stamp + ".vesk", text, "application/json");
   const counts = backupCounts(doc, true);
   _bkToast("success", "export_ok", "Data exported",
-    _bkText("export_ok_msg", "{tasks} task(s), {goals} goal(s), {routines} routine(s), {sessions} session(s), {notes} note(s) saved.", counts), 5000);
+    _bkText("export_ok_msg", "{tasks}, {goals}, {routines}, {sessions} and {notes} saved.", _bkCountPhrases(counts)), 5000);
   return true;
+}
+
+// --- Progress of a long import ------------------------------------------------------------------
+
+const _BK_PROGRESS_TEXTS = {
+  reading: "Reading the backup…",
+  checking: "Checking the backup…",
+  comparing: "Comparing it with your data…",
+  applying: "Applying the backup…",
+  saving: "Saving your data…",
+};
+const _BK_SLICE_MS = 40;
+let _bkProgressEl = null;
+
+/** Shows how far a backup's import has come: its phase and a fraction from 0 to 1. */
+function showBackupProgress(phase, fraction) {
+  if (!_bkProgressEl || !_bkProgressEl.isConnected) {
+    _bkProgressEl = document.createElement("div");
+    _bkProgressEl.className = "modal-overlay backup-progress-overlay";
+    _bkProgressEl.id = "backup-progress";
+    _bkProgressEl.innerHTML =
+      '<div class="modal backup-progress" role="status" aria-live="polite">' +
+      '<p class="backup-progress-text" id="backup-progress-text"></p>' +
+      '<progress class="backup-progress-bar" id="backup-progress-bar" max="100" value="0"></progress></div>';
+    document.body.appendChild(_bkProgressEl);
+  }
+  const text = _bkText("backup_progress_" + phase, _BK_PROGRESS_TEXTS[phase] || phase);
+  const line = _bkProgressEl.querySelector("#backup-progress-text");
+  if (line.textContent !== text) line.textContent = text;
+  _bkProgressEl.querySelector("#backup-progress-bar").value = Math.round(Math.max(0, Math.min(1, fraction)) * 100);
+}
+
+function hideBackupProgress() {
+  if (_bkProgressEl) _bkProgressEl.remove();
+  _bkProgressEl = null;
+}
+
+/** Hands the page back to the browser for a moment: it paints and takes input. */
+function _bkBreathe() {
+  return new Promise((resolve) => setTimeout(resolve, 0));
+}
+
+/** A pause for long work: breathes when the current slice has run long enough. */
+function _bkPacer(phase) {
+  let since = Date.now();
+  return async (fraction) => {
+    if (Date.now() - since < _BK_SLICE_MS) return;
+    showBackupProgress(phase, fraction);
+    await _bkBreathe();
+    since = Date.now();
+  };
 }
 
 // --- Import: reading and asking -----------------------------------------------------------------
@@ -91,37 +147,52 @@ function _bkPickFile() {
   _bkFileInput.click();
 }
 
+function _bkTooLarge(bytes) {
+  const vars = { size: formatBackupSize(bytes), limit: formatBackupSize(BACKUP_MAX_BYTES) };
+  return _bkText("import_err_too_large", "The file is too large ({size}). A backup can be up to {limit}.", vars);
+}
+
 /** Imports a picked file; one over the size limit is refused by its size, before it is read. */
 async function importBackupFile(file) {
   if (!(Number(file.size) <= BACKUP_MAX_BYTES)) {
-    _bkToast("error", "import_error", "Import error", _bkText("import_err_invalid_format", "Invalid format"), 8000);
+    _bkToast("error", "import_error", "Import error", _bkTooLarge(file.size), 8000);
     return false;
   }
+  showBackupProgress("reading", 0);
   let text;
   try {
     text = await file.text();
   } catch (err) {
     console.warn("[Vesk] backup read failed:", err);
+    hideBackupProgress();
     _bkToast("error", "import_read_error", "File read error", _bkText("import_read_error_msg", "Could not read the file."), 8000);
     return false;
   }
   return _bkImportText(text);
 }
 
-function _bkImportText(text) {
+async function _bkImportText(text) {
   let doc;
   try {
-    doc = validateBackupData(parseBackupText(text));
+    // A received text has no file size to check first; its length is at most its size in bytes.
+    if (text.length > BACKUP_MAX_BYTES) throw new Error(_bkTooLarge(text.length));
+    showBackupProgress("checking", 0);
+    await _bkBreathe();
+    doc = await readBackupDocument(text, _bkPacer("checking"));
+    showBackupProgress("comparing", 0.9);
+    await _bkBreathe();
   } catch (err) {
+    hideBackupProgress();
     _bkImportError(err);
-    return Promise.resolve(false);
+    return false;
   }
   const counts = backupCounts(doc, false);
   return new Promise((resolve) => {
     const proceed = (chosen, mode) => {
-      let valid;
+      let valid = chosen;
       try {
-        valid = validateBackupData(chosen);
+        // The received document was checked above; a merged one is new and is checked here.
+        if (chosen !== doc) valid = validateBackupData(chosen);
       } catch (err) {
         _bkImportError(err);
         resolve(false);
@@ -131,10 +202,24 @@ function _bkImportText(text) {
     };
     if (typeof chooseBackupImport === "function") {
       chooseBackupImport(doc, proceed, () => resolve(false));
+      hideBackupProgress();
     } else {
+      hideBackupProgress();
       proceed(doc, "replace");
     }
   });
+}
+
+// Each count as a phrase in the form its number takes ("1 task", "3 tasks"), for the messages
+// that list them.
+function _bkCountPhrases(counts) {
+  const english = { tasks: "tasks", goals: "goals", routines: "routines", sessions: "focus sessions", notes: "notes" };
+  const phrases = {};
+  for (const name of Object.keys(english)) {
+    const n = Number(counts && counts[name]) || 0;
+    phrases[name] = tPlural("backup_count_" + name, n, "{n} " + english[name], { n });
+  }
+  return phrases;
 }
 
 function _bkConfirm(doc, mode, counts, resolve) {
@@ -148,7 +233,7 @@ function _bkConfirm(doc, mode, counts, resolve) {
     title: _bkText("import_confirm_title", "Import data"),
     msg: merging
       ? backupImportText("confirm")
-      : _bkText("import_confirm_msg", "Import {tasks} task(s), {goals} goal(s), {routines} routine(s), {sessions} session(s), {notes} note(s)?\n\nThis will replace all current data.", counts),
+      : _bkText("import_confirm_msg", "Import {tasks}, {goals}, {routines}, {sessions} and {notes}?\n\nThis will replace all current data.", _bkCountPhrases(counts)),
     okLabel: merging ? backupImportText("join") : _bkText("import_confirm_btn", "Import"),
     onOk: () => applyBackupImport(doc, counts).then(resolve),
     onCancel: () => resolve(false),
@@ -167,8 +252,27 @@ function _bkSanitised(html) {
   return sanitizeNoteHtml(html === undefined || html === null ? "" : String(html));
 }
 
-/** Writes the source state into `S`: lists and counters defaulted, every note sanitised. */
-function _bkApplyState(src) {
+/** Every note of the source, sanitised, a slice at a time. */
+async function _bkSanitisedNotes(src, pause) {
+  const list = Array.isArray(src.generalNotes) ? src.generalNotes.filter((n) => _bkIsRecord(n) && typeof n.id === "string") : [];
+  const days = _bkIsRecord(src.monthNotes) ? Object.entries(src.monthNotes) : [];
+  const total = Math.max(1, list.length + days.length);
+  const general = [];
+  for (const n of list) {
+    general.push(_bkSanitised(n.html));
+    await pause(0.1 + (0.6 * general.length) / total);
+  }
+  const monthNotes = {};
+  let done = list.length;
+  for (const [key, value] of days) {
+    monthNotes[key] = _bkSanitised(value);
+    await pause(0.1 + (0.6 * ++done) / total);
+  }
+  return { general, monthNotes };
+}
+
+/** Writes the source state into `S`: lists and counters defaulted, every note sanitised (`notes`). */
+function _bkApplyState(src, notes) {
   for (const key of Object.keys(src)) {
     if (!_BK_FORBIDDEN.has(key)) S[key] = src[key];
   }
@@ -181,26 +285,49 @@ function _bkApplyState(src) {
   const now = Date.now();
   S.generalNotes = list(src.generalNotes)
     .filter((n) => _bkIsRecord(n) && typeof n.id === "string")
-    .map((n) => Object.assign({}, n, {
+    .map((n, i) => Object.assign({}, n, {
       title: typeof n.title === "string" ? n.title : "",
-      html: _bkSanitised(n.html),
+      html: notes.general[i],
       pinned: n.pinned === true,
       updatedAt: Number(n.updatedAt) || now,
     }));
-  const notes = {};
-  if (_bkIsRecord(src.monthNotes)) {
-    for (const [key, value] of Object.entries(src.monthNotes)) notes[key] = _bkSanitised(value);
+  S.monthNotes = notes.monthNotes;
+}
+
+// The values each text setting can take, from the modules that own them.
+function _bkSettingChoices() {
+  return Object.assign({}, _BK_STYLE_CHOICES, {
+    theme: Object.keys(THEME_PALETTES),
+    resolution: RESOLUTION_ORDER,
+    fontSize: Object.keys(FONT_SIZES).concat("custom"),
+    cardRadius: Object.keys(CARD_RADII),
+    weekWidthPreset: Object.keys(WEEK_WIDTHS),
+    uiDensity: _AP_DENSITIES,
+    mainLayout: _AP_MAIN_LAYOUTS,
+    noteLayout: _AP_NOTE_LAYOUTS,
+    alarmSound: ALARM_SOUND_IDS,
+    tickingSound: ["off"].concat(Object.keys(TICK_SOUNDS)),
+    taskSort: TASK_SORT_MODES.map((m) => m.mode),
+    defaultFocusMode: ["timer", "pomodoro"],
+    firstDayOfWeek: ["mon", "sun"],
+  });
+}
+
+/** A text setting outside the values it can take falls back to its default (or to none). */
+function normalizeImportedSettings(prefs) {
+  for (const [key, allowed] of Object.entries(_bkSettingChoices())) {
+    if (!(key in prefs) || allowed.includes(prefs[key])) continue;
+    if (key in SETTINGS_DEFAULTS) prefs[key] = SETTINGS_DEFAULTS[key];
+    else delete prefs[key];
   }
-  S.monthNotes = notes;
+  return prefs;
 }
 
 function _bkApplySettings(src) {
   for (const key of Object.keys(src)) {
     if (!_BK_FORBIDDEN.has(key)) settings[key] = src[key];
   }
-  for (const [key, allowed] of Object.entries(_BK_STYLE_CHOICES)) {
-    if (!allowed.includes(settings[key])) settings[key] = SETTINGS_DEFAULTS[key];
-  }
+  normalizeImportedSettings(settings);
   if (typeof _normalizeSettings === "function") _normalizeSettings(settings, settings.language || "pt");
   localStorage.setItem("sv_settings", JSON.stringify(settings));
 }
@@ -237,7 +364,29 @@ async function _bkSaveOrFail() {
   save();
   let ok = true;
   if (typeof _hasVeskHost === "function" && _hasVeskHost() && typeof _syncAllToFile === "function") ok = (await _syncAllToFile()) === true;
-  if (!ok) throw new Error(_bkText("storage_save_error_msg", "Changes have not been saved to disk yet. Export a backup and check available disk space."));
+  if (!ok) {
+    const err = new Error(_bkSaveErrorText());
+    err.storageWrite = true;
+    throw err;
+  }
+}
+
+function _bkSaveErrorText() {
+  return _bkText("storage_save_error_msg", "Changes have not been saved to disk yet. Export a backup and check available disk space.");
+}
+
+// The lasting storage toast raised while the imported language was shown is rewritten in the
+// language the roll-back restored.
+function _bkRetranslateSaveToast(shownTitle, shownMsg) {
+  const title = _bkText("storage_save_error", "Unable to save");
+  if (title === shownTitle || typeof document === "undefined") return;
+  for (const toast of document.querySelectorAll("#toast-container .toast[data-lasting]")) {
+    const t = toast.querySelector(".toast-title");
+    const m = toast.querySelector(".toast-msg");
+    if (!t || t.textContent !== shownTitle) continue;
+    t.textContent = title;
+    if (m && m.textContent === shownMsg) m.textContent = _bkSaveErrorText();
+  }
 }
 
 /**
@@ -245,7 +394,25 @@ async function _bkSaveOrFail() {
  * workspace and preferences and waits for the data file. Any failure puts everything back.
  */
 async function applyBackupImport(doc, counts) {
+  showBackupProgress("applying", 0);
+  await _bkBreathe();
+  try {
+    return await _bkApply(doc, counts);
+  } finally {
+    hideBackupProgress();
+  }
+}
+
+async function _bkApply(doc, counts) {
   _bkFlushNotes();
+  const source = _bkIsRecord(doc.state) ? doc.state : doc;
+  let notes;
+  try {
+    notes = await _bkSanitisedNotes(source, _bkPacer("applying"));
+  } catch (err) {
+    _bkImportError(err);
+    return false;
+  }
   const before = { state: _bkDeepCopy(S), settings: _bkDeepCopy(settings), stored: {} };
   for (const key of ["sv_state", "sv_settings", BACKUP_RECOVERY_KEY]) before.stored[key] = localStorage.getItem(key);
   let settingsTouched = false;
@@ -253,17 +420,20 @@ async function applyBackupImport(doc, counts) {
     localStorage.setItem(BACKUP_RECOVERY_KEY, JSON.stringify({
       signature: BACKUP_SIGNATURE, version: 3, state: before.state, settings: before.settings,
     }));
-    _bkApplyState(_bkIsRecord(doc.state) ? doc.state : doc);
+    _bkApplyState(source, notes);
     if (_bkIsRecord(doc.settings)) {
       settingsTouched = true;
       _bkApplySettings(doc.settings);
       _bkApplyDisplay();
     }
+    showBackupProgress("saving", 0.8);
+    await _bkBreathe();
     await _bkSaveOrFail();
     _bkRedraw();
   } catch (err) {
     console.warn("[Vesk] import rolled back:", err);
-
+    const shownTitle = _bkText("storage_save_error", "Unable to save");
+    const shownMsg = _bkSaveErrorText();
     _bkReplaceMembers(S, before.state);
     _bkReplaceMembers(settings, before.settings);
     for (const [key, text] of Object.entries(before.stored)) {
@@ -273,11 +443,12 @@ async function applyBackupImport(doc, counts) {
     // The display follows the preferences that are stored again.
     if (settingsTouched) _bkApplyDisplay();
     _bkRedraw();
+    _bkRetranslateSaveToast(shownTitle, shownMsg);
     _bkImportError(err);
     return false;
   }
   const c = counts || backupCounts(doc, false);
   _bkToast("success", "import_ok", "Data imported",
-    _bkText("import_ok_msg", "{tasks} task(s), {goals} goal(s), {routines} routine(s), {sessions} session(s), {notes} note(s) restored.", c), 5000);
+    _bkText("import_ok_msg", "{tasks}, {goals}, {routines}, {sessions} and {notes} restored.", _bkCountPhrases(c)), 5000);
   return true;
 }

@@ -7,11 +7,12 @@ import { _callGuarded } from "../core/bootstrap.js";
 import { S, settings } from "../core/state.js";
 import { escHtml } from "../core/utils.js";
 import { flushNoteSave } from "../notes/notes.js";
-import { _bkIsRecord, _bkText } from "./backup-data.js";
+import { BACKUP_MAX_BYTES, _bkIsRecord, _bkText, formatBackupSize } from "./backup-data.js";
 import { mergeBackups } from "./backup-merge.js";
 import { _bkImportError } from "./backup.js";
 
-const _IC_MAX_BYTES = 20 * 1024 * 1024;
+// The chosen copy goes where a backup file goes: the same limit.
+const _IC_MAX_BYTES = BACKUP_MAX_BYTES;
 let _icOpen = null;
 
 /** A text of the import choice in the interface language. */
@@ -19,14 +20,14 @@ export function backupImportText(key, vars) {
   const english = {
     title: "Import data",
     help: "Merge adds missing items and keeps the rest. Replace applies the received copy. Both options save a recovery copy.",
-    count: "{added} new items · {conflicts} conflicting fields.",
+    count: "New items: {added} · conflicting fields: {conflicts}.",
     conflict: "When the same field differs",
     local: "Keep this device’s value",
     incoming: "Use the received value",
     join: "Merge differences",
     replace: "Replace everything",
     cancel: "Cancel",
-    size: "The resulting copy exceeds 20 MB. No data was changed.",
+    size: "The resulting copy exceeds {limit}. No data was changed.",
     confirm: "Merge differences and apply your conflict choice? A recovery copy will be saved.",
   };
   return _bkText("backup_choice_" + key, english[key] || key, vars);
@@ -106,8 +107,9 @@ export function chooseBackupImport(incoming, onApply, onCancel) {
         return;
       }
     }
-    if (_icByteSize(JSON.stringify(doc)) > _IC_MAX_BYTES) {
-      overlay.querySelector("#backup-choice-count").textContent = backupImportText("size");
+    // The received copy itself was read within the limit; only a merged one can outgrow it.
+    if (mode === "merge" && _icByteSize(JSON.stringify(doc)) > _IC_MAX_BYTES) {
+      overlay.querySelector("#backup-choice-count").textContent = backupImportText("size", { limit: formatBackupSize(_IC_MAX_BYTES) });
       return;
     }
     close(false);

@@ -2,19 +2,32 @@
 // task, day, note editor, focus view, background). Each item only calls the operation of the
 // module that owns it, when that module is present.
 
+import { readClipboardText, writeClipboardText } from "../core/bootstrap.js";
 import { getLocaleTag } from "../core/i18n.js";
 import { S } from "../core/state.js";
-import { showToast } from "../core/ui.js";
+import { setView, showToast } from "../core/ui.js";
 import { today } from "../core/utils.js";
-import { isFocusPaused, isFocusTimerActive } from "../focus/engine.js";
-import { isFocusZenHidden } from "../focus/view.js";
-import { noteTableActions } from "../notes/note-actions.js";
+import { addFocusMinutes, endFocus, isFocusPaused, isFocusTimerActive, togglePause } from "../focus/engine.js";
+import { openFocusPicker, openFocusWithTask } from "../focus/picker.js";
+import { exitFocusView, isFocusZenHidden, switchFocusTab, toggleFocusZenHideAll } from "../focus/view.js";
+import { openGoalStats } from "../goals/goal-stats.js";
+import { deleteGoal } from "../goals/goals.js";
+import { createGeneralNote, deleteGeneralNote, duplicateGeneralNote, openGeneralNotes, pinGeneralNote, selectGeneralNote } from "../notes/general-notes.js";
+import { noteTableActions, openVeskLink } from "../notes/note-actions.js";
+import { openNoteImageEditor, triggerNoteImageUpload } from "../notes/note-images.js";
 import { applyNoteColor } from "../notes/note-ribbon.js";
-import { replaceNoteNode, selectNoteNode } from "../notes/note-ui.js";
+import { rememberNoteSelection, replaceNoteNode, selectNoteNode } from "../notes/note-ui.js";
+import { openNotes, saveSelectedNote } from "../notes/notes.js";
+import { openOverview } from "../overview/overview.js";
+import { toggleRoutineExpand } from "../routines/routines-view.js";
+import { deleteRoutine } from "../routines/routines.js";
+import { openSettings } from "../settings/settings-view.js";
 import { spellDictionarySuggestions } from "../spell/spell-fields.js";
 import { VeskSpell } from "../spell/spellcheck.js";
-import { setContextRating } from "../tasks/day-details.js";
-import { activeDayKey, findTask, isCompleted } from "../tasks/tasks.js";
+import { openDayDetail, setContextRating } from "../tasks/day-details.js";
+import { activeDayKey, copyTaskName, deleteTask, findTask, isCompleted, moveTaskToToday, moveTaskToTomorrow, promptAddSubtask, setTaskAlertMode, setTaskPriority, toggleTaskDate } from "../tasks/tasks.js";
+import { saveTaskAsTemplate } from "../tasks/templates.js";
+import { goToDay, goToToday } from "../tasks/week-grid.js";
 import { CTX_SEPARATOR, _ctxLabel, _ctxT, closeContextMenu, ctxAppendItems, ctxHeaderName, ctxReplaceMenu } from "./contextmenu.js";
 
 const _CTX_TEXT_COLORS = [
@@ -37,15 +50,6 @@ const _CTX_RATINGS = [
   ['neutral', 'ctx_rating_neutral', 'Neutral', '#eab308'],
   ['negative', 'ctx_rating_negative', 'Negative', '#ef4444'],
 ];
-
-function _ctxHas(name) {
-  return typeof window !== 'undefined' && typeof window[name] === 'function';
-}
-
-function _ctxCall(name, ...args) {
-  if (!_ctxHas(name)) return undefined;
-  return window[name](...args);
-}
 
 function _ctxExec(command, value) {
   try {
@@ -200,13 +204,19 @@ function _ctxDictionarySlot(word, replace, disabled) {
   spellDictionarySuggestions(word).then((list) => {
     if (!list.length || !slot.isConnected) return;
     const menu = slot.parentNode;
+    // The late suggestions are a group of their own: a separator follows them.
     ctxAppendItems(menu, list.map((s) => ({
       icon: 'spell', label: s, shortcut: _ctxT('ctx_dict_title', 'Dictionary'), source: 'dictionary',
       disabled, onClick: () => replace(s),
-    })), slot);
+    })).concat([CTX_SEPARATOR]), slot);
     ctxReplaceMenu();
   });
   return slot;
+}
+
+/** A toolbar tip without its "(Ctrl+Z)": the menu shows the keys in their own column. */
+function _ctxPlainLabel(label) {
+  return String(label).replace(/\s*\([^()]*\+[^()]*\)\s*$/, '');
 }
 
 function _ctxSpellCheck(word) {
@@ -240,8 +250,11 @@ function _ctxTextFieldMenu(field) {
     if (/^\p{L}+$/u.test(sel.text)) {
       items.push({ icon: 'plus', label: _ctxT('ctx_add_dict', 'Add to dictionary'), onClick: () => _ctxAddWord(sel.text) });
     }
+    // The spelling rows end with a separator before the clipboard ones.
+    const last = items[items.length - 1];
+    if (items.length && last !== CTX_SEPARATOR && !(last && last.custom)) items.push(CTX_SEPARATOR);
   }
-  const copy = () => Promise.resolve(_ctxHas('writeClipboardText') ? writeClipboardText(sel.text) : false).then((ok) => {
+  const copy = () => Promise.resolve(writeClipboardText(sel.text)).then((ok) => {
     if (ok) return true;
     sel.restore();
     return _ctxExec('copy');
@@ -251,14 +264,14 @@ function _ctxTextFieldMenu(field) {
       onClick: () => copy().then((ok) => { if (ok) sel.replace(''); }) },
     { icon: 'copy', label: _ctxT('ctx_copy', 'Copy'), shortcut: 'Ctrl+C', disabled: !hasSel, onClick: copy },
     { icon: 'paste', label: _ctxT('ctx_paste', 'Paste'), shortcut: 'Ctrl+V', disabled: readOnly,
-      onClick: () => Promise.resolve(_ctxHas('readClipboardText') ? readClipboardText() : '').then((text) => {
+      onClick: () => Promise.resolve(readClipboardText()).then((text) => {
         if (typeof text === 'string' && text) return sel.replace(text);
         sel.restore();
         _ctxToast('info', _ctxT('ctx_paste', 'Paste'), _ctxT('ctx_paste_keyboard', 'Use Ctrl+V to paste into this field.'));
       }) },
     CTX_SEPARATOR,
-    { icon: 'undo', label: _ctxT('tb_undo', 'Undo'), shortcut: 'Ctrl+Z', disabled: readOnly, onClick: () => { sel.restore(); _ctxExec('undo'); } },
-    { icon: 'redo', label: _ctxT('tb_redo', 'Redo'), shortcut: 'Ctrl+Y', disabled: readOnly, onClick: () => { sel.restore(); _ctxExec('redo'); } },
+    { icon: 'undo', label: _ctxPlainLabel(_ctxT('tb_undo', 'Undo')), shortcut: 'Ctrl+Z', disabled: readOnly, onClick: () => { sel.restore(); _ctxExec('undo'); } },
+    { icon: 'redo', label: _ctxPlainLabel(_ctxT('tb_redo', 'Redo')), shortcut: 'Ctrl+Y', disabled: readOnly, onClick: () => { sel.restore(); _ctxExec('redo'); } },
     { icon: 'text', label: _ctxT('ctx_select_all', 'Select All'), shortcut: 'Ctrl+A', onClick: () => {
       field.focus({ preventScroll: true });
       if (typeof field.select === 'function') field.select();
@@ -297,20 +310,20 @@ function _ctxPlaceImage(img, editor, style) {
     selectNoteNode(editor, img);
     _ctxExec('insertHTML', copy.outerHTML);
   }
-  _ctxCall('saveSelectedNote');
+  saveSelectedNote();
 }
 
 function _ctxImageMenu(img, editor) {
   const items = [{ header: _ctxT('image_edit', 'Edit image') }];
   for (const [label, icon, style] of _CTX_IMAGE_PLACES) items.push({ icon, label, onClick: () => _ctxPlaceImage(img, editor, style) });
   items.push(
-    { icon: 'settings', label: _ctxT('image_edit', 'Edit image'), onClick: () => _ctxCall('openNoteImageEditor', img) },
+    { icon: 'settings', label: _ctxT('image_edit', 'Edit image'), onClick: () => openNoteImageEditor(img) },
     { icon: 'copy', label: _ctxT('ctx_copy', 'Copy'), onClick: () => { selectNoteNode(editor, img); _ctxExec('copy'); } },
     { icon: 'trash', label: _ctxT('image_remove', 'Remove image'), danger: true, onClick: () => {
       if (!img.isConnected) return;
       selectNoteNode(editor, img);
       if (!_ctxExec('delete')) img.remove();
-      _ctxCall('saveSelectedNote');
+      saveSelectedNote();
     } },
   );
   return items;
@@ -328,17 +341,17 @@ function _ctxRoutineMenu(id) {
   const card = () => Array.from(document.querySelectorAll('.routine-card[data-routine-id]')).find((c) => c.getAttribute('data-routine-id') === String(id));
   return [
     { header: routine.name || '' },
-    { icon: 'eye', label: _ctxT('ctx_routine_expand', 'Expand / collapse routine'), onClick: () => _ctxCall('toggleRoutineExpand', id) },
+    { icon: 'eye', label: _ctxT('ctx_routine_expand', 'Expand / collapse routine'), onClick: () => toggleRoutineExpand(id) },
     { icon: 'plus', label: _ctxT('routine_add_task', 'Add task'), onClick: () => {
       const c = card();
-      if (c && !c.classList.contains('expanded')) _ctxCall('toggleRoutineExpand', id);
+      if (c && !c.classList.contains('expanded')) toggleRoutineExpand(id);
       _ctxFocusLater(() => {
         const now = card();
         return now ? now.querySelector('input[type="text"], input:not([type])') : null;
       });
     } },
     { icon: 'copy', label: _ctxT('ctx_copy_name', 'Copy Name'), onClick: () => _ctxCopyToWebClipboard(routine.name || '') },
-    { icon: 'trash', label: _ctxT('routine_delete_btn', 'Delete routine'), danger: true, onClick: () => _ctxCall('deleteRoutine', id) },
+    { icon: 'trash', label: _ctxT('routine_delete_btn', 'Delete routine'), danger: true, onClick: () => deleteRoutine(id) },
   ];
 }
 
@@ -347,25 +360,25 @@ function _ctxGoalMenu(id) {
   if (!goal) return [];
   return [
     { header: goal.name || goal.title || '' },
-    { icon: 'eye', label: _ctxT('goal_stats_overview', 'Overview'), onClick: () => _ctxCall('openGoalStats', id) },
+    { icon: 'eye', label: _ctxT('goal_stats_overview', 'Overview'), onClick: () => openGoalStats(id) },
     { icon: 'copy', label: _ctxT('ctx_copy_name', 'Copy Name'), onClick: () => _ctxCopyToWebClipboard(goal.name || goal.title || '') },
-    { icon: 'trash', label: _ctxT('goal_delete_btn', 'Delete'), danger: true, onClick: () => _ctxCall('deleteGoal', id) },
+    { icon: 'trash', label: _ctxT('goal_delete_btn', 'Delete'), danger: true, onClick: () => deleteGoal(id) },
   ];
 }
 
 function _ctxGeneralNoteMenu(id) {
   const note = _ctxFindIn(typeof S === 'object' && S ? S.generalNotes : null, id);
   if (!note) return [];
-  const select = () => _ctxCall('selectGeneralNote', id);
+  const select = () => selectGeneralNote(id);
   const title = String(note.title || '').trim();
   return [
     { header: title || _ctxLabel('Sem título') },
     { icon: 'notes', label: 'Abrir nota', onClick: select },
-    { icon: 'check', label: note.pinned ? 'Desafixar nota' : 'Fixar nota', onClick: () => { select(); _ctxCall('pinGeneralNote'); } },
-    { icon: 'copy', label: 'Duplicar nota', onClick: () => { select(); _ctxCall('duplicateGeneralNote'); } },
-    { icon: 'plus', label: 'Nova nota', onClick: () => _ctxCall('createGeneralNote') },
+    { icon: 'check', label: note.pinned ? 'Desafixar nota' : 'Fixar nota', onClick: () => { select(); pinGeneralNote(); } },
+    { icon: 'copy', label: 'Duplicar nota', onClick: () => { select(); duplicateGeneralNote(); } },
+    { icon: 'plus', label: 'Nova nota', onClick: () => createGeneralNote() },
     CTX_SEPARATOR,
-    { icon: 'trash', label: 'Eliminar nota', danger: true, onClick: () => { select(); _ctxCall('deleteGeneralNote'); } },
+    { icon: 'trash', label: 'Eliminar nota', danger: true, onClick: () => { select(); deleteGeneralNote(); } },
   ];
 }
 
@@ -386,7 +399,7 @@ function ctxLinkAddress(answer) {
 function _ctxLinkMenu(link, editor) {
   const href = link.getAttribute('href') || '';
   const items = [
-    { icon: 'arrowRight', label: 'Abrir ligação', shortcut: 'Ctrl+clique', onClick: () => _ctxCall('openVeskLink', href) },
+    { icon: 'arrowRight', label: 'Abrir ligação', shortcut: 'Ctrl+clique', onClick: () => openVeskLink(href) },
     { icon: 'copy', label: _ctxT('ctx_copy_link', 'Copy link'), onClick: () => _ctxCopyToWebClipboard(href) },
   ];
   if (editor) {
@@ -409,15 +422,15 @@ function _ctxLinkMenu(link, editor) {
         const address = ctxLinkAddress(answer);
         if (!address || !link.isConnected) return;
         selectText();
-        _ctxCall('rememberNoteSelection', editor);
+        rememberNoteSelection(editor);
         if (!_ctxExec('createLink', address)) link.setAttribute('href', address);
-        _ctxCall('saveSelectedNote');
+        saveSelectedNote();
       } },
       { icon: 'clearFormat', label: 'Remover ligação', onClick: () => {
         if (!link.isConnected) return;
         selectText();
         if (!_ctxExec('unlink')) link.replaceWith(...link.childNodes);
-        _ctxCall('saveSelectedNote');
+        saveSelectedNote();
       } },
     );
   }
@@ -436,27 +449,27 @@ function _ctxTaskMenu(id) {
   return [
     { header: ctxHeaderName(task.name) },
     done
-      ? { icon: 'undo', label: _ctxT('ctx_reopen', 'Reopen Task'), onClick: () => _ctxCall('toggleTaskDate', id, day) }
-      : { icon: 'check', label: _ctxT('ctx_complete', 'Complete Task'), onClick: () => _ctxCall('toggleTaskDate', id, day) },
-    { icon: 'focus', label: _ctxT('ctx_focus', 'Start Focus'), onClick: () => _ctxCall('openFocusWithTask', id) },
+      ? { icon: 'undo', label: _ctxT('ctx_reopen', 'Reopen Task'), onClick: () => toggleTaskDate(id, day) }
+      : { icon: 'check', label: _ctxT('ctx_complete', 'Complete Task'), onClick: () => toggleTaskDate(id, day) },
+    { icon: 'focus', label: _ctxT('ctx_focus', 'Start Focus'), onClick: () => openFocusWithTask(id) },
     CTX_SEPARATOR,
     { header: _ctxT('settings_alert_mode', 'Alert type') },
-    { icon: 'check', label: _ctxT('settings_alert_notification', 'Notification'), onClick: () => _ctxCall('setTaskAlertMode', id, 'notification') },
-    { icon: 'focus', label: _ctxT('settings_alert_alarm', 'Alarm'), disabled: !task.scheduledTime, onClick: () => _ctxCall('setTaskAlertMode', id, 'alarm') },
+    { icon: 'check', label: _ctxT('settings_alert_notification', 'Notification'), onClick: () => setTaskAlertMode(id, 'notification') },
+    { icon: 'focus', label: _ctxT('settings_alert_alarm', 'Alarm'), disabled: !task.scheduledTime, onClick: () => setTaskAlertMode(id, 'alarm') },
     CTX_SEPARATOR,
     { header: _ctxT('ctx_priority', 'Priority') },
-    { icon: prioIcon('high'), label: _ctxT('ctx_priority_high', 'Urgent'), onClick: () => _ctxCall('setTaskPriority', id, 'high') },
-    { icon: prioIcon('normal'), label: _ctxT('ctx_priority_normal', 'Normal'), onClick: () => _ctxCall('setTaskPriority', id, 'normal') },
-    { icon: prioIcon('low'), label: _ctxT('ctx_priority_low', 'Low'), onClick: () => _ctxCall('setTaskPriority', id, 'low') },
+    { icon: prioIcon('high'), label: _ctxT('ctx_priority_high', 'Urgent'), onClick: () => setTaskPriority(id, 'high') },
+    { icon: prioIcon('normal'), label: _ctxT('ctx_priority_normal', 'Normal'), onClick: () => setTaskPriority(id, 'normal') },
+    { icon: prioIcon('low'), label: _ctxT('ctx_priority_low', 'Low'), onClick: () => setTaskPriority(id, 'low') },
     CTX_SEPARATOR,
-    { icon: 'copy', label: _ctxT('ctx_copy_name', 'Copy Name'), shortcut: 'Ctrl+C', onClick: () => _ctxCall('copyTaskName', id) },
-    { icon: 'plus', label: _ctxT('ctx_add_subtask', 'Add Subtask'), onClick: () => _ctxCall('promptAddSubtask', id) },
+    { icon: 'copy', label: _ctxT('ctx_copy_name', 'Copy Name'), shortcut: 'Ctrl+C', onClick: () => copyTaskName(id) },
+    { icon: 'plus', label: _ctxT('ctx_add_subtask', 'Add Subtask'), onClick: () => promptAddSubtask(id) },
     CTX_SEPARATOR,
-    { icon: 'today', label: _ctxT('ctx_move_today', 'Move to Today'), onClick: () => _ctxCall('moveTaskToToday', id) },
-    { icon: 'arrowRight', label: _ctxT('ctx_move_tomorrow', 'Move to Tomorrow'), onClick: () => _ctxCall('moveTaskToTomorrow', id) },
-    { icon: 'template', label: _ctxT('ctx_save_template', 'Save as Template'), onClick: () => _ctxCall('saveTaskAsTemplate', id) },
+    { icon: 'today', label: _ctxT('ctx_move_today', 'Move to Today'), onClick: () => moveTaskToToday(id) },
+    { icon: 'arrowRight', label: _ctxT('ctx_move_tomorrow', 'Move to Tomorrow'), onClick: () => moveTaskToTomorrow(id) },
+    { icon: 'template', label: _ctxT('ctx_save_template', 'Save as Template'), onClick: () => saveTaskAsTemplate(id) },
     CTX_SEPARATOR,
-    { icon: 'trash', label: _ctxT('ctx_delete_task', 'Delete Task'), danger: true, onClick: () => _ctxCall('deleteTask', id) },
+    { icon: 'trash', label: _ctxT('ctx_delete_task', 'Delete Task'), danger: true, onClick: () => deleteTask(id) },
   ];
 }
 
@@ -494,7 +507,7 @@ function _ctxRatingRow(dateStr) {
     btn.append(dot, label);
     btn.addEventListener('click', (e) => {
       e.stopPropagation();
-      if (_ctxHas('setContextRating')) setContextRating(dateStr, value);
+      setContextRating(dateStr, value);
       closeContextMenu();
     });
     row.appendChild(btn);
@@ -505,12 +518,12 @@ function _ctxRatingRow(dateStr) {
 function _ctxDayMenu(dateStr) {
   return [
     { header: ctxDayHeader(dateStr) },
-    { icon: 'search', label: _ctxT('ctx_day_details', 'View Day Details'), onClick: () => _ctxCall('openDayDetail', dateStr) },
+    { icon: 'search', label: _ctxT('ctx_day_details', 'View Day Details'), onClick: () => openDayDetail(dateStr) },
     { icon: 'plus', label: _ctxT('ctx_new_task_day', 'New Task for Day'), onClick: () => {
-      _ctxCall('goToDay', dateStr);
+      goToDay(dateStr);
       _ctxFocusLater(() => document.getElementById('task-input'));
     } },
-    { icon: 'notes', label: _ctxT('ctx_open_notes_day', 'Open Day Notes'), onClick: () => _ctxCall('openNotes', dateStr) },
+    { icon: 'notes', label: _ctxT('ctx_open_notes_day', 'Open Day Notes'), onClick: () => openNotes(dateStr) },
     CTX_SEPARATOR,
     { header: _ctxT('ctx_day_rating', 'Day Rating') },
     { custom: _ctxRatingRow(dateStr) },
@@ -541,9 +554,8 @@ function _ctxSwatches(titleKey, titleEnglish, colours, command, editor, target) 
       e.stopPropagation();
       closeContextMenu();
       target.restore();
-      _ctxCall('rememberNoteSelection', editor);
-      if (_ctxHas('applyNoteColor')) applyNoteColor(editor, command, value);
-      else _ctxExec(command, value);
+      rememberNoteSelection(editor);
+      applyNoteColor(editor, command, value);
     });
     row.appendChild(b);
   }
@@ -571,7 +583,7 @@ function _ctxNoteEditorMenu(editor, event) {
     }
   }
   const target = _ctxRangeSelection(editor, current || wordRange);
-  const save = () => _ctxCall('saveSelectedNote');
+  const save = () => saveSelectedNote();
   const items = [];
   if (word) {
     const replaceWord = (s) => {
@@ -596,7 +608,7 @@ function _ctxNoteEditorMenu(editor, event) {
     items.push(CTX_SEPARATOR);
   }
   const cell = event && event.target && event.target.closest ? event.target.closest('td, th') : null;
-  if (cell && editor.contains(cell) && _ctxHas('noteTableActions')) {
+  if (cell && editor.contains(cell)) {
     for (const a of noteTableActions(cell)) {
       items.push({ icon: /delete$/.test(a.action) ? 'trash' : 'plus', label: a.label, danger: a.action === 'table-delete', onClick: a.run });
     }
@@ -608,14 +620,14 @@ function _ctxNoteEditorMenu(editor, event) {
     _ctxExec(command, value);
     save();
   };
-  const copy = () => Promise.resolve(_ctxHas('writeClipboardText') ? writeClipboardText(target.text) : false).then((ok) => {
+  const copy = () => Promise.resolve(writeClipboardText(target.text)).then((ok) => {
     if (ok) return true;
     target.restore();
     return _ctxExec('copy');
   });
   items.push(
-    { icon: 'undo', label: _ctxT('tb_undo', 'Undo'), shortcut: 'Ctrl+Z', onClick: () => { target.restore(); _ctxExec('undo'); save(); } },
-    { icon: 'redo', label: _ctxT('tb_redo', 'Redo'), shortcut: 'Ctrl+Y', onClick: () => { target.restore(); _ctxExec('redo'); save(); } },
+    { icon: 'undo', label: _ctxPlainLabel(_ctxT('tb_undo', 'Undo')), shortcut: 'Ctrl+Z', onClick: () => { target.restore(); _ctxExec('undo'); save(); } },
+    { icon: 'redo', label: _ctxPlainLabel(_ctxT('tb_redo', 'Redo')), shortcut: 'Ctrl+Y', onClick: () => { target.restore(); _ctxExec('redo'); save(); } },
     { icon: 'text', label: _ctxT('ctx_select_all', 'Select All'), shortcut: 'Ctrl+A', onClick: () => {
       const r = document.createRange();
       r.selectNodeContents(editor);
@@ -628,12 +640,12 @@ function _ctxNoteEditorMenu(editor, event) {
       _ctxExec('styleWithCSS', true);
       _ctxExec('foreColor', getComputedStyle(editor).color || 'inherit');
       _ctxExec('hiliteColor', 'transparent');
-      _ctxCall('rememberNoteSelection', editor);
+      rememberNoteSelection(editor);
     } },
     { icon: 'plus', label: 'Inserir imagem', onClick: () => {
       target.restore();
-      _ctxCall('rememberNoteSelection', editor);
-      _ctxCall('triggerNoteImageUpload');
+      rememberNoteSelection(editor);
+      triggerNoteImageUpload();
     } },
     CTX_SEPARATOR,
     { custom: _ctxSwatches('ctx_text_color', 'Text Color', _CTX_TEXT_COLORS, 'foreColor', editor, target) },
@@ -646,7 +658,7 @@ function _ctxNoteEditorMenu(editor, event) {
       save();
     }) },
     { icon: 'copy', label: _ctxT('ctx_copy', 'Copy'), shortcut: 'Ctrl+C', onClick: copy },
-    { icon: 'paste', label: _ctxT('ctx_paste', 'Paste'), shortcut: 'Ctrl+V', onClick: () => Promise.resolve(_ctxHas('readClipboardText') ? readClipboardText() : '').then((text) => {
+    { icon: 'paste', label: _ctxT('ctx_paste', 'Paste'), shortcut: 'Ctrl+V', onClick: () => Promise.resolve(readClipboardText()).then((text) => {
       target.restore();
       if (typeof text === 'string' && text) _ctxExec('insertText', text);
       else _ctxExec('paste');
@@ -656,7 +668,7 @@ function _ctxNoteEditorMenu(editor, event) {
     { icon: 'bold', label: _ctxT('ctx_bold', 'Bold'), shortcut: 'Ctrl+B', onClick: format('bold') },
     { icon: 'italic', label: _ctxT('ctx_italic', 'Italic'), shortcut: 'Ctrl+I', onClick: format('italic') },
     { icon: 'underline', label: _ctxT('ctx_underline', 'Underline'), shortcut: 'Ctrl+U', onClick: format('underline') },
-    { icon: 'strikethrough', label: _ctxT('ctx_strikethrough', 'Strikethrough'), shortcut: 'Alt+Shift+5', onClick: format('strikeThrough') },
+    { icon: 'strikethrough', label: _ctxT('ctx_strikethrough', 'Strikethrough'), shortcut: 'Ctrl+Shift+X', onClick: format('strikeThrough') },
     CTX_SEPARATOR,
     { icon: 'heading', label: _ctxT('ctx_h1', 'Heading 1 (H1)'), onClick: format('formatBlock', '<H1>') },
     { icon: 'heading', label: _ctxT('ctx_h2', 'Heading 2 (H2)'), onClick: format('formatBlock', '<H2>') },
@@ -687,32 +699,32 @@ function _ctxFocusMenu() {
   const clockPane = document.getElementById('focus-clock-pane');
   const onClock = !!(clockPane && !clockPane.classList.contains('hidden'));
   const items = [{ header: onClock ? _ctxT('focus_tab_clock', 'Clock') : _ctxT('focus_tab_focus', 'Focus') }];
-  if (!onClock && _ctxHas('isFocusTimerActive') && isFocusTimerActive()) {
-    const paused = _ctxHas('isFocusPaused') && isFocusPaused();
+  if (!onClock && isFocusTimerActive()) {
+    const paused = isFocusPaused();
     items.push(
       paused
-        ? { icon: 'play', label: _ctxT('focus_resume', 'Resume'), shortcut: 'Espaço', onClick: () => _ctxCall('togglePause') }
-        : { icon: 'pause', label: _ctxT('focus_pause', 'Pause'), shortcut: 'Espaço', onClick: () => _ctxCall('togglePause') },
-      { icon: 'plus', label: _ctxT('ctx_focus_add_5m', '+5 Minutes'), onClick: () => _ctxCall('addFocusMinutes', 5) },
-      { icon: 'stop', label: _ctxT('focus_stop', 'Stop'), danger: true, onClick: () => _ctxCall('endFocus') },
+        ? { icon: 'play', label: _ctxT('focus_resume', 'Resume'), shortcut: 'Espaço', onClick: () => togglePause() }
+        : { icon: 'pause', label: _ctxT('focus_pause', 'Pause'), shortcut: 'Espaço', onClick: () => togglePause() },
+      { icon: 'plus', label: _ctxT('ctx_focus_add_5m', '+5 Minutes'), onClick: () => addFocusMinutes(5) },
+      { icon: 'stop', label: _ctxT('focus_stop', 'Stop'), danger: true, onClick: () => endFocus() },
       CTX_SEPARATOR,
     );
   }
-  const hidden = _ctxHas('isFocusZenHidden') && isFocusZenHidden();
+  const hidden = isFocusZenHidden();
   items.push(
     hidden
-      ? { icon: 'eye', label: _ctxT('focus_show_all', 'Show all'), shortcut: 'Z', onClick: () => _ctxCall('toggleFocusZenHideAll') }
-      : { icon: 'eyeOff', label: _ctxT('focus_hide_all', 'Hide all'), shortcut: 'Z', onClick: () => _ctxCall('toggleFocusZenHideAll') },
+      ? { icon: 'eye', label: _ctxT('focus_show_all', 'Show all'), shortcut: 'Z', onClick: () => toggleFocusZenHideAll() }
+      : { icon: 'eyeOff', label: _ctxT('focus_hide_all', 'Hide all'), shortcut: 'Z', onClick: () => toggleFocusZenHideAll() },
     onClick(onClock),
     CTX_SEPARATOR,
-    { icon: 'arrowLeft', label: _ctxT('ctx_focus_exit', 'Exit Focus Mode'), shortcut: 'Esc', onClick: () => _ctxCall('exitFocusView') },
+    { icon: 'arrowLeft', label: _ctxT('ctx_focus_exit', 'Exit Focus Mode'), shortcut: 'Esc', onClick: () => exitFocusView() },
   );
   return items;
 
   function onClick(clock) {
     return clock
-      ? { icon: 'focus', label: _ctxT('focus_tab_focus', 'Focus'), onClick: () => _ctxCall('switchFocusTab', 'focus') }
-      : { icon: 'clock', label: _ctxT('focus_tab_clock', 'Clock'), onClick: () => _ctxCall('switchFocusTab', 'clock') };
+      ? { icon: 'focus', label: _ctxT('focus_tab_focus', 'Focus'), onClick: () => switchFocusTab('focus') }
+      : { icon: 'clock', label: _ctxT('focus_tab_clock', 'Clock'), onClick: () => switchFocusTab('clock') };
   }
 }
 
@@ -720,8 +732,8 @@ function _ctxBackgroundMenu() {
   const sel = window.getSelection();
   const text = sel ? sel.toString() : '';
   const items = [
-    { icon: 'notes', label: 'Notas gerais', onClick: () => _ctxCall('openGeneralNotes') },
-    { icon: 'plus', label: 'Nova nota geral', onClick: () => { _ctxCall('openGeneralNotes'); _ctxCall('createGeneralNote'); } },
+    { icon: 'notes', label: 'Notas gerais', onClick: () => openGeneralNotes() },
+    { icon: 'plus', label: 'Nova nota geral', onClick: () => { openGeneralNotes(); createGeneralNote(); } },
     CTX_SEPARATOR,
   ];
   if (text) {
@@ -737,16 +749,16 @@ function _ctxBackgroundMenu() {
     } }, CTX_SEPARATOR);
   }
   items.push(
-    { icon: 'today', label: _ctxT('ctx_go_today', 'Go to Today'), onClick: () => _ctxCall('goToToday') },
+    { icon: 'today', label: _ctxT('ctx_go_today', 'Go to Today'), onClick: () => goToToday() },
     { icon: 'plus', label: _ctxT('ctx_new_task', 'New Task'), onClick: () => {
-      _ctxCall('setView', 'main');
+      setView('main');
       _ctxFocusLater(() => document.getElementById('task-input'));
     } },
-    { icon: 'focus', label: _ctxT('ctx_focus_mode', 'Focus Mode'), onClick: () => _ctxCall('openFocusPicker') },
-    { icon: 'overview', label: _ctxT('ctx_overview', 'Overview'), onClick: () => _ctxCall('openOverview') },
-    { icon: 'notes', label: _ctxT('ctx_month_notes', 'Month Notes'), onClick: () => _ctxCall('openNotes') },
+    { icon: 'focus', label: _ctxT('ctx_focus_mode', 'Focus Mode'), onClick: () => openFocusPicker() },
+    { icon: 'overview', label: _ctxT('ctx_overview', 'Overview'), onClick: () => openOverview() },
+    { icon: 'notes', label: _ctxT('ctx_month_notes', 'Month Notes'), onClick: () => openNotes() },
     CTX_SEPARATOR,
-    { icon: 'settings', label: _ctxT('ctx_settings', 'Settings'), onClick: () => _ctxCall('openSettings') },
+    { icon: 'settings', label: _ctxT('ctx_settings', 'Settings'), onClick: () => openSettings() },
   );
   return items;
 }

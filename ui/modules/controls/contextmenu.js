@@ -405,8 +405,13 @@ function _onContextKey(e) {
 const _CTX_DBL_SKIP = 'button, input, textarea, select, .drag-handle, .task-check, .check, [type="checkbox"], .delete-btn, .task-delete';
 
 function _onDoubleClick(e) {
-  const el = e.target && e.target.nodeType === 1 ? e.target : e.target && e.target.parentElement;
+  let el = e.target && e.target.nodeType === 1 ? e.target : e.target && e.target.parentElement;
   if (!el || typeof el.closest !== 'function') return;
+  // A row that held the pointer receives the event itself: what counts is what lies under the pointer.
+  if (el.matches('.task-row, .day-task-row') && typeof document.elementFromPoint === 'function') {
+    const under = document.elementFromPoint(e.clientX, e.clientY);
+    if (under && under !== el && el.contains(under)) el = under;
+  }
   const stop = () => {
     e.preventDefault();
     e.stopPropagation();

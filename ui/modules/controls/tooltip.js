@@ -6,7 +6,8 @@ import { getDocumentZoom } from "../core/utils.js";
 
 const TOOLTIP_ID = "vesk-note-tooltip";
 const TOOLTIP_DELAY_MS = 220;
-const _TOOL_AREAS = ".month-note-tools, .month-note-toolbar, .note-media-bar, .note-table-controls, .note-image-overlay, .note-context-menu";
+// The rating dots have no text of their own, so they get the themed tooltip too.
+const _TOOL_AREAS = ".month-note-tools, .month-note-toolbar, .note-media-bar, .note-table-controls, .note-image-overlay, .note-context-menu, .notes-rating, .dd-ratings";
 const _DESCRIBED = "button, select, label[title], input[aria-label], [data-tooltip]";
 
 const _tip = { el: null, control: null, pending: null, timer: null, prevDescribedBy: null };

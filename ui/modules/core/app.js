@@ -116,7 +116,6 @@ export function renderAll() {
       console.error('[Vesk] updateNotificationBadge failed:', err);
     }
   }
-  if (typeof renderMonthGridMain === 'function' && _shownById('month-grid-main')) scheduleRender(renderMonthGridMain);
   if (_shownById('notes-month-grid')) {
     scheduleRender(
       typeof renderMonthNotes === 'function' && renderMonthNotes,
@@ -375,9 +374,6 @@ function _teardown() {
   if (_tornDown) return;
   _tornDown = true;
   _callGuarded('stopFocusTimer', typeof stopFocusTimer === 'function' && stopFocusTimer);
-  _callGuarded('stopFocusVisualizer', typeof stopFocusVisualizer === 'function' && stopFocusVisualizer);
-  _callGuarded('clearNudges', typeof clearNudges === 'function' && clearNudges);
-  _callGuarded('stopIdleTimer', typeof stopIdleTimer === 'function' && stopIdleTimer);
   _callGuarded('flushNoteSave', typeof flushNoteSave === 'function' && flushNoteSave);
   _callGuarded('saveGeneralNote', typeof saveGeneralNote === 'function' && saveGeneralNote);
   _callGuarded('save', save);

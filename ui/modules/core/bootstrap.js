@@ -4,16 +4,42 @@
 import { presentToast } from "./events.js";
 import { t } from "./i18n.js";
 
-export var store = {
+export const store = {
   initialData: null,
   setAll() { return Promise.resolve(false); },
   clear() { return Promise.resolve(false); },
   getPath() { return Promise.resolve(''); },
 };
 
-export var appNotify = {
+export const appNotify = {
   send() { return Promise.resolve(false); },
 };
+
+export const autostartBridge = {
+  isEnabled() { return Promise.resolve(false); },
+  set() { return Promise.resolve(false); },
+};
+
+export const appWindow = {
+  setSize() { return Promise.resolve(false); },
+  setThemeColor() { return Promise.resolve(false); },
+};
+
+/** Where the two clipboard functions below go; the host bridge puts the host's or the page's own in. */
+export const clipboardBridge = {
+  read() { return Promise.resolve(''); },
+  write() { return Promise.resolve(false); },
+};
+
+/** The clipboard's text ('' when it cannot be read). */
+export function readClipboardText() {
+  return clipboardBridge.read();
+}
+
+/** Puts `text` on the clipboard; answers whether it got there. */
+export function writeClipboardText(text) {
+  return clipboardBridge.write(text);
+}
 
 /** True when the page runs inside a Vesk host (the host injects `veskHost` before any script). */
 export function _hasVeskHost() {
@@ -23,7 +49,7 @@ export function _hasVeskHost() {
 
 // The stored workspace is asked for at once, so the host reads and sends it while the page's
 // scripts load; the host bridge, loaded last, takes the answer. `failed` is a synchronous throw.
-export var _veskInitialLoad = (function () {
+export const _veskInitialLoad = (function () {
   if (!_hasVeskHost()) return null;
   try {
     const answer = Promise.resolve(window.veskHost.invoke('store_get_all', {}));

@@ -4,7 +4,7 @@
 
 import { saveGeneralNote } from "../notes/general-notes.js";
 import { flushNoteSave } from "../notes/notes.js";
-import { _hasVeskHost } from "./bootstrap.js";
+import { _hasVeskHost, autostartBridge } from "./bootstrap.js";
 import { t } from "./i18n.js";
 import { _syncAllToFile, save } from "./state.js";
 import { showToast } from "./ui.js";
@@ -74,7 +74,7 @@ export function initAutostartSetting() {
     box.addEventListener('change', () => toggleAutostart(box.checked));
   }
   if (!desktop) return Promise.resolve();
-  return Promise.resolve(window.autostartBridge.isEnabled()).then((enabled) => {
+  return Promise.resolve(autostartBridge.isEnabled()).then((enabled) => {
     box.checked = enabled === true;
   });
 }
@@ -82,7 +82,7 @@ export function initAutostartSetting() {
 /** Turns starting with the system on or off; the check box keeps the user's choice either way. */
 function toggleAutostart(enable) {
   const on = !!enable;
-  return Promise.resolve(window.autostartBridge.set(on)).then((ok) => {
+  return Promise.resolve(autostartBridge.set(on)).then((ok) => {
     if (typeof showToast !== 'function') return ok === true;
     if (ok === true) {
       showToast(

@@ -3,7 +3,7 @@
 // listener of that event is registered before it can fire.
 
 import { THEME_PALETTES } from "../settings/themes.js";
-import { _hasVeskHost, _revealApp, _veskInitialLoad, _veskText, _veskToast, appNotify, store } from "./bootstrap.js";
+import { _hasVeskHost, _revealApp, _veskInitialLoad, _veskText, _veskToast, appNotify, appWindow, autostartBridge, clipboardBridge, store } from "./bootstrap.js";
 import { t } from "./i18n.js";
 import { settings } from "./state.js";
 import { showToast } from "./ui.js";
@@ -118,25 +118,25 @@ export function installHostBridge() {
       },
     });
 
-    window.autostartBridge = {
+    Object.assign(autostartBridge, {
       isEnabled() {
         return boolCommand('autostart_is_enabled', {}, false);
       },
       set(enable) {
         return boolCommand('autostart_set', { enable: !!enable }, false);
       },
-    };
+    });
 
-    window.appWindow = {
+    Object.assign(appWindow, {
       setSize(width, height, center) {
         return boolCommand('set_window_size', { width, height, center: center !== false }, true);
       },
       setThemeColor(hexColor, isDark) {
         return boolCommand('set_window_theme_color', { hexColor, isDark: !!isDark }, true);
       },
-    };
+    });
 
-    window.readClipboardText = function readClipboardText() {
+    clipboardBridge.read = function readClipboardText() {
       if (!host) return documentClipboardRead();
       return call('read_clipboard', {}).then(
         (answer) => (typeof answer === 'string' ? answer : ''),
@@ -147,7 +147,7 @@ export function installHostBridge() {
       );
     };
 
-    window.writeClipboardText = function writeClipboardText(text) {
+    clipboardBridge.write = function writeClipboardText(text) {
       const value = text === undefined || text === null ? '' : String(text);
       if (!host) return documentClipboardWrite(value);
       return call('write_clipboard', { text: value }).then(
@@ -206,7 +206,7 @@ export function installHostBridge() {
         if (!Object.prototype.hasOwnProperty.call(THEME_PALETTES, theme)) return;
         const palette = THEME_PALETTES[theme];
         if (!palette || !palette.bg) return;
-        window.appWindow.setThemeColor(palette.bg, theme !== 'light' && theme !== 'sepia').catch(() => {});
+        appWindow.setThemeColor(palette.bg, theme !== 'light' && theme !== 'sepia').catch(() => {});
       } catch (err) {
         // Caption colour is cosmetic: never let it disturb start-up.
       }

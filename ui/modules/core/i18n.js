@@ -53,6 +53,31 @@ export function t(key, fallbackOrVars, vars) {
   return values ? _fillPlaceholders(text, values) : text;
 }
 
+// A catalog may give a counted text variants named after the plural categories of the platform's
+// rules ("key_one", "key_few", "key_many", ...); the bare key holds the "other" text, so a language
+// needs only the variants its grammar has.
+const _pluralRules = {};
+
+function _pluralCategory(count) {
+  const n = Number(count);
+  if (!Number.isFinite(n)) return "other";
+  const tag = getLocaleTag();
+  if (!_pluralRules[tag]) _pluralRules[tag] = new Intl.PluralRules(tag);
+  return _pluralRules[tag].select(n);
+}
+
+/**
+ * The text for `key` in the plural form that `count` takes in the active language.
+ * tPlural(key, count, {vars}) | tPlural(key, count, fallback, {vars}); the fallback is the "other" text.
+ */
+export function tPlural(key, count, fallbackOrVars, vars) {
+  if (!key) return "";
+  const category = _pluralCategory(count);
+  const variant = String(key) + "_" + category;
+  const useVariant = category !== "other" && _catalogText(variant) !== "";
+  return t(useVariant ? variant : key, fallbackOrVars, vars);
+}
+
 export function getLocale() {
   return _i18nLang;
 }

@@ -3,10 +3,11 @@
 // sync of that copy to the host's data file, and the restore of the file's content at start (the
 // file is the authority).
 
-import { _hasVeskHost, _veskText, _veskToast, store } from "./bootstrap.js";
+import { _callGuarded, _hasVeskHost, _veskText, _veskToast, store } from "./bootstrap.js";
 import { EVENTS, emit, presentConfirm } from "./events.js";
 import { VESK_LOCALES, activateLocale, hasLocale, loadLocale } from "./i18n.js";
 import { createSyncDelta } from "./sync-delta.js";
+import { dismissToast } from "./ui.js";
 import { setFirstDayOfWeekReader, today } from "./utils.js";
 
 const _STATE_LANGS = ['pt', 'en', 'es', 'fr'];
@@ -270,7 +271,7 @@ function _activateLanguage(lang) {
   return false;
 }
 
-export var settings = _normalizeSettings(_overlay(_copySettingsDefaults(), load('sv_settings', {})), _START_LANGUAGE);
+export let settings = _normalizeSettings(_overlay(_copySettingsDefaults(), load('sv_settings', {})), _START_LANGUAGE);
 setFirstDayOfWeekReader(() => settings.firstDayOfWeek);
 if (!_activateLanguage(settings.language) && document.documentElement) {
   document.documentElement.lang = settings.language;
@@ -330,7 +331,7 @@ function _buildState() {
 
 // Inside a host the workspace comes from the data file at the ready event; the mirror of a
 // previous run (possibly of another data folder) is not the workspace.
-export var S = _hasVeskHost() ? _fallbackState() : _buildState();
+export const S = _hasVeskHost() ? _fallbackState() : _buildState();
 
 // "sv_state" as stored: every field of `S`, with the view fields' defaults.
 function _stateRecord() {
@@ -350,9 +351,20 @@ export function save() {
   return true;
 }
 
+// The failure stays on screen until a write succeeds again; then it is out of date and goes.
+const _saveErrorToasts = [];
+
 function _showSaveError() {
-  _veskToast('error', 'storage_save_error', 'Unable to save', 'storage_save_error_msg',
+  const id = _veskToast('error', 'storage_save_error', 'Unable to save', 'storage_save_error_msg',
     'Changes have not been saved to disk yet. Export a backup and check available disk space.', 0);
+  if (id > 0) _saveErrorToasts.push(id);
+}
+
+function _clearSaveError() {
+  while (_saveErrorToasts.length) {
+    const id = _saveErrorToasts.pop();
+    _callGuarded('dismissToast', typeof dismissToast === 'function' && dismissToast, id);
+  }
 }
 
 // --- File synchronisation -----------------------------------------------------------------------
@@ -529,6 +541,7 @@ export function _syncAllToFile() {
     .then((ok) => {
       if (ok === true) {
         _saveErrorShown = false;
+        _clearSaveError();
         return true;
       }
       _changedSinceSync = true; // not written: the next hide tries again

@@ -138,7 +138,6 @@ export function openYearCalendar() {
   }
   if (typeof S === "object" && S) S.ovTab = "year";
   setView("overview");
-  if (typeof switchOvTab === "function") switchOvTab("year");
 }
 
 function closeYearCalendar() {

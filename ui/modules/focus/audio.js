@@ -22,9 +22,9 @@ const ALARM_SOUNDS = Object.freeze({
   alarm: [0, 1, 2, 3, 4, 5].map((i) => [i * 120, 800 + 200 * (i % 3), 0.12, "sawtooth", 0.25]),
   nature: [[0, 2000, 0.1, "sine", 0.3], [150, 2500, 0.08, "sine", 0.25], [300, 1800, 0.12, "sine", 0.3], [500, 2200, 0.1, "sine", 0.25], [700, 2800, 0.08, "sine", 0.2]],
 });
-const ALARM_SOUND_IDS = ["bell", "digital", "chime", "soft", "bowl", "rain", "waves", "lofi", "beep", "alarm", "nature"];
+export const ALARM_SOUND_IDS = ["bell", "digital", "chime", "soft", "bowl", "rain", "waves", "lofi", "beep", "alarm", "nature"];
 const _FALLBACK_TONES = [[0, 880, 0.5, "sine", 0.5]];
-const TICK_SOUNDS = Object.freeze({ soft: [600, 0.02, "sine", 0.8], mechanical: [1400, 0.015, "triangle", 1.2] });
+export const TICK_SOUNDS = Object.freeze({ soft: [600, 0.02, "sine", 0.8], mechanical: [1400, 0.015, "triangle", 1.2] });
 
 let _veskAudio = null;
 let veskAlarmRepeat = null;
@@ -110,7 +110,7 @@ function playAlarmSound(soundType, volOverride) {
   }
 }
 
-function playTick(kind) {
+export function playTick(kind) {
   const tick = TICK_SOUNDS[kind];
   if (!tick) return;
   playTone(tick[0], tick[1], tick[2], veskMasterVolume() * 0.15 * tick[3]);
@@ -157,17 +157,17 @@ function stopVeskAlarm() {
 
 // --- Settings-view controls --------------------------------------------------------------------
 
-function previewAlarmSound() {
+export function previewAlarmSound() {
   const list = document.getElementById("setting-alarmSound") || document.getElementById("setting-alarm");
   playAlarmSound(list ? list.value : "digital");
 }
 
-function previewVolume() {
+export function previewVolume() {
   const slider = document.getElementById("setting-volume");
   playAlarmSound(_currentAlarmSound(), slider ? Number(slider.value) / 100 : 0.7);
 }
 
-function updateVolumeLabel() {
+export function updateVolumeLabel() {
   const slider = document.getElementById("setting-volume");
   if (!slider) return;
   const value = Number(slider.value) || 0;
@@ -176,7 +176,7 @@ function updateVolumeLabel() {
   slider.style.background = "linear-gradient(to right, var(--accent) " + value + "%, var(--border, rgba(127,127,127,.3)) " + value + "%)";
 }
 
-function setFocusTicking(kind) {
+export function setFocusTicking(kind) {
   settings.tickingSound = kind === "soft" || kind === "mechanical" ? kind : "off";
   if (typeof saveSettings === "function") saveSettings();
   else if (typeof _persistSettings === "function") _persistSettings();

@@ -2,15 +2,19 @@
 // focus history it appends to, the times-up step and the session settings with their ranges.
 // It drives the focus view and the sounds only through their named operations.
 
+import { scheduleRender } from "../core/app.js";
 import { t } from "../core/i18n.js";
 import { S, SETTINGS_DEFAULTS, _persistSettings, _todayKey, save, settings } from "../core/state.js";
+import { closeModal, setView, showToast } from "../core/ui.js";
 import { fmtDurationFromSecs, fmtMins, today } from "../core/utils.js";
 import { calcGoalProgress } from "../goals/goals-model.js";
 import { saveSettings } from "../settings/settings-view.js";
 import { findTask, setCompleted } from "../tasks/tasks.js";
 import { renderToday } from "../tasks/today.js";
 import { renderWeekGrid } from "../tasks/week-grid.js";
-import { isFocusZenHidden } from "./view.js";
+import { deliverVeskSound, playTick } from "./audio.js";
+import { notify } from "./notify.js";
+import { applyClockStyleToView, applyFocusStyleToView, hideTimesUp, isFocusZenHidden, renderTimesUpSummary, switchFocusTab, toggleFocusZenHideAll, updateFocusBanner, updateFocusTime, updatePauseUI } from "./view.js";
 
 const FOCUS_MAX_SECS = 86400;
 const FOCUS_TICK_MS = 1000;
@@ -48,13 +52,12 @@ function _focusT(key, fallback, vars) {
   return typeof t === "function" ? t(key, fallback, vars) : fallback;
 }
 
-function _focusCall(name, ...args) {
-  const fn = globalThis[name];
-  if (typeof fn !== "function") return undefined;
+// The engine drives the views through these calls; a failing redraw must not stop the timer.
+function _focusCall(fn, ...args) {
   try {
     return fn(...args);
   } catch (err) {
-    console.error("[Vesk] " + name + " failed:", err);
+    console.error("[Vesk] " + fn.name + " failed:", err);
     return undefined;
   }
 }
@@ -127,8 +130,8 @@ export function stopFocusTimer() {
 }
 
 function _focusRefresh() {
-  _focusCall("updateFocusTime");
-  _focusCall("updatePauseUI");
+  _focusCall(updateFocusTime);
+  _focusCall(updatePauseUI);
 }
 
 function _focusSetLength(secs) {
@@ -152,24 +155,24 @@ export function startFocus(taskId, hours, mins, secs) {
     : _focusNum(hours) * 3600 + _focusNum(mins) * 60 + _focusNum(secs);
   const whole = Math.round(length);
   if (!Number.isFinite(length) || whole <= 0 || length > FOCUS_MAX_SECS) {
-    _focusCall("showToast", "warn", _focusT("focus_invalid_dur", "Invalid duration"), _focusT("focus_invalid_dur_msg", "Set at least 1 second."));
+    _focusCall(showToast, "warn", _focusT("focus_invalid_dur", "Invalid duration"), _focusT("focus_invalid_dur_msg", "Set at least 1 second."));
     return false;
   }
   const hasId = taskId !== undefined && taskId !== null && taskId !== "";
   const task = hasId && typeof findTask === "function" ? findTask(taskId) : null;
-  _focusCall("closeModal");
-  _focusCall("hideTimesUp");
+  _focusCall(closeModal);
+  _focusCall(hideTimesUp);
   focusEngine._currentFocusTask = task ? String(task.id) : null;
   _focusSetLength(whole);
   focusEngine.isPaused = false;
-  _focusCall("updateFocusTime");
-  _focusCall("setView", "focus");
-  _focusCall("switchFocusTab", "focus");
-  _focusCall("applyFocusStyleToView");
-  _focusCall("applyClockStyleToView");
+  _focusCall(updateFocusTime);
+  _focusCall(setView, "focus");
+  _focusCall(switchFocusTab, "focus");
+  _focusCall(applyFocusStyleToView);
+  _focusCall(applyClockStyleToView);
   // Any running session is replaced here, unrecorded and without a message.
   _focusStartInterval();
-  _focusCall("updatePauseUI");
+  _focusCall(updatePauseUI);
   return true;
 }
 
@@ -200,11 +203,11 @@ export function focusTick() {
     e.remainMs = 0;
     e.remainSecs = 0;
     _focusClearInterval();
-    _focusCall("updateFocusTime");
+    _focusCall(updateFocusTime);
     if (e._pomodoroMode) {
       _nextPomodoroPhase();
       _focusStartInterval();
-      _focusCall("updatePauseUI");
+      _focusCall(updatePauseUI);
     } else {
       sessionDone();
     }
@@ -214,8 +217,8 @@ export function focusTick() {
   if (shown === e.remainSecs) return;
   e.remainSecs = shown;
   const kind = typeof settings === "object" && settings ? settings.tickingSound : "off";
-  if (kind && kind !== "off") _focusCall("playTick", kind);
-  _focusCall("updateFocusTime");
+  if (kind && kind !== "off") _focusCall(playTick, kind);
+  _focusCall(updateFocusTime);
 }
 
 export function togglePause() {
@@ -236,11 +239,11 @@ export function togglePause() {
     e.isPaused = !e.isPaused;
     if (!e.isPaused) e.lastTickTime = _focusNow();
   }
-  _focusCall("updatePauseUI");
-  _focusCall("updateFocusBanner");
+  _focusCall(updatePauseUI);
+  _focusCall(updateFocusBanner);
 }
 
-function addFocusMinutes(mins) {
+export function addFocusMinutes(mins) {
   if (!isFocusTimerActive()) return;
   const m = mins === undefined ? 5 : Number(mins);
   if (!Number.isFinite(m) || m <= 0) return;
@@ -248,9 +251,9 @@ function addFocusMinutes(mins) {
   e.remainSecs += m * 60;
   e.totalSecs += m * 60;
   e.remainMs += m * 60000;
-  _focusCall("updateFocusTime");
+  _focusCall(updateFocusTime);
   const left = typeof fmtMins === "function" ? fmtMins(Math.ceil(e.remainSecs / 60)) : Math.ceil(e.remainSecs / 60) + "m";
-  _focusCall("showToast", "info", "+" + m + " min", _focusT("focus_resumed_msg", "{mins} remaining. Focus!", { mins: left }), 2000);
+  _focusCall(showToast, "info", "+" + m + " min", _focusT("focus_resumed_msg", "{mins} remaining. Focus!", { mins: left }), 2000);
 }
 
 export function endFocus() {
@@ -267,14 +270,14 @@ export function endFocus() {
       focusTaskLabel() + " — " + _focusT("focus_interrupted_msg", "{mins} of focus logged.", { mins: spent })
     );
   }
-  if (typeof isFocusZenHidden === "function" && isFocusZenHidden()) _focusCall("toggleFocusZenHideAll");
+  if (typeof isFocusZenHidden === "function" && isFocusZenHidden()) _focusCall(toggleFocusZenHideAll);
   e.isPaused = false;
   e.remainSecs = 0;
   e.remainMs = 0;
   e.totalSecs = 0;
-  _focusCall("updatePauseUI");
-  _focusCall("hideTimesUp");
-  _focusCall("setView", "main");
+  _focusCall(updatePauseUI);
+  _focusCall(hideTimesUp);
+  _focusCall(setView, "main");
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -311,10 +314,10 @@ function sessionDone() {
   _focusAppend(buildFocusRecord(task, minutes, e.totalSecs, _focusT("focus_free_task", "Free focus"), _focusNow()));
   const title = _focusT("focus_completed", "Session completed!");
   const length = typeof fmtDurationFromSecs === "function" ? fmtDurationFromSecs(e.totalSecs) : e.totalSecs + " s";
-  _focusCall("notify", "success", title, focusTaskLabel() + " — " + length);
-  _focusCall("deliverVeskSound", title);
-  _focusCall("updatePauseUI");
-  _focusCall("renderTimesUpSummary", task);
+  _focusCall(notify, "success", title, focusTaskLabel() + " — " + length);
+  _focusCall(deliverVeskSound, title);
+  _focusCall(updatePauseUI);
+  _focusCall(renderTimesUpSummary, task);
 }
 
 function _logPomodoroWorkSession() {
@@ -325,13 +328,35 @@ function _logPomodoroWorkSession() {
   if (task && typeof setCompleted === "function") {
     setCompleted(task, typeof today === "function" ? today() : _todayKey(), true);
     if (typeof save === "function") save();
-    _focusCall("scheduleRender", typeof renderToday === "function" && renderToday, typeof renderWeekGrid === "function" && renderWeekGrid);
+    _focusCall(scheduleRender, typeof renderToday === "function" && renderToday, typeof renderWeekGrid === "function" && renderWeekGrid);
   }
 }
 
 function focusCycleLabel(cycle) {
   const total = focusSetting("focusCycles");
   return _focusT("focus_pomodoro_cycle", "POMODORO {n}/4", { n: cycle }).replace(/\/4\b/, "/" + total);
+}
+
+/**
+ * What the focus view tells of the session: the pomodoro phase ("work", "short", "long"; "" for a
+ * plain timer), the cycle that phase belongs to out of `focusCycles`, and the linked task's name.
+ * A break follows the cycle just ended; the counter has already moved on (to 1 after a long one).
+ */
+export function focusSessionInfo() {
+  const e = focusEngine;
+  const total = focusSetting("focusCycles");
+  let phase = "";
+  let cycle = 0;
+  if (e._pomodoroMode && e._pomodoroPhase === "work") {
+    phase = "work";
+    cycle = e._pomodoroCycle;
+  } else if (e._pomodoroMode) {
+    const long = e._pomodoroCycle === 1;
+    phase = long ? "long" : "short";
+    cycle = long ? total : e._pomodoroCycle - 1;
+  }
+  const task = e._currentFocusTask && typeof findTask === "function" ? findTask(e._currentFocusTask) : null;
+  return { phase, cycle: Math.min(cycle, total), total, task: task ? String(task.name || "") : "" };
 }
 
 function _nextPomodoroPhase() {
@@ -344,19 +369,19 @@ function _nextPomodoroPhase() {
     if (long) e._pomodoroCycle = 1;
     e._pomodoroPhase = "break";
     _focusSetLength((long ? focusSetting("focusLongBreakMins") : focusSetting("focusBreakMins")) * 60);
-    if (long) _focusCall("notify", "pause", _focusT("focus_pause_long_notif", "Long break"), _focusT("focus_pause_long_rest", "15 min of rest."));
-    else _focusCall("notify", "pause", _focusT("focus_pause_short_notif", "Time for a break"), _focusT("focus_pause_short_rest", "5 min of rest."));
-    _focusCall("deliverVeskSound", sound);
+    if (long) _focusCall(notify, "pause", _focusT("focus_pause_long_notif", "Long break"), _focusT("focus_pause_long_rest", "15 min of rest."));
+    else _focusCall(notify, "pause", _focusT("focus_pause_short_notif", "Time for a break"), _focusT("focus_pause_short_rest", "5 min of rest."));
+    _focusCall(deliverVeskSound, sound);
     e.isPaused = !(settings && settings.focusAutoBreaks === true);
   } else {
     e._pomodoroPhase = "work";
     _focusSetLength(focusSetting("focusWorkMins") * 60);
-    _focusCall("notify", "focus", _focusT("focus_pomodoro_notif", "Back to focus"), focusCycleLabel(e._pomodoroCycle) + ".");
-    _focusCall("deliverVeskSound", sound);
+    _focusCall(notify, "focus", _focusT("focus_pomodoro_notif", "Back to focus"), focusCycleLabel(e._pomodoroCycle) + ".");
+    _focusCall(deliverVeskSound, sound);
     e.isPaused = !(settings && settings.focusAutoStart === true);
   }
-  _focusCall("updatePauseUI");
-  _focusCall("updateFocusTime");
+  _focusCall(updatePauseUI);
+  _focusCall(updateFocusTime);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -380,9 +405,9 @@ function _focusGoalNotice(goal) {
   const name = '"' + String(goal.name || "") + '"';
   setTimeout(() => {
     if (prog >= 100) {
-      _focusCall("notify", "goal", _focusT("focus_goal_done", "Goal completed!"), name + " — " + _focusT("focus_goal_done_msg", "100% complete."));
+      _focusCall(notify, "goal", _focusT("focus_goal_done", "Goal completed!"), name + " — " + _focusT("focus_goal_done_msg", "100% complete."));
     } else {
-      _focusCall("showToast", "goal", _focusT("focus_goal_almost", "Goal almost done!"), name + " — " + _focusT("focus_goal_almost_msg", "{pct}% complete.", { pct: Math.round(prog) }));
+      _focusCall(showToast, "goal", _focusT("focus_goal_almost", "Goal almost done!"), name + " — " + _focusT("focus_goal_almost_msg", "{pct}% complete.", { pct: Math.round(prog) }));
     }
   }, _FOCUS_GOAL_NOTICE_MS);
 }
@@ -392,26 +417,26 @@ export function confirmTaskComplete(markDone) {
   const renders = [typeof renderToday === "function" && renderToday, typeof renderWeekGrid === "function" && renderWeekGrid];
   if (task && markDone) {
     if (typeof setCompleted === "function") setCompleted(task, typeof today === "function" ? today() : _todayKey(), true);
-    _focusCall("scheduleRender", ...renders);
+    _focusCall(scheduleRender, ...renders);
     const goals = typeof S === "object" && S && Array.isArray(S.goals) ? S.goals : [];
     const goal = task.goalId ? goals.find((g) => g && String(g.id) === String(task.goalId)) : null;
     if (goal) _focusGoalNotice(goal);
   } else if (task) {
-    _focusCall("scheduleRender", ...renders);
+    _focusCall(scheduleRender, ...renders);
   }
   dismissTimesUp();
 }
 
 export function dismissTimesUp() {
   const e = focusEngine;
-  _focusCall("hideTimesUp");
+  _focusCall(hideTimesUp);
   e.remainSecs = 0;
   e.remainMs = 0;
   e.totalSecs = 0;
   e.isPaused = false;
   e._currentFocusTask = null;
-  _focusCall("updatePauseUI");
-  _focusCall("setView", "main");
+  _focusCall(updatePauseUI);
+  _focusCall(setView, "main");
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -2,7 +2,7 @@
 // engine starts it. `openFocusPicker` is the entry point of the F key and the start buttons.
 
 import { rebuildCustomSelect } from "../controls/customselect.js";
-import { t } from "../core/i18n.js";
+import { t, tPlural } from "../core/i18n.js";
 import { S, settings } from "../core/state.js";
 import { $, closeModal, handleOverlayClick } from "../core/ui.js";
 import { escAttr, escHtml, fmtDurationFromSecs, fmtMins, today } from "../core/utils.js";
@@ -150,7 +150,7 @@ function syncFocusPicker() {
     };
     set("picker-pomo-work", String(work));
     set("picker-pomo-rest", String(rest));
-    set("picker-pomo-cycles", _fpT("picker_cycles_detail", "{count} cycles", { count: _pickerSetting("focusCycles") }));
+    set("picker-pomo-cycles", tPlural("picker_cycles_detail", _pickerSetting("focusCycles"), "{count} cycles", { count: _pickerSetting("focusCycles") }));
     set("picker-pomo-long", _fpT("picker_long_rest_detail", "Long break · {mins} min", { mins: _pickerSetting("focusLongBreakMins") }));
     if (start) start.disabled = false;
     return;

@@ -3,13 +3,13 @@
 // display styles and size of the digits. Every write to the page happens only when the text changes.
 
 import { rescheduleClockTick } from "../core/app.js";
-import { getLocale, t } from "../core/i18n.js";
+import { getLocale, getLocaleTag, t } from "../core/i18n.js";
 import { _persistSettings, settings } from "../core/state.js";
 import { $, setView, showToast } from "../core/ui.js";
 import { escAttr, escHtml, fmtDurationFromSecs } from "../core/utils.js";
 import { saveSettings } from "../settings/settings-view.js";
 import { CATEGORY_COLORS, getCategoryLabel } from "../tasks/categories.js";
-import { confirmTaskComplete, dismissTimesUp, endFocus, focusEngine, focusEstimateNote, focusTaskLabel, isFocusTimerActive, togglePause } from "./engine.js";
+import { confirmTaskComplete, dismissTimesUp, endFocus, focusEngine, focusEstimateNote, focusSessionInfo, focusTaskLabel, isFocusTimerActive, togglePause } from "./engine.js";
 
 const FOCUS_STYLES = ["minimal", "ring", "zen", "mono"];
 
@@ -75,7 +75,7 @@ function _engine() {
 
 let _lastProgress = "";
 
-function updateFocusTime() {
+export function updateFocusTime() {
   const e = _engine();
   const showSeconds = !(typeof settings === "object" && settings && settings.showSeconds === false);
   _setText(_fvEl("focus-time"), formatFocusRemaining(e.remainSecs, showSeconds));
@@ -98,7 +98,7 @@ function _publishFocusLayout(e) {
   }
 }
 
-function updatePauseUI() {
+export function updatePauseUI() {
   const e = _engine();
   const btn = _fvEl("pause-btn");
   const present = typeof isFocusTimerActive === "function" ? isFocusTimerActive() : false;
@@ -121,7 +121,43 @@ function updatePauseUI() {
   const date = _fvEl("focus-clock-date");
   const showDate = !(typeof settings === "object" && settings && settings.clockShowDate === false);
   if (date) date.classList.toggle("hidden", !showDate);
+  updateFocusSessionInfo();
   updateFocusBanner();
+}
+
+const _PHASE_TEXTS = {
+  work: ["focus_pomodoro_work", "Focus"],
+  short: ["focus_pomodoro_break", "Short break"],
+  long: ["focus_pomodoro_long_break", "Long break"],
+};
+
+/** The phase, the cycle and the task above and below the digits, each unless the settings hide it. */
+export function updateFocusSessionInfo() {
+  const info = typeof focusSessionInfo === "function" && typeof isFocusTimerActive === "function" && isFocusTimerActive()
+    ? focusSessionInfo() : { phase: "", cycle: 0, total: 0, task: "" };
+  const s = typeof settings === "object" && settings ? settings : {};
+  const phaseEl = _fvEl("focus-phase");
+  const cycleEl = _fvEl("focus-cycle");
+  const taskEl = _fvEl("focus-task-name");
+  const pane = _fvEl("focus-timer-pane");
+  if (pane) {
+    pane.dataset.phase = info.phase || "timer";
+  }
+  const phaseText = info.phase ? _fvT(_PHASE_TEXTS[info.phase][0], _PHASE_TEXTS[info.phase][1]) : "";
+  if (phaseEl) {
+    _setText(phaseEl, phaseText);
+    phaseEl.classList.toggle("hidden", !phaseText || s.focusShowPhase === false);
+  }
+  if (cycleEl) {
+    _setText(cycleEl, info.phase ? _fvT("focus_session_n", "Cycle {n}/{total}", { n: info.cycle, total: info.total }) : "");
+    cycleEl.classList.toggle("hidden", !info.phase || s.focusShowCount === false);
+  }
+  if (taskEl) {
+    _setText(taskEl, info.task);
+    taskEl.classList.toggle("hidden", !info.task || s.focusShowTask === false);
+  }
+  const line = _fvEl("focus-session-info");
+  if (line) line.classList.toggle("hidden", !(phaseEl && !phaseEl.classList.contains("hidden")) && !(cycleEl && !cycleEl.classList.contains("hidden")));
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -151,7 +187,7 @@ export function updateFocusBanner() {
 // ---------------------------------------------------------------------------------------------
 // Tabs, hide-all mode, entering and leaving
 
-function switchFocusTab(tab) {
+export function switchFocusTab(tab) {
   activeFocusTab = tab === "clock" ? "clock" : "focus";
   const clock = activeFocusTab === "clock";
   const timerPane = _fvEl("focus-timer-pane");
@@ -180,7 +216,7 @@ export function isFocusZenHidden() {
   return focusZenHidden;
 }
 
-function toggleFocusZenHideAll() {
+export function toggleFocusZenHideAll() {
   focusZenHidden = !focusZenHidden;
   const view = _fvEl("view-focus");
   if (view) view.classList.toggle("zen-hidden", focusZenHidden);
@@ -246,14 +282,14 @@ function _replaceStyleClass(el, style) {
   el.classList.add("style-" + style);
 }
 
-function applyFocusStyleToView(style) {
+export function applyFocusStyleToView(style) {
   const id = _styleId(style === undefined ? typeof settings === "object" && settings && settings.focusStyle : style);
   _replaceStyleClass(_fvEl("focus-timer-pane"), id);
   const clockPane = _fvEl("focus-clock-pane");
   if (clockPane) clockPane.dataset.focusStyle = id;
 }
 
-function applyClockStyleToView(style) {
+export function applyClockStyleToView(style) {
   const id = _styleId(style === undefined ? typeof settings === "object" && settings && settings.clockStyle : style);
   _replaceStyleClass(_fvEl("focus-clock-pane"), id);
 }
@@ -268,13 +304,13 @@ export function applyFocusClockScale() {
   document.documentElement.style.setProperty("--focus-clock-scale", String(_clockScale(v)));
 }
 
-function onFocusClockScaleInput(value) {
+export function onFocusClockScaleInput(value) {
   const label = _fvEl("setting-focusClockScale-label") || _fvEl("focus-clock-scale-label");
   if (label) label.textContent = value + "%";
   document.documentElement.style.setProperty("--focus-clock-scale", String(_clockScale(value)));
 }
 
-function onFocusClockScaleChange(value) {
+export function onFocusClockScaleChange(value) {
   const n = parseInt(value, 10);
   settings.focusClockScale = Number.isFinite(n) ? n : 100;
   applyFocusClockScale();
@@ -308,6 +344,7 @@ function _catalogLocale() {
 }
 
 function _pageLocale() {
+  if (typeof getLocaleTag === "function") return getLocaleTag();
   const tag = _catalogLocale();
   if (tag) return tag;
   const lang = typeof getLocale === "function" ? getLocale() : "en";
@@ -336,7 +373,7 @@ export function tickClock() {
   tickFullscreenClock();
 }
 
-function tickFullscreenClock() {
+export function tickFullscreenClock() {
   const pane = _fvEl("focus-clock-pane");
   if (!pane || pane.classList.contains("hidden") || !_focusViewShown()) return;
   const s = typeof settings === "object" && settings ? settings : {};
@@ -373,7 +410,7 @@ export function updateDateLabel() {
 // ---------------------------------------------------------------------------------------------
 // Times-up overlay
 
-function renderTimesUpSummary(task) {
+export function renderTimesUpSummary(task) {
   const overlay = _fvEl("timesup-overlay");
   if (!overlay) return;
   const e = _engine();
@@ -416,7 +453,7 @@ function renderTimesUpSummary(task) {
   }
 }
 
-function hideTimesUp() {
+export function hideTimesUp() {
   const overlay = _fvEl("timesup-overlay");
   if (!overlay) return;
   overlay.classList.add("hidden");
@@ -472,6 +509,15 @@ function _onFocusViewKey(e) {
     e.preventDefault();
     if (focusZenHidden) toggleFocusZenHideAll();
     else exitFocusView();
+    return;
+  }
+  // Space pauses and resumes, as the menu's hint says; on a focused button it presses that button.
+  if ((e.key === " " || e.code === "Space") && !e.ctrlKey && !e.altKey && !e.metaKey && !e.shiftKey
+    && !_isTextField(e.target) && !(e.target && e.target.closest && e.target.closest("button"))) {
+    if (activeFocusTab !== "clock" && typeof isFocusTimerActive === "function" && isFocusTimerActive() && typeof togglePause === "function") {
+      e.preventDefault();
+      togglePause();
+    }
     return;
   }
   if ((e.key === "z" || e.key === "Z") && !e.ctrlKey && !e.altKey && !e.metaKey && !_isTextField(e.target)) {

@@ -2,7 +2,7 @@
 // goal and its linked tasks when drawn, and the milestones and task-list tabs where both can be
 // ticked. It closes itself when its goal disappears.
 
-import { t } from "../core/i18n.js";
+import { t, tPlural } from "../core/i18n.js";
 import { escAttr, escHtml, today } from "../core/utils.js";
 import { getTaskRecurLabel, isCompleted } from "../tasks/tasks.js";
 import { GOAL_DEFAULT_COLOR, _gmStr, findGoal, goalDesc, goalName, goalStatsModel, goalSubGoals, goalTaskCompletionCount, goalTaskMinutes } from "./goals-model.js";
@@ -115,7 +115,8 @@ function _gsTasksTab(tasks) {
     const pills = [recur];
     if (typeof task.scheduledTime === "string" && task.scheduledTime) pills.push(task.scheduledTime);
     pills.push(goalTaskMinutes(task) + " min");
-    pills.push(_gsText("goal_stats_total_completions", "{n} historical completions", { n: goalTaskCompletionCount(task) }));
+    const completions = goalTaskCompletionCount(task);
+    pills.push(tPlural("goal_stats_total_completions", completions, "{n} historical completions", { n: completions }));
     html +=
       '<li class="gw-task' +
       (done ? " done" : "") +
@@ -181,13 +182,13 @@ function renderGoalStats(goalId) {
     _gsText("goal_stats_milestones_kpi", "Milestones Progress"),
     p.prog + "%",
     p.prog,
-    _gsSub(p.subTotal ? _gsText("goal_stats_milestones_sub", "{done} of {total} milestones completed", { done: p.subDone, total: p.subTotal }) : _gsText("goal_stats_no_milestones_desc", "No milestones defined")),
+    _gsSub(p.subTotal ? tPlural("goal_stats_milestones_sub", p.subDone, "{done} of {total} milestones completed", { done: p.subDone, total: p.subTotal }) : _gsText("goal_stats_no_milestones_desc", "No milestones defined")),
   );
   html += _gsCard(
     _gsText("goal_stats_tasks_kpi", "Linked Tasks"),
     String(p.taskCount),
     p.taskPct,
-    _gsSub(p.taskCount ? _gsText("goal_stats_tasks_today_sub", "{done} of {total} completed today", { done: p.tasksDoneToday, total: p.taskCount }) : _gsText("goal_stats_no_linked_tasks", "No tasks linked to this goal.")),
+    _gsSub(p.taskCount ? tPlural("goal_stats_tasks_today_sub", p.tasksDoneToday, "{done} of {total} completed today", { done: p.tasksDoneToday, total: p.taskCount }) : _gsText("goal_stats_no_linked_tasks", "No tasks linked to this goal.")),
   );
   html += _gsCard(
     _gsText("goal_stats_time_kpi", "Estimated Time & Focus"),
@@ -200,7 +201,7 @@ function renderGoalStats(goalId) {
     _gsText("goal_stats_deadline_kpi", "Deadline & Pace"),
     m.deadlineStatus ? m.deadlineStatus.label : "—",
     null,
-    _gsSub(m.activeDays ? _gsText("goal_stats_active_days_count", "{n} active days per week", { n: m.activeDays }) : _gsText("goal_stats_active_days_none", "No active days scheduled")) +
+    _gsSub(m.activeDays ? tPlural("goal_stats_active_days_count", m.activeDays, "{n} active days per week", { n: m.activeDays }) : _gsText("goal_stats_active_days_none", "No active days scheduled")) +
       _gsSub(m.deadline || _gsText("goal_stats_no_deadline", "No deadline set")),
     m.deadlineStatus ? "dl-" + m.deadlineStatus.cls : "",
   );

@@ -2,7 +2,7 @@
 // old file or an import with any shape), progress, deadline state, linked tasks, filtering and
 // the figures of the statistics dialog. Nothing here touches the document or writes the model.
 
-import { getLocaleTag, t } from "../core/i18n.js";
+import { getLocaleTag, t, tPlural } from "../core/i18n.js";
 import { S } from "../core/state.js";
 import { today } from "../core/utils.js";
 import { CATEGORY_COLORS, getCategoryLabel } from "../tasks/categories.js";
@@ -204,7 +204,7 @@ export function getDeadlineStatus(deadline, now) {
   const n = now instanceof Date ? now : new Date();
   const base = _gmMidnight(n.getFullYear(), n.getMonth() + 1, n.getDate());
   const days = Math.round((due.getTime() - base.getTime()) / _GM_DAY_MS);
-  if (days < 0) return { label: _gmText("goal_deadline_overdue", "{n}d overdue", { n: -days }), cls: "overdue", days };
+  if (days < 0) return { label: tPlural("goal_deadline_overdue", -days, "{n}d overdue", { n: -days }), cls: "overdue", days };
   if (days === 0) return { label: _gmText("goal_deadline_due_today", "Ends today"), cls: "due-today", days };
   if (days === 1) return { label: _gmText("goal_deadline_tomorrow", "Tomorrow"), cls: "due-soon", days };
   if (days <= 7) return { label: _gmText("goal_deadline_days_left", "{n} days left", { n: days }), cls: "due-soon", days };

@@ -4,7 +4,7 @@
 
 import { rebuildAllCustomSelects } from "../controls/customselect.js";
 import { _callGuarded } from "../core/bootstrap.js";
-import { t } from "../core/i18n.js";
+import { t, tPlural } from "../core/i18n.js";
 import { openTasks, setView } from "../core/ui.js";
 import { escAttr, escHtml, fmtMins, today } from "../core/utils.js";
 import { CATEGORY_COLORS, getAllCategories, getCategoryLabel, refreshCategorySelects } from "../tasks/categories.js";
@@ -17,6 +17,11 @@ import { _pendingGoalImage, addExpandedSubGoal, addGoal, clearGoalImage, deleteG
 let _goalFilter = "all";
 let _goalSearchQuery = "";
 export let _expandedGoalId = null;
+
+/** Closes the workspace of the goal `goalId` if it is the one open (the goal is gone). */
+export function forgetExpandedGoal(goalId) {
+  if (_expandedGoalId !== null && String(_expandedGoalId) === String(goalId)) _expandedGoalId = null;
+}
 
 const GOAL_FORM_FOCUS_DELAY_MS = 80;
 
@@ -226,7 +231,7 @@ function _gvCard(goal, index) {
     "</span>" +
     (desc ? '<span class="gc-desc">' + escHtml(desc) + "</span>" : "") +
     '<span class="gc-meta">' +
-    escHtml(_gvText("goal_milestones_count", "{done} of {total} milestones completed", { done: p.subDone, total: p.subTotal })) +
+    escHtml(tPlural("goal_milestones_count", p.subDone, "{done} of {total} milestones completed", { done: p.subDone, total: p.subTotal })) +
     " · " +
     p.taskCount +
     " " +
@@ -371,7 +376,7 @@ function _gvLinkedTasks(tasks) {
     const done = isCompleted(task, day);
     const recur = (typeof getTaskRecurLabel === "function" && getTaskRecurLabel(task)) || _gvText("recur_once", "Once");
     const mins = Number(task.mins);
-    const meta = [_gvText("goal_task_completion_times", "{n} completions", { n: goalTaskCompletionCount(task) }), recur];
+    const meta = [tPlural("goal_task_completion_times", goalTaskCompletionCount(task), "{n} completions", { n: goalTaskCompletionCount(task) }), recur];
     if (Number.isFinite(mins) && mins > 0) meta.push(fmtMins(mins));
     const lines = goalTaskCompletionLines(task);
     const label = done ? _gvText("goal_stats_task_done_today", "Completed today") : _gvText("goal_stats_task_mark_today", "Mark completed today");
@@ -472,7 +477,7 @@ function _gvWorkspace(goal) {
     "%</span>" +
     _gvPctBar("pbar", p.prog, _gvText("goals_progress_label", "Progress")) +
     '<span class="gw-sub">' +
-    escHtml(_gvText("goal_milestones_count", "{done} of {total} milestones completed", { done: p.subDone, total: p.subTotal })) +
+    escHtml(tPlural("goal_milestones_count", p.subDone, "{done} of {total} milestones completed", { done: p.subDone, total: p.subTotal })) +
     '</span></div><div class="gw-card"><label class="gw-label" for="goal-ws-deadline">' +
     escHtml(_gvText("goal_set_deadline", "Set deadline")) +
     '</label><input type="date" id="goal-ws-deadline" class="field-date" data-fk="deadline" value="' +

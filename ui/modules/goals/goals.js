@@ -16,7 +16,7 @@ import { renderToday } from "../tasks/today.js";
 import { renderWeekGrid } from "../tasks/week-grid.js";
 import { _activeStatsGoalId, closeGoalStatsModal, updateGoalStatsIfOpen } from "./goal-stats.js";
 import { GOAL_IMAGE_MAX_BYTES, findGoal, goalList, goalName, goalSubGoals, isAllowedGoalImage, isGoalCompleted } from "./goals-model.js";
-import { _expandedGoalId, expandGoal, renderGoalImagePreview, renderGoals, toggleGoalCreateForm } from "./goals-view.js";
+import { expandGoal, forgetExpandedGoal, renderGoalImagePreview, renderGoals, toggleGoalCreateForm } from "./goals-view.js";
 
 const _GA_NAME_FLASH_MS = 900;
 
@@ -109,8 +109,7 @@ export function addGoal() {
   if (deadlineEl) deadlineEl.value = "";
   clearGoalImage();
   if (typeof toggleGoalCreateForm === "function") toggleGoalCreateForm(false);
-  if (typeof expandGoal === "function") expandGoal(goal.id);
-  else _expandedGoalId = goal.id;
+  expandGoal(goal.id);
   _gaRedraw();
   _gaRefreshTaskForm();
   _gaToast("goal", _gaText("goal_created", "Goal created"), name);
@@ -127,7 +126,7 @@ function _gaRemoveGoal(goal) {
       delete task.goalId;
     }
   }
-  if (_expandedGoalId !== null && String(_expandedGoalId) === gid) _expandedGoalId = null;
+  forgetExpandedGoal(gid);
   save();
   _gaRedraw();
   if (_activeStatsGoalId !== null && String(_activeStatsGoalId) === gid && typeof closeGoalStatsModal === "function") closeGoalStatsModal();

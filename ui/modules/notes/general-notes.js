@@ -3,7 +3,7 @@
 // host. The editor surface, the sanitiser and the autosave are the day notes' own.
 
 import { _hasVeskHost } from "../core/bootstrap.js";
-import { getLocaleTag, t } from "../core/i18n.js";
+import { getLocaleTag, t, tPlural } from "../core/i18n.js";
 import { S, save } from "../core/state.js";
 import { dismissToast, setView, showConfirm, showToast } from "../core/ui.js";
 import { escAttr, escHtml, patchKeyedChildren } from "../core/utils.js";
@@ -97,7 +97,7 @@ function _gnViewHtml() {
     + '<aside class="gn-sidebar">'
     + '<div class="gn-side-head"><h2 class="gn-side-title">O seu caderno</h2><span class="gn-total" id="general-notes-total"></span></div>'
     + '<div class="gn-search">' + _gnIcon('search')
-    + '<input type="search" id="general-notes-search" maxlength="200" autocomplete="off" placeholder="Pesquisar nas notas…" aria-label="Pesquisar notas"></div>'
+    + '<input type="search" id="general-notes-search" maxlength="200" autocomplete="off" placeholder="' + escAttr(_gnT('general_notes_search_placeholder', 'Search notes…')) + '" aria-label="Pesquisar notas"></div>'
     + '<div class="gn-list" id="general-notes-list"></div>'
     + '</aside>'
     + '<section class="gn-workspace hidden" id="general-note-workspace">'
@@ -183,6 +183,8 @@ function buildGeneralNotesView() {
 function _gnOnLanguage() {
   const title = _gnEl('general-notes-title');
   if (title) title.textContent = _gnT('nav_notes', 'Notes');
+  const search = _gnEl('general-notes-search');
+  if (search) search.placeholder = _gnT('general_notes_search_placeholder', 'Search notes…');
   renderGeneralNotes();
   _gnPinLabel();
   _gnStatus(_gnCopy('Guardado automaticamente'));
@@ -228,7 +230,7 @@ function _gnFlush() {
   if (typeof flushNoteSave === 'function') flushNoteSave();
 }
 
-function createGeneralNote() {
+export function createGeneralNote() {
   buildGeneralNotesView();
   _gnFlush();
   const note = { id: newGeneralNoteId(), title: '', html: '', pinned: false, updatedAt: Date.now() };
@@ -285,7 +287,7 @@ export function saveGeneralNote() {
   _gnStatus(ok ? _gnCopy('Guardado automaticamente') : _gnT('storage_save_error', 'Unable to save'));
 }
 
-function pinGeneralNote() {
+export function pinGeneralNote() {
   const note = generalNoteRecord();
   if (!note) return;
   note.pinned = note.pinned !== true;
@@ -296,7 +298,7 @@ function pinGeneralNote() {
   else _gnToastSaved(ok, 'general_note_unpinned', 'Note unpinned');
 }
 
-function duplicateGeneralNote() {
+export function duplicateGeneralNote() {
   _gnFlush();
   const source = generalNoteRecord();
   if (!source) return;
@@ -313,7 +315,7 @@ function duplicateGeneralNote() {
   _gnToastSaved(ok, 'general_note_duplicated', 'Note duplicated');
 }
 
-function deleteGeneralNote() {
+export function deleteGeneralNote() {
   _gnFlush();
   const note = generalNoteRecord();
   if (!note || typeof showConfirm !== 'function') return;
@@ -387,7 +389,7 @@ function renderGeneralNotes() {
     else list.innerHTML = rows.map((r) => r.html).join('');
   }
   const total = _gnEl('general-notes-total');
-  if (total) total.textContent = notes.length + _gnCopy(' notas');
+  if (total) total.textContent = tPlural('general_notes_count', notes.length, '{n} notes', { n: notes.length });
 }
 
 // --- Export -------------------------------------------------------------------------------------

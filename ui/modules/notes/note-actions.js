@@ -27,6 +27,34 @@ function _selectionIn(editor) {
   return editor.contains(range.commonAncestorContainer) ? range : null;
 }
 
+const _LINE_BLOCKS = /^(P|DIV|H[1-6]|LI|UL|OL|BLOCKQUOTE|PRE|TR|TABLE|HR)$/;
+
+/** The selected text with one line per paragraph, block or line break (`Range.toString` has none). */
+function noteRangeText(range) {
+  if (!range) return '';
+  let out = '';
+  const breakLine = () => {
+    if (out && !out.endsWith('\n')) out += '\n';
+  };
+  const walk = (node) => {
+    for (let child = node.firstChild; child; child = child.nextSibling) {
+      if (child.nodeType === 3) out += child.data;
+      else if (child.nodeType !== 1) continue;
+      else if (child.tagName === 'BR') out += '\n';
+      else if (_LINE_BLOCKS.test(child.tagName)) {
+        breakLine();
+        walk(child);
+        breakLine();
+      } else if (child.tagName === 'TD' || child.tagName === 'TH') {
+        if (out && !out.endsWith('\n')) out += '\t';
+        walk(child);
+      } else walk(child);
+    }
+  };
+  walk(range.cloneContents());
+  return out.replace(/\n+$/, '').replace(/^\n+/, '');
+}
+
 function _closestIn(editor, node, selector) {
   const el = node && (node.nodeType === 1 ? node : node.parentElement);
   const hit = el && el.closest ? el.closest(selector) : null;
@@ -56,7 +84,7 @@ export function insertNoteChecklist() {
     _afterTool(editor);
     return;
   }
-  const text = range ? range.toString() : '';
+  const text = noteRangeText(range);
   const lines = text.split(/\r?\n/).filter((line) => line.trim());
   const items = lines.length ? lines.map((line) => noteChecklistItemHtml(escHtml(line), false)) : [noteChecklistItemHtml('&nbsp;', false)];
   insertNoteHtml(editor, '<ul class="note-checklist">' + items.join('') + '</ul>');
@@ -67,7 +95,7 @@ export function insertNoteCode() {
   const editor = _toolEditor();
   if (!editor) return;
   const range = _selectionIn(editor);
-  const text = range ? range.toString() : '';
+  const text = noteRangeText(range);
   if (/\r|\n/.test(text)) insertNoteHtml(editor, '<pre><code>' + escHtml(text) + '</code></pre>' + _EMPTY_P);
   else if (text) insertNoteHtml(editor, '<code>' + escHtml(text) + '</code>&nbsp;');
   else insertNoteHtml(editor, '<code>' + escHtml(_nText('tb_code', 'Code')) + '</code>&nbsp;');
@@ -193,7 +221,8 @@ function _openNoteDialog(titleText, hintText, buildBody, onSubmit) {
     }
   });
   document.body.appendChild(overlay);
-  const first = form.querySelector('.note-dialog-body input, .note-dialog-body button');
+  // A field first: a picker cell focused at once would mark itself and answer Enter with its own size.
+  const first = form.querySelector('.note-dialog-body input') || form.querySelector('.note-dialog-body button');
   if (first) first.focus();
   return api;
 }
@@ -293,6 +322,16 @@ export function openNoteTableDialog() {
     nums.className = 'note-dialog-row';
     nums.append(rows.label, cols.label);
     body.append(picker, label, nums);
+    // The picker and its label show the fields' size until the pointer or the focus picks another.
+    const fromFields = () => {
+      const r = Number(rows.input.value);
+      const c = Number(cols.input.value);
+      if (Number.isInteger(r) && Number.isInteger(c) && r >= 1 && c >= 1) mark(r, c);
+    };
+    rows.input.addEventListener('input', fromFields);
+    cols.input.addEventListener('input', fromFields);
+    picker.addEventListener('mouseleave', fromFields);
+    fromFields();
   }, (api) => {
     const r = Number(rows.input.value);
     const c = Number(cols.input.value);

@@ -3,8 +3,8 @@
 // rotate, flip, size, description, alignment).
 
 import { showToast } from "../core/ui.js";
-import { escAttr } from "../core/utils.js";
-import { _noteEditorHidden, _noteEditorOf, getActiveNoteEditor, insertNoteHtml, rememberNoteSelection, replaceNoteNode, restoreNoteSelection, setLastNoteEditor } from "./note-ui.js";
+import { escAttr, escHtml } from "../core/utils.js";
+import { _noteEditorHidden, _noteEditorOf, getActiveNoteEditor, insertNoteHtml, rememberNoteSelection, replaceNoteNode, restoreNoteSelection, selectNoteNode, setLastNoteEditor } from "./note-ui.js";
 import { _nText, flushNoteSave, sanitizeNoteHtml, saveSelectedNote } from "./notes.js";
 
 const NOTE_IMAGE_TYPES = ['image/png', 'image/jpeg', 'image/webp', 'image/gif'];
@@ -150,7 +150,7 @@ function _closeImageEditor() {
 }
 
 /** Opens the crop, size and alignment dialog for an image inside an editor. */
-function openNoteImageEditor(image) {
+export function openNoteImageEditor(image) {
   if (!image || !image.isConnected) return;
   const editor = _noteEditorOf(image);
   if (!editor) return;
@@ -371,8 +371,210 @@ function openNoteImageEditor(image) {
   q('[data-f="width"]').focus();
 }
 
+// --- Image bar (general notes editor) ---------------------------------------------------------------
+
+// "Text on right" floats the image left, "Text on left" floats it right.
+const _IMG_LAYOUTS = {
+  right: { float: 'left', margin: '8px 24px 16px 0', maxWidth: '60%', side: true },
+  center: { float: 'none', margin: '16px auto', maxWidth: '100%', side: false },
+  left: { float: 'right', margin: '8px 0 16px 24px', maxWidth: '60%', side: true },
+};
+
+/** The style changes of a layout button for an image whose width style is `width`. */
+function noteImageLayoutStyle(layout, width) {
+  const spec = _IMG_LAYOUTS[layout];
+  if (!spec) return null;
+  const out = { float: spec.float, display: 'block', margin: spec.margin, maxWidth: spec.maxWidth };
+  if (spec.side && (!width || width === '100%')) out.width = '40%';
+  return out;
+}
+
+/** Which layout button an image's float matches. */
+function noteImageLayoutOf(float) {
+  if (float === 'left') return 'right';
+  if (float === 'right') return 'left';
+  return 'center';
+}
+
+/** The width slider's start: the width style when in percent, else the shown width against the editor's, 15 to 100 by 5. */
+function noteImageWidthPercent(widthStyle, shownWidth, editorWidth) {
+  const m = /^\s*(\d+(?:\.\d+)?)%\s*$/.exec(String(widthStyle || ''));
+  let pct = m ? Number(m[1]) : (editorWidth > 0 && shownWidth > 0 ? (shownWidth / editorWidth) * 100 : 100);
+  pct = Math.round(pct / 5) * 5;
+  return Math.min(100, Math.max(15, pct));
+}
+
+let _imgBar = null; // { el, editor, img, watch }
+const _IMG_MARK = 'data-note-selected'; // a temporary mark: the sanitiser drops data attributes on save
+
+function _imgBarButton(action, key, english, extraClass) {
+  return '<button type="button" class="note-image-bar-btn' + (extraClass ? ' ' + extraClass : '') + '" data-img-act="' + action + '">'
+    + escHtml(_nText(key, english)) + '</button>';
+}
+
+function _imgBarHtml() {
+  return '<span class="note-image-bar-label">' + escHtml(_nText('common_image', 'Image')) + '</span>'
+    + '<span class="note-image-bar-group">'
+    + _imgBarButton('right', 'note_img_text_right', 'Text on right')
+    + _imgBarButton('center', 'note_img_center', 'Center image')
+    + _imgBarButton('left', 'note_img_text_left', 'Text on left')
+    + '</span>'
+    + '<label class="note-image-bar-width"><span>' + escHtml(_nText('note_img_width', 'Width')) + '</span>'
+    + '<input type="range" min="15" max="100" step="5" value="100"><output>100%</output></label>'
+    + '<span class="note-image-bar-group">'
+    + _imgBarButton('edit', 'note_img_crop_edit', 'Crop and edit')
+    + _imgBarButton('below', 'note_img_write_below', 'Write below')
+    + _imgBarButton('remove', 'image_remove', 'Remove image', 'danger')
+    + _imgBarButton('done', 'note_img_done', 'Done', 'primary')
+    + '</span>';
+}
+
+function _imgBarSync() {
+  const bar = _imgBar;
+  if (!bar) return;
+  const layout = noteImageLayoutOf(bar.img.style.float);
+  for (const b of bar.el.querySelectorAll('[data-img-act="right"], [data-img-act="center"], [data-img-act="left"]')) {
+    b.setAttribute('aria-pressed', b.getAttribute('data-img-act') === layout ? 'true' : 'false');
+  }
+  const slider = bar.el.querySelector('input[type="range"]');
+  const pct = noteImageWidthPercent(bar.img.style.width, bar.img.getBoundingClientRect().width, bar.editor.clientWidth);
+  slider.value = String(pct);
+  bar.el.querySelector('output').textContent = pct + '%';
+}
+
+/** Hides the image bar and drops the selection mark. */
+function hideNoteImageBar() {
+  const bar = _imgBar;
+  _imgBar = null;
+  if (!bar) return;
+  bar.watch.disconnect();
+  if (bar.img.isConnected) bar.img.removeAttribute(_IMG_MARK);
+  bar.el.remove();
+}
+
+/** Selects `img` in the general notes editor and shows the image bar above the editor. */
+function showNoteImageBar(img) {
+  const editor = _noteEditorOf(img);
+  if (!editor || editor.id !== 'general-note-editor') return;
+  if (_imgBar && _imgBar.img === img) return;
+  hideNoteImageBar();
+  const el = document.createElement('div');
+  el.className = 'note-image-bar';
+  el.setAttribute('role', 'toolbar');
+  el.setAttribute('aria-label', _nText('common_image', 'Image'));
+  el.innerHTML = _imgBarHtml();
+  editor.parentNode.insertBefore(el, editor);
+  // The image leaving the document (undo, a note switch, a deletion) takes the bar with it.
+  const watch = new MutationObserver(() => {
+    if (_imgBar && !_imgBar.img.isConnected) hideNoteImageBar();
+  });
+  watch.observe(editor, { childList: true, subtree: true });
+  _imgBar = { el, editor, img, watch };
+  img.setAttribute(_IMG_MARK, '');
+  selectNoteNode(editor, img);
+  rememberNoteSelection(editor);
+  _imgBarSync();
+  el.addEventListener('mousedown', (e) => {
+    if (!e.target.closest('input')) e.preventDefault(); // keep the editor's selection
+  });
+  el.addEventListener('click', (e) => {
+    const btn = e.target.closest('[data-img-act]');
+    if (btn) _imgBarAction(btn.getAttribute('data-img-act'));
+  });
+  const slider = el.querySelector('input[type="range"]');
+  slider.addEventListener('input', () => {
+    el.querySelector('output').textContent = slider.value + '%';
+  });
+  slider.addEventListener('change', () => _imgBarChange({ width: slider.value + '%', height: 'auto', maxWidth: '100%' }, true));
+  el.addEventListener('keydown', (e) => {
+    if (e.key === 'Escape') {
+      e.preventDefault();
+      e.stopPropagation();
+      hideNoteImageBar();
+      editor.focus({ preventScroll: true });
+    }
+  });
+}
+
+// Replaces the image by a changed copy in one undoable step, keeps it selected and saves.
+function _imgBarChange(style, dropHeight) {
+  const bar = _imgBar;
+  if (!bar || !bar.img.isConnected) return hideNoteImageBar();
+  const copy = bar.img.cloneNode(false);
+  Object.assign(copy.style, style);
+  if (dropHeight) copy.removeAttribute('height');
+  copy.setAttribute(_IMG_MARK, '');
+  bar.img.removeAttribute(_IMG_MARK);
+  if (!replaceNoteNode(bar.editor, bar.img, copy.outerHTML)) {
+    bar.img.setAttribute(_IMG_MARK, '');
+    return;
+  }
+  const fresh = bar.editor.querySelector('img[' + _IMG_MARK + ']');
+  if (!fresh) return hideNoteImageBar();
+  bar.img = fresh;
+  // The caret goes after the image.
+  const range = document.createRange();
+  range.setStartAfter(fresh);
+  range.collapse(true);
+  const sel = window.getSelection();
+  sel.removeAllRanges();
+  sel.addRange(range);
+  rememberNoteSelection(bar.editor);
+  saveSelectedNote();
+  _imgBarSync();
+}
+
+function _imgBarAction(action) {
+  const bar = _imgBar;
+  if (!bar) return;
+  const { editor, img } = bar;
+  if (!img.isConnected) return hideNoteImageBar();
+  if (action === 'right' || action === 'center' || action === 'left') {
+    _imgBarChange(noteImageLayoutStyle(action, img.style.width), false);
+  } else if (action === 'edit') {
+    hideNoteImageBar();
+    openNoteImageEditor(img);
+  } else if (action === 'below') {
+    hideNoteImageBar();
+    const para = img.closest('p');
+    editor.focus({ preventScroll: true });
+    const range = document.createRange();
+    range.setStartAfter(para && editor.contains(para) ? para : img);
+    range.collapse(true);
+    const sel = window.getSelection();
+    sel.removeAllRanges();
+    sel.addRange(range);
+    rememberNoteSelection(editor);
+    insertNoteHtml(editor, '<p style="clear: both;"><br></p>');
+    saveSelectedNote();
+  } else if (action === 'remove') {
+    hideNoteImageBar();
+    selectNoteNode(editor, img);
+    document.execCommand('delete');
+    saveSelectedNote();
+  } else if (action === 'done') {
+    hideNoteImageBar();
+    editor.focus({ preventScroll: true });
+  }
+}
+
 /** Wires this module into the page; called once, in order, by the start-up in main.js. */
 export function installNoteImages() {
+  if (typeof document !== 'undefined') {
+    document.addEventListener('click', (e) => {
+      const target = e.target && e.target.nodeType === 1 ? e.target : null;
+      if (!target) return;
+      if (target.tagName === 'IMG' && _noteEditorOf(target)) showNoteImageBar(target);
+      else if (_imgBar && _imgBar.editor.contains(target)) hideNoteImageBar();
+    });
+    document.addEventListener('keydown', (e) => {
+      if (e.key === 'Escape' && _imgBar && _imgBar.editor.contains(document.activeElement)) {
+        e.preventDefault();
+        hideNoteImageBar();
+      }
+    });
+  }
+
   if (typeof document !== 'undefined') {
     document.addEventListener('dblclick', (e) => {
       const img = e.target && e.target.tagName === 'IMG' ? e.target : null;

@@ -2,6 +2,7 @@
 // sanitised markup) handed to the web view as a download. Inside the desktop window the host
 // saves it in the Downloads folder and the page says where (core/desktop.js).
 
+import { tPlural } from "../core/i18n.js";
 import { settings } from "../core/state.js";
 import { showToast } from "../core/ui.js";
 import { escAttr, escHtml, offerDownload } from "../core/utils.js";
@@ -93,6 +94,6 @@ export function exportMonthNotes() {
   if (!doc) return _nothingToExport();
   offerHtmlDownload(doc.name, doc.html);
   if (typeof showToast === 'function') {
-    showToast('success', _nText('notes_export_ok', 'Note exported'), _nText('notes_export_month_msg', '{count} note(s) exported.', { count: doc.count }));
+    showToast('success', _nText('notes_export_ok', 'Note exported'), tPlural('notes_export_month_msg', doc.count, '{count} notes exported.', { count: doc.count }));
   }
 }

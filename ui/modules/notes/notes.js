@@ -24,7 +24,6 @@ const _SAFE_TAGS = ['b', 'i', 'u', 'em', 'strong', 'br', 'p', 'div', 'ul', 'ol',
 const _REMOVED_WITH_CONTENT = ['script', 'style', 'iframe', 'object', 'embed', 'svg', 'math', 'template'];
 const _SAFE_ATTRS = ['href', 'src', 'alt', 'title', 'style', 'class', 'target', 'width', 'height', 'loading', 'color',
   'face', 'size', 'colspan', 'rowspan'];
-const _DANGEROUS_STYLE = /url\s*\(|position\s*:|expression\s*\(|javascript\s*:|@import/i;
 const _SAFE_HREF = /^(https?:\/\/|mailto:|#)/i;
 const _SAFE_SRC = /^(https:\/\/[^\s<>"']+|data:image\/(png|jpeg|gif|webp);base64,[A-Za-z0-9+/=\s]+)$/i;
 export const _ZERO_WIDTH = /[\u200B-\u200D\uFEFF]/g;
@@ -32,10 +31,206 @@ export const _ZERO_WIDTH = /[\u200B-\u200D\uFEFF]/g;
 let _notePurifier = null;
 
 function _attrAllowed(name, value) {
-  if (name === 'style') return !_DANGEROUS_STYLE.test(value);
   if (name === 'href') return _SAFE_HREF.test(String(value).trim());
   if (name === 'src') return _SAFE_SRC.test(String(value));
   return true;
+}
+
+// --- Note styles and classes ----------------------------------------------------------------------
+// A style attribute is read by the engine's own CSS parser, so escapes, comments and letter case
+// are resolved before anything is checked; then only the longhands the note tools set come back,
+// each with a value of the expected shape and size. Nothing that loads, positions or overlays
+// survives, because no such property is on the list and no value may hold a function other than
+// a colour.
+
+// The classes the note markup itself uses; any other class could borrow the interface's styles.
+const _NOTE_CLASSES = ['note-checklist', 'note-todo-item', 'checked', 'note-checkbox', 'note-embedded-image'];
+
+// Sizes the editor offers: the font size command's range (x-small to xxx-large), and the image
+// editor's width and height limits. Images never grow past the note's width (see notes.css).
+const NOTE_FONT_PX = { min: 10, max: 48 };
+const NOTE_IMAGE_MAX = { width: 4096, height: 16384 };
+const _MAX_SPACING_PX = 400;
+
+const _PX_PER_UNIT = { px: 1, pt: 4 / 3, pc: 16, in: 96, cm: 96 / 2.54, mm: 96 / 25.4, q: 96 / 101.6, em: 16, rem: 16 };
+
+// A number with a unit as the parser wrote it back, in pixels; percentages stay percentages.
+function _cssLength(value) {
+  const m = /^(-?(?:\d+\.?\d*|\.\d+)(?:e[+-]?\d+)?)(px|pt|pc|in|cm|mm|q|em|rem|%)?$/.exec(value);
+  if (!m) return null;
+  const n = Number(m[1]);
+  if (!Number.isFinite(n)) return null;
+  const unit = m[2] || (n === 0 ? 'px' : '');
+  if (unit === '%') return { percent: n };
+  if (!_PX_PER_UNIT[unit]) return null;
+  return { px: n * _PX_PER_UNIT[unit] };
+}
+
+const _px = (n) => Math.round(n * 100) / 100 + 'px';
+const _oneOf = (...words) => (value) => (words.includes(value) ? value : null);
+
+function _cssColour(value) {
+  if (/^#[0-9a-f]{3,8}$/.test(value) || /^[a-z]+$/.test(value)) return value;
+  return /^(rgb|rgba|hsl|hsla)\([0-9.,%\s/+-]*\)$/.test(value) ? value : null;
+}
+
+function _cssFontSize(value) {
+  if (value === 'xx-small') return 'x-small';
+  if (['x-small', 'small', 'medium', 'large', 'x-large', 'xx-large', 'xxx-large', '-webkit-xxx-large'].includes(value)) return value;
+  const len = _cssLength(value);
+  if (!len) return null;
+  // Relative sizes would multiply through nested spans; they are fixed against the base size.
+  const px = len.percent !== undefined ? len.percent * 0.16 : len.px;
+  return _px(Math.min(NOTE_FONT_PX.max, Math.max(NOTE_FONT_PX.min, px)));
+}
+
+function _cssFontWeight(value) {
+  if (['normal', 'bold', 'bolder', 'lighter'].includes(value)) return value;
+  return /^\d{1,4}$/.test(value) && Number(value) >= 1 && Number(value) <= 1000 ? value : null;
+}
+
+function _cssFontFamily(value) {
+  return value.length <= 200 && /^[\p{L}\p{N}\s"',_-]+$/u.test(value) ? value : null;
+}
+
+function _cssDecorationLine(value) {
+  const words = value.split(/\s+/);
+  return words.every((w) => ['none', 'underline', 'overline', 'line-through'].includes(w)) ? value : null;
+}
+
+// Margins and paddings: never negative (that would pull the text over its neighbours), never huge.
+function _cssSpacing(allowAuto) {
+  return (value) => {
+    if (allowAuto && value === 'auto') return value;
+    const len = _cssLength(value);
+    if (!len) return null;
+    if (len.percent !== undefined) return len.percent >= 0 && len.percent <= 50 ? value : null;
+    return len.px >= 0 && len.px <= _MAX_SPACING_PX ? value : null;
+  };
+}
+
+function _cssImageSize(max) {
+  return (value) => {
+    if (value === 'auto') return value;
+    const len = _cssLength(value);
+    if (!len) return null;
+    if (len.percent !== undefined) return len.percent > 0 ? Math.min(100, len.percent) + '%' : null;
+    return len.px > 0 ? _px(Math.min(max, len.px)) : null;
+  };
+}
+
+const _STYLE_RULES = [
+  ['color', _cssColour],
+  ['background-color', _cssColour],
+  ['font-family', _cssFontFamily],
+  ['font-size', _cssFontSize],
+  ['font-weight', _cssFontWeight],
+  ['font-style', _oneOf('normal', 'italic', 'oblique')],
+  ['text-decoration-line', _cssDecorationLine],
+  ['text-decoration-style', _oneOf('solid', 'double', 'dotted', 'dashed', 'wavy')],
+  ['text-decoration-color', _cssColour],
+  ['text-align', _oneOf('left', 'right', 'center', 'justify', 'start', 'end')],
+  ['vertical-align', _oneOf('baseline', 'sub', 'super', 'top', 'text-top', 'middle', 'bottom', 'text-bottom')],
+  ['display', _oneOf('block', 'inline', 'inline-block')],
+  ['float', _oneOf('left', 'right', 'none')],
+  ['margin-top', _cssSpacing(true)],
+  ['margin-right', _cssSpacing(true)],
+  ['margin-bottom', _cssSpacing(true)],
+  ['margin-left', _cssSpacing(true)],
+  ['padding-top', _cssSpacing(false)],
+  ['padding-right', _cssSpacing(false)],
+  ['padding-bottom', _cssSpacing(false)],
+  ['padding-left', _cssSpacing(false)],
+  // The indent command's blockquote says "border: none" so it does not look like a quotation.
+  ['border-top-style', _oneOf('none')],
+  ['border-right-style', _oneOf('none')],
+  ['border-bottom-style', _oneOf('none')],
+  ['border-left-style', _oneOf('none')],
+];
+
+// The image layout the image tools set; on any other element these are dropped.
+const _IMAGE_STYLE_RULES = [
+  ['width', _cssImageSize(NOTE_IMAGE_MAX.width)],
+  ['height', _cssImageSize(NOTE_IMAGE_MAX.height)],
+  ['max-width', _cssImageSize(NOTE_IMAGE_MAX.width)],
+];
+
+const _CSS_WIDE = ['initial', 'inherit', 'unset', 'revert', 'revert-layer'];
+
+let _styleProbe = null;
+
+// A detached element of an inert document: parsing its style attribute fetches and applies nothing.
+function _parsedStyle(text) {
+  if (!_styleProbe) _styleProbe = document.implementation.createHTMLDocument('').createElement('span');
+  _styleProbe.removeAttribute('style');
+  _styleProbe.setAttribute('style', text);
+  return _styleProbe.style;
+}
+
+function _declared(style, name) {
+  let value = String(style.getPropertyValue(name) || '').trim();
+  // Engines without the longhand give only the shorthand, which then must be plain line words.
+  if (!value && name === 'text-decoration-line') value = String(style.getPropertyValue('text-decoration') || '').trim();
+  return name === 'font-family' ? value : value.toLowerCase();
+}
+
+// A second look at what the parser wrote back: no escape, at-rule, comment or function but a colour.
+function _styleValueSuspect(value) {
+  return /[\\@]|\/\*/.test(value) || value.replace(/(^|[^a-z-])(rgba?|hsla?)\(/gi, '$1').includes('(');
+}
+
+/** The part of a style attribute that note formatting needs, rebuilt from the parsed declarations ('' for none). */
+function noteStyleText(text, isImage) {
+  const style = _parsedStyle(String(text || ''));
+  const out = [];
+  for (const [name, check] of isImage ? _STYLE_RULES.concat(_IMAGE_STYLE_RULES) : _STYLE_RULES) {
+    const value = _declared(style, name);
+    // A CSS-wide keyword is what the engine reports for a shorthand's part it could not take.
+    if (!value || _CSS_WIDE.includes(value) || _styleValueSuspect(value)) continue;
+    const kept = check(value);
+    if (kept) out.push({ name, text: name + ': ' + kept + ';' });
+  }
+  // In the order written, so the markup the tools made comes back unchanged; a shorthand stands
+  // where the engine lists it instead of its longhands.
+  const listed = Array.from({ length: style.length }, (_, i) => style.item(i));
+  const rank = (name) => {
+    const at = listed.findIndex((item) => name === item || name.startsWith(item + '-'));
+    return at < 0 ? listed.length : at;
+  };
+  out.sort((a, b) => rank(a.name) - rank(b.name));
+  _styleProbe.removeAttribute('style');
+  return out.map((d) => d.text).join(' ');
+}
+
+// Classes are kept one by one; the part wrapper of a block-by-block save is the only outside one.
+function _noteClasses(value, node) {
+  const keep = String(value).split(/\s+/).filter((c) => _NOTE_CLASSES.includes(c)
+    || (c === _PART_CLASS && _partPass && node.parentNode && node.parentNode.nodeName === 'BODY'));
+  return keep.join(' ');
+}
+
+// Width and height attributes: whole pixels (a table cell may also say a percentage); an image
+// keeps its proportions when it is brought within the editor's limits.
+function _boundSizeAttributes(node) {
+  const isImage = node.nodeName === 'IMG';
+  const read = (name) => {
+    if (!node.hasAttribute(name)) return null;
+    const raw = node.getAttribute(name).trim();
+    if (!isImage && /^\d{1,3}(\.\d+)?%$/.test(raw) && parseFloat(raw) <= 100) return raw;
+    const n = /^\d{1,9}$/.test(raw) ? Number(raw) : NaN;
+    if (!(n > 0) || (!isImage && n > NOTE_IMAGE_MAX.width)) {
+      node.removeAttribute(name);
+      return null;
+    }
+    return n;
+  };
+  const w = read('width');
+  const h = read('height');
+  if (!isImage) return;
+  const scale = Math.min(1, w ? NOTE_IMAGE_MAX.width / w : 1, h ? NOTE_IMAGE_MAX.height / h : 1);
+  if (scale >= 1) return;
+  if (w) node.setAttribute('width', String(Math.max(1, Math.round(w * scale))));
+  if (h) node.setAttribute('height', String(Math.max(1, Math.round(h * scale))));
 }
 
 // One private DOMPurify instance, so the note rules never leak into another user of the library.
@@ -44,7 +239,14 @@ function _purifier() {
   if (typeof DOMPurify !== 'function') throw new Error('DOMPurify is missing');
   const purifier = DOMPurify(window);
   purifier.addHook('uponSanitizeAttribute', (node, data) => {
-    if (!_attrAllowed(String(data.attrName).toLowerCase(), data.attrValue)) data.keepAttr = false;
+    const name = String(data.attrName).toLowerCase();
+    if (name === 'style') data.attrValue = noteStyleText(data.attrValue, node.nodeName === 'IMG');
+    else if (name === 'class') data.attrValue = _noteClasses(data.attrValue, node);
+    if ((name === 'style' || name === 'class') && !data.attrValue) data.keepAttr = false;
+    else if (!_attrAllowed(name, data.attrValue)) data.keepAttr = false;
+  });
+  purifier.addHook('afterSanitizeAttributes', (node) => {
+    if (node.nodeType === 1 && (node.hasAttribute('width') || node.hasAttribute('height'))) _boundSizeAttributes(node);
   });
   purifier.setConfig({
     ALLOWED_TAGS: _SAFE_TAGS.concat(['#comment']),
@@ -196,10 +398,17 @@ function _serialiseNode(node) {
 // Every changed node in one pass of the sanitiser (one parse however many there are), each in a
 // wrapper of its own; when the wrappers do not come back one for one, each node alone.
 const _PART_CLASS = 'vesk-note-part';
+let _partPass = false;
 
 function _sanitizeNodes(nodes) {
   if (nodes.length < 2) return nodes.map((n) => _sanitizeNote(_serialiseNode(n)));
-  const body = _purifier().sanitize(nodes.map((n) => '<div class="' + _PART_CLASS + '">' + _serialiseNode(n) + '</div>').join(''));
+  _partPass = true;
+  let body;
+  try {
+    body = _purifier().sanitize(nodes.map((n) => '<div class="' + _PART_CLASS + '">' + _serialiseNode(n) + '</div>').join(''));
+  } finally {
+    _partPass = false;
+  }
   _repairChecklists(body);
   const wraps = Array.from(body.childNodes);
   const intact = wraps.length === nodes.length && wraps.every((w) => w.nodeName === 'DIV' && w.className === _PART_CLASS);
@@ -694,7 +903,6 @@ function setNoteCurrentDayRating(rating) {
   save();
   updateNotesDayRatingUI();
   renderMonthGridOnly();
-  if (typeof renderOverviewStatsCalendar === 'function') renderOverviewStatsCalendar();
 }
 
 function updateNotesDayRatingUI() {

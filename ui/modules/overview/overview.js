@@ -2,7 +2,7 @@
 // summary strip, and the annual page (key figures, heatmap, three charts, twelve months).
 // Every render recomputes from the model through the figures module; only the tab is stored.
 
-import { t } from "../core/i18n.js";
+import { getLocaleTag, t, tPlural } from "../core/i18n.js";
 import { S, save, settings } from "../core/state.js";
 import { setView } from "../core/ui.js";
 import { escAttr, escHtml, today } from "../core/utils.js";
@@ -41,9 +41,9 @@ export function _ovIsOpen() {
   return !!v && !v.classList.contains("hidden");
 }
 
+// The one locale tag of the interface (US English dates in English).
 function _ovLocale() {
-  const lang = typeof settings === "object" && settings && settings.language;
-  return { pt: "pt-PT", en: "en-GB", es: "es-ES", fr: "fr-FR" }[lang] || "pt-PT";
+  return getLocaleTag();
 }
 
 const _ovFormatters = new Map();
@@ -54,7 +54,7 @@ function _ovFmt(date, opts) {
     try {
       f = new Intl.DateTimeFormat(_ovLocale(), opts);
     } catch (e) {
-      f = new Intl.DateTimeFormat("en-GB", opts);
+      f = new Intl.DateTimeFormat("en-US", opts);
     }
     _ovFormatters.set(id, f);
   }
@@ -307,10 +307,16 @@ function _ovMonthName(m) {
   return _ovT(_OV_MONTH_KEYS[m], _OV_MONTH_EN[m]);
 }
 
-/** Heatmap month caption: letters only, first upper-cased, three letters ("Jan"). */
+/** Heatmap month caption: letters only, first upper-cased, three letters ("Jan"), or four where
+ *  two months share their first three (French "Juin", "Juil"). */
 function ovHeatMonthLabel(m) {
-  const letters = _ovMonthName(m).replace(/[^\p{L}]/gu, "");
-  return _ovCap(letters).slice(0, 3);
+  const letters = (i) => _ovCap(_ovMonthName(i).replace(/[^\p{L}]/gu, ""));
+  const own = letters(m);
+  const short = own.slice(0, 3);
+  for (let i = 0; i < 12; i++) {
+    if (i !== m && letters(i).slice(0, 3).toLowerCase() === short.toLowerCase()) return own.slice(0, 4);
+  }
+  return short;
 }
 
 function _ovRatingText(r) {
@@ -346,7 +352,7 @@ function _ovHeatmapSvg(model, todayKey) {
     if (firstCol < 0) firstCol = c.col;
   }
   wdKeys.forEach((k, i) => {
-    if (i % 2 === 0) svg += '<text class="ov-heat-wd" x="0" y="' + (top + i * _OV_PITCH + 10) + '">' + escHtml(_ovT(k, k)) + "</text>";
+    svg += '<text class="ov-heat-wd" x="0" y="' + (top + i * _OV_PITCH + 10) + '">' + escHtml(_ovT(k, k)) + "</text>";
   });
   for (const c of grid.cells) {
     const count = model.completionsByDay.get(c.key) || 0;
@@ -446,7 +452,7 @@ function _ovTwelveMonths(model, todayKey) {
   for (let m = 0; m < 12; m++) {
     const dim = new Date(model.year, m + 1, 0).getDate();
     const lead = (new Date(model.year, m, 1, 12).getDay() - first + 7) % 7;
-    html += '<div class="ov-ym"><div class="ov-ym-head"><span class="ov-ym-name">' + escHtml(_ovMonthName(m)) + '</span><span class="ov-ym-badge">' + escHtml(_ovT("ov_month_completed", "{count} completed", { count: model.completionsByMonth[m] })) + "</span></div>";
+    html += '<div class="ov-ym"><div class="ov-ym-head"><span class="ov-ym-name">' + escHtml(_ovMonthName(m)) + '</span><span class="ov-ym-badge">' + escHtml(tPlural("ov_month_completed", model.completionsByMonth[m], "{count} completed", { count: model.completionsByMonth[m] })) + "</span></div>";
     html += '<div class="ov-ym-grid"><span class="ov-ym-wd" aria-hidden="true">' + heads.map(escHtml).join('</span><span class="ov-ym-wd" aria-hidden="true">') + "</span>";
     for (let i = 0; i < lead; i++) html += '<span aria-hidden="true"></span>';
     for (let d = 1; d <= dim; d++) {
@@ -475,7 +481,7 @@ function _renderOvYearPage(year, focus) {
   let html = '<div class="ov-kpis">';
   html += _ovKpi(_ovT("year_kpi_year_progress", "Year Progress"), p.yearPct + "%", p.dayOfYear + " / " + p.days + " " + _ovT("common_day_plural", "days"));
   html += _ovKpi(_ovT("year_kpi_day_progress", "Day Progress"), p.dayPct + "%", p.isCurrent ? hhmm : "—");
-  html += _ovKpi(_ovT("year_kpi_completed_tasks", "Completed Tasks this Year"), String(model.completed), _ovT("year_kpi_active_days_sub", "{n} active days this year", { n: model.activeDays }));
+  html += _ovKpi(_ovT("year_kpi_completed_tasks", "Completed Tasks this Year"), String(model.completed), tPlural("year_kpi_active_days_sub", model.activeDays, "{n} active days this year", { n: model.activeDays }));
   html += _ovKpi(_ovT("year_kpi_focus_hours", "Focus Hours this Year"), (model.focusMins / 60).toFixed(1) + "h", _ovT("year_kpi_focus_mins_sub", "{mins} min focus", { mins: Math.round(model.focusMins) }));
   html += _ovKpi(_ovT("year_kpi_days_left", "Days Remaining in Year"), String(p.remaining), _ovT("year_kpi_until_eoy", "until December 31"));
   html += "</div>";

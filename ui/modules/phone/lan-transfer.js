@@ -2,9 +2,9 @@
 // shows the pairing code as a QR Code with its countdown, polls for the phone's workspace and
 // hands it to the import. Closing it, in any state, stops the server.
 
-import { buildBackupDocument } from "../backup/backup-data.js";
+import { _bkText, buildBackupDocument, formatBackupSize } from "../backup/backup-data.js";
 import { BACKUP_RECOVERY_KEY, importData } from "../backup/backup.js";
-import { _callGuarded, _hasVeskHost } from "../core/bootstrap.js";
+import { _callGuarded, _hasVeskHost, writeClipboardText } from "../core/bootstrap.js";
 import { t } from "../core/i18n.js";
 import { S, settings } from "../core/state.js";
 import { escAttr, escHtml } from "../core/utils.js";
@@ -37,6 +37,7 @@ const _LT_ENGLISH = {
   native: "Open the Vesk desktop app to use this connection.",
   recovery: "Restore previous copy",
   noRecovery: "No previous copy is available yet.",
+  tooLarge: "Your data takes {size} once sealed, more than the {limit} the phone link can carry. Move it with a backup file instead: “Export data”.",
 };
 const _LT_ICON =
   '<svg class="ico" viewBox="0 0 24 24" aria-hidden="true" focusable="false"><rect x="2.5" y="4" width="13" height="9.5" rx="1.5"/>' +
@@ -44,10 +45,10 @@ const _LT_ICON =
 
 export let _lt = null; // the open dialog's state
 
-function _ltText(key) {
+function _ltText(key, vars) {
   const english = _LT_ENGLISH[key] || key;
   const name = "phone_link_" + key.replace(/[A-Z]/g, (c) => "_" + c.toLowerCase());
-  return typeof t === "function" ? t(name, english) : english;
+  return _bkText(name, english, vars);
 }
 
 function _ltInvoke(command, args) {
@@ -63,8 +64,14 @@ function _ltEl(st, id) {
   return st.root.querySelector("#" + id);
 }
 
-function _ltStatus(st, key) {
-  _ltEl(st, "phone-link-status").textContent = key ? _ltText(key) : "";
+function _ltStatus(st, key, vars) {
+  _ltEl(st, "phone-link-status").textContent = key ? _ltText(key, vars) : "";
+}
+
+/** The envelope's size when the sealed text would not fit the phone's, else 0. */
+function _ltOversize(text) {
+  const sealed = VeskSecure.envelopeBytes(new Blob([text]).size);
+  return sealed > VeskSecure.MAX_ENVELOPE_BYTES ? sealed : 0;
 }
 
 function _ltStopPolling(st) {
@@ -72,7 +79,14 @@ function _ltStopPolling(st) {
   st.timer = null;
 }
 
+// The footer button closes the dialog; it speaks of closing the connection only while one is open.
+function _ltCloseLabel(st, connected) {
+  const btn = _ltEl(st, "phone-link-close");
+  if (btn) btn.textContent = connected ? _ltText("stop") : t("common_close", "Close");
+}
+
 function _ltHideCode(st) {
+  _ltCloseLabel(st, false);
   _ltEl(st, "phone-link-code").classList.add("hidden");
   _ltEl(st, "phone-link-qr").innerHTML = "";
   _ltEl(st, "phone-link-code-text").textContent = "";
@@ -107,8 +121,14 @@ async function _ltPrepare(st) {
     _callGuarded("flushNoteSave", typeof flushNoteSave === "function" && flushNoteSave);
     st.key = VeskSecure.makeKey();
     const code = _ltTransferCode();
-    const doc = buildBackupDocument(S, settings);
-    const payload = await VeskSecure.encrypt(JSON.stringify(doc), st.key, "pc-to-phone");
+    const text = JSON.stringify(buildBackupDocument(S, settings));
+    const oversize = _ltOversize(text);
+    if (oversize) {
+      // Nothing is sealed or served: the phone could not take it.
+      _ltStatus(st, "tooLarge", { size: formatBackupSize(oversize), limit: formatBackupSize(VeskSecure.MAX_ENVELOPE_BYTES) });
+      return;
+    }
+    const payload = await VeskSecure.encrypt(text, st.key, "pc-to-phone");
     if (st.closed) return;
     const started = await _ltInvoke("lan_transfer_start", { payload, code });
     if (st.closed) {
@@ -120,6 +140,7 @@ async function _ltPrepare(st) {
     _ltEl(st, "phone-link-code-text").textContent = _ltText("prepared");
     _ltEl(st, "phone-link-qr").innerHTML = VeskQR.svg(st.pairing);
     _ltEl(st, "phone-link-code").classList.remove("hidden");
+    _ltCloseLabel(st, true);
     st.expires = Date.now() + (Number(started.expires_seconds) || _LT_DEFAULT_SECONDS) * 1000;
     _ltCountdown(st);
     _ltStatus(st, "waiting");
@@ -227,14 +248,14 @@ function _ltMarkup(hasRecovery) {
     '<p class="phone-link-status" id="phone-link-status" role="status" aria-live="polite"></p>' +
     (hasRecovery ? '<button type="button" class="btn btn-ghost phone-link-recovery" data-lt="recovery">' + escHtml(_ltText("recovery")) + "</button>" : "") +
     '<div class="backup-actions">' +
-    '<button type="button" class="btn btn-ghost" data-lt="close">' + escHtml(_ltText("stop")) + "</button>" +
+    '<button type="button" class="btn btn-ghost" id="phone-link-close" data-lt="close">' + escHtml(t("common_close", "Close")) + "</button>" +
     '<button type="button" class="btn btn-primary" id="phone-link-start" data-lt="start">' + escHtml(_ltText("start")) + "</button>" +
     "</div></div>"
   );
 }
 
 /** Opens the "Connect phone" dialog (or brings the open one forward). */
-function openLanTransfer() {
+export function openLanTransfer() {
   if (_lt && !_lt.closed) {
     const btn = _ltEl(_lt, "phone-link-start");
     if (btn) btn.focus();

@@ -5,11 +5,15 @@
 export const VeskSecure = (() => {
   const PROTOCOL = "VESK_SECURE_2";
   const PAIRING_PREFIX = "VESK1-";
-  const MAX_PLAIN_BYTES = 20 * 1024 * 1024;
   const KEY_BYTES = 32;
   const IV_BYTES = 12;
+  const TAG_BYTES = 16;
+  // The phone reads envelopes of up to 28 MiB; a plaintext is as large as still fits in one.
+  const MAX_ENVELOPE_BYTES = 28 * 1024 * 1024;
+  const ENVELOPE_WRAPPING = JSON.stringify({ protocol: PROTOCOL, direction: "phone-to-pc", iv: "x".repeat(16), data: "" }).length;
+  const MAX_PLAIN_BYTES = Math.floor(((MAX_ENVELOPE_BYTES - ENVELOPE_WRAPPING) * 3) / 4) - TAG_BYTES;
   // The texts stand as they are: the dialog shows its own localised message instead.
-  const ERR_TOO_LARGE = "O ficheiro excede o limite de 20 MB.";
+  const ERR_TOO_LARGE = "Os dados excedem o limite de 28 MB do envelope.";
   const ERR_INCOMPATIBLE = "Transferência incompatível. Atualiza as duas aplicações.";
   const ERR_INVALID = "Transferência inválida.";
   const ERR_PAIRING = "Código de ligação inválido.";
@@ -62,6 +66,11 @@ export const VeskSecure = (() => {
     // AES-GCM would also take 16 or 24 bytes; only the 32-byte connection key is accepted.
     if (!raw || raw.length !== KEY_BYTES) throw new Error(ERR_INVALID);
     return _subtle().importKey("raw", raw, { name: "AES-GCM" }, false, [usage]);
+  }
+
+  /** The size of the envelope that seals a plaintext of `plainBytes` UTF-8 bytes. */
+  function envelopeBytes(plainBytes) {
+    return ENVELOPE_WRAPPING + Math.ceil(((plainBytes + TAG_BYTES) * 4) / 3);
   }
 
   function makeKey() {
@@ -157,5 +166,5 @@ export const VeskSecure = (() => {
     return { baseUrl: "http://" + address + ":" + port, code, key };
   }
 
-  return Object.freeze({ makeKey, encrypt, decrypt, pairing, parse });
+  return Object.freeze({ makeKey, encrypt, decrypt, pairing, parse, envelopeBytes, MAX_ENVELOPE_BYTES, MAX_PLAIN_BYTES });
 })();

@@ -4,7 +4,7 @@
 
 import { renderAll } from "../core/app.js";
 import { _callGuarded, _hasVeskHost, appNotify } from "../core/bootstrap.js";
-import { t } from "../core/i18n.js";
+import { t, tPlural } from "../core/i18n.js";
 import { S, save, settings } from "../core/state.js";
 import { showToast } from "../core/ui.js";
 import { escAttr, escHtml, today } from "../core/utils.js";
@@ -102,17 +102,17 @@ function _doneOn(item, day) {
 function _announceDay(state, now, day, previousDay) {
   const label = _dayLabel(now);
   const count = _dayItems(day).length;
-  const native = _nt("notif_day_transition_native", "{day} — {count} tasks planned for today.", { day: label, count });
+  const native = tPlural("notif_day_transition_native", count, "{day} — {count} tasks planned for today.", { day: label, count });
   let title;
   if (previousDay) {
     const before = _dayItems(previousDay);
     const done = before.filter((item) => _doneOn(item, previousDay)).length;
     title = _nt("notif_day_started", "Day Transition");
-    pushNotification("info", title, _nt("notif_day_transition_msg", "{day} — {count} tasks for today ({done}/{total} completed yesterday)", { day: label, count, done, total: before.length }));
+    pushNotification("info", title, tPlural("notif_day_transition_msg", count, "{day} — {count} tasks for today ({done}/{total} completed yesterday)", { day: label, count, done, total: before.length }));
   } else {
     title = _nt("notif_day_start_title", "Day Started");
     state._lastDayNotifDate = day;
-    pushNotification("info", title, _nt("notif_day_start_msg", "{day} — {count} tasks planned for today", { day: label, count }));
+    pushNotification("info", title, tPlural("notif_day_start_msg", count, "{day} — {count} tasks planned for today", { day: label, count }));
   }
   nativeNotify(title, native);
   state._lastDayNotifDate = day;

@@ -14,6 +14,12 @@ export let _routineDays = [];
 let _routineFilter = "all";
 let _routineSearchQuery = "";
 
+/** Empties the new routine's days and redraws their pills (after a routine is created). */
+export function clearRoutineFormDays() {
+  _routineDays = [];
+  renderRoutineFormDays();
+}
+
 const ROUTINE_FORM_FOCUS_DELAY_MS = 80;
 const ROUTINE_SWATCHES = ["#6366f1", "#10b981", "#f59e0b", "#ef4444", "#06b6d4", "#8b5cf6"];
 const _RV_PRESETS = { all: [1, 2, 3, 4, 5, 6, 0], weekdays: [1, 2, 3, 4, 5], weekend: [6, 0] };
@@ -137,7 +143,7 @@ function _rvExpanded(r) {
   return false;
 }
 
-function toggleRoutineExpand(id) {
+export function toggleRoutineExpand(id) {
   const r = findRoutine(id);
   if (!r) return;
   const want = _rvIdOf(r);

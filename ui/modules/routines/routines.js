@@ -13,7 +13,7 @@ import { _uniqueId } from "../tasks/tasks.js";
 import { renderToday } from "../tasks/today.js";
 import { renderWeekGrid } from "../tasks/week-grid.js";
 import { ROUTINE_DEFAULT_COLOR, ROUTINE_STEP_MAX_MINS, _rmIsObj, findRoutine, routineAllSteps, routineHasHistory, routineList, routineName, routineSteps, stepKey, stepName } from "./routines-model.js";
-import { _routineDays, renderRoutineFormDays, renderRoutines, toggleRoutineCreateForm } from "./routines-view.js";
+import { _routineDays, clearRoutineFormDays, renderRoutines, toggleRoutineCreateForm } from "./routines-view.js";
 
 const _RO_NAME_FLASH_MS = 900;
 
@@ -134,8 +134,7 @@ export function addRoutine() {
   _expandedRoutineIds.add(r.id);
   save();
   if (nameEl) nameEl.value = "";
-  _routineDays = [];
-  if (typeof renderRoutineFormDays === "function") renderRoutineFormDays();
+  clearRoutineFormDays();
   if (typeof toggleRoutineCreateForm === "function") toggleRoutineCreateForm(false);
   _roAfterChange(false);
   _roToast("success", _roText("routine_created", "Routine created"), _roText("routine_created_msg", '"{name}" added.', { name }));

@@ -5,6 +5,7 @@
 
 import { rebuildCustomSelect } from "../controls/customselect.js";
 import { scheduleRender } from "../core/app.js";
+import { appWindow } from "../core/bootstrap.js";
 import { isDesktopApp } from "../core/desktop.js";
 import { t } from "../core/i18n.js";
 import { settings } from "../core/state.js";
@@ -132,9 +133,7 @@ export function applyTheme(themeOverride) {
     persistSettings();
   }
   const palette = _paintTheme(theme, _currentAccent(s));
-  if (typeof window !== "undefined" && window.appWindow && typeof window.appWindow.setThemeColor === "function") {
-    Promise.resolve(window.appWindow.setThemeColor(palette.bg, !isLightTheme(theme))).catch(() => {});
-  }
+  Promise.resolve(appWindow.setThemeColor(palette.bg, !isLightTheme(theme))).catch(() => {});
   _apRoot().style.setProperty("--ring-color", palette.text);
   _recolourFocusRing(palette.text);
   return theme;
@@ -317,9 +316,9 @@ export function applyResolutionScale(resizeWindow) {
   const zoom = _paintZoom(profile, s.customScale);
   _writeAppearanceMirror();
   // The browser mode has no window of its own to size: the zoom alone applies there.
-  if (resizeWindow && typeof window !== "undefined" && window.appWindow && typeof isDesktopApp === "function" && isDesktopApp()) {
+  if (resizeWindow && isDesktopApp()) {
     const size = getResolutionDimensions(profile, s.customScale);
-    Promise.resolve(window.appWindow.setSize(size.width, size.height, true)).catch(() => {});
+    Promise.resolve(appWindow.setSize(size.width, size.height, true)).catch(() => {});
   }
   return zoom;
 }
@@ -389,7 +388,7 @@ function _store(key, value) {
   if (typeof settings === "object" && settings) settings[key] = value;
 }
 
-function selectMainLayout(card) {
+export function selectMainLayout(card) {
   _markCard(card);
 }
 
@@ -406,7 +405,7 @@ export function applyMainLayout(layout) {
   if (layout === undefined) _apToast("success", _apText("layout_applied", "Layout applied"), _apText("layout_home_msg", "Home page layout updated."));
 }
 
-function selectNoteLayout(card) {
+export function selectNoteLayout(card) {
   _markCard(card);
 }
 
@@ -427,7 +426,7 @@ function _scheduleWeekGrid() {
   if (typeof scheduleRender === "function" && typeof renderWeekGrid === "function") scheduleRender(renderWeekGrid);
 }
 
-function selectWeekView(card, id) {
+export function selectWeekView(card, id) {
   _markCard(card);
   const value = id || (card && card.getAttribute("data-id")) || "compact";
   _store("weekView", _AP_WEEK_VIEWS.includes(value) ? value : "compact");
@@ -449,7 +448,7 @@ function applyUiDensity(density) {
   _apRoot().setAttribute("data-density", _AP_DENSITIES.includes(density) ? density : "comfortable");
 }
 
-function selectUiDensity(card, id) {
+export function selectUiDensity(card, id) {
   _markCard(card);
   _store("uiDensity", id);
   applyUiDensity(id);
@@ -464,7 +463,7 @@ function applyCardRadius(radius) {
   root.style.setProperty("--radius-sm", CARD_RADII[key][1] + "px");
 }
 
-function selectCardRadius(card, id) {
+export function selectCardRadius(card, id) {
   _markCard(card);
   _store("cardRadius", id);
   applyCardRadius(id);
@@ -476,7 +475,7 @@ function applyWeekWidthPreset(preset) {
   _apRoot().style.setProperty("--week-panel-w", WEEK_WIDTHS[key] + "px");
 }
 
-function selectWeekWidthPreset(card, id) {
+export function selectWeekWidthPreset(card, id) {
   _markCard(card);
   _store("weekWidthPreset", id);
   // A chosen preset replaces a width dragged earlier, now and at the next start.

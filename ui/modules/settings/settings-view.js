@@ -2,6 +2,7 @@
 // `loadSettings`, read back by `saveSettings`), the layout card grids and the data section.
 // Features built elsewhere (alerts, focus sessions, sounds, backups) are reached when present.
 
+import { exportData, importData } from "../backup/backup.js";
 import { rebuildAllCustomSelects, rebuildCustomSelect } from "../controls/customselect.js";
 import { renderAll, scheduleRender } from "../core/app.js";
 import { _callGuarded } from "../core/bootstrap.js";
@@ -9,24 +10,27 @@ import { initAutostartSetting } from "../core/desktop.js";
 import { t } from "../core/i18n.js";
 import { S, SETTINGS_DEFAULTS, clearAllData, resetSettingsToDefaults, save, settings } from "../core/state.js";
 import { openTasks, setView } from "../core/ui.js";
+import { previewAlarmSound, previewVolume, setFocusTicking, updateVolumeLabel } from "../focus/audio.js";
 import { setSessionPreference } from "../focus/engine.js";
+import { applyFocusClockScale, applyFocusStyleToView, onFocusClockScaleChange, onFocusClockScaleInput, tickClock, tickFullscreenClock, updateDateLabel, updateFocusSessionInfo } from "../focus/view.js";
+import { openLanTransfer } from "../phone/lan-transfer.js";
 import { requestNotif, updateNotifBtn } from "../reminders/notifications.js";
 import { setTaskSort } from "../tasks/tasks.js";
 import { renderToday } from "../tasks/today.js";
 import { renderWeekGrid } from "../tasks/week-grid.js";
-import { applyMainLayout, applyNoteLayout, applyTheme, applyVisualPreferences, onCustomColorSelected, onCustomFontSizeChange, onCustomFontSizeInput, onCustomScaleChange, onCustomScaleInput, onFontSizeChange, onResolutionChange, openColorPicker, persistSettings, refreshCurrentScreenResolution, renderColorSwatches, setAccentColor } from "./appearance.js";
+import { applyMainLayout, applyNoteLayout, applyTheme, applyVisualPreferences, onCustomColorSelected, onCustomFontSizeChange, onCustomFontSizeInput, onCustomScaleChange, onCustomScaleInput, onFontSizeChange, onResolutionChange, openColorPicker, persistSettings, refreshCurrentScreenResolution, renderColorSwatches, selectCardRadius, selectMainLayout, selectNoteLayout, selectUiDensity, selectWeekView, selectWeekWidthPreset, setAccentColor } from "./appearance.js";
 import { CARD_RADII, THEME_GROUPS, WEEK_WIDTHS, _AP_DENSITIES, _AP_MAIN_LAYOUTS, _AP_NOTE_LAYOUTS, _AP_WEEK_VIEWS, fontSizePx } from "./themes.js";
 
 const SETTINGS_TABS = ["general", "appearance", "focus", "tasks", "layout", "audio", "data"];
 
 // Card grids: element id, setting, choices (label key "<prefix><id with _>", "_desc" when shown).
 const SETTINGS_GRIDS = [
-  { grid: "main-layout-grid", setting: "mainLayout", ids: _AP_MAIN_LAYOUTS, prefix: "settings_layout_", desc: false, select: "selectMainLayout" },
-  { grid: "note-layout-grid", setting: "noteLayout", ids: _AP_NOTE_LAYOUTS, prefix: "settings_notes_", desc: false, select: "selectNoteLayout" },
-  { grid: "week-view-grid", setting: "weekView", ids: _AP_WEEK_VIEWS, prefix: "settings_week_", desc: true, select: "selectWeekView" },
-  { grid: "density-grid", setting: "uiDensity", ids: _AP_DENSITIES, prefix: "settings_density_", desc: true, select: "selectUiDensity" },
-  { grid: "radius-grid", setting: "cardRadius", ids: Object.keys(CARD_RADII), prefix: "settings_radius_", desc: true, select: "selectCardRadius" },
-  { grid: "week-width-grid", setting: "weekWidthPreset", ids: Object.keys(WEEK_WIDTHS), prefix: "settings_week_width_", desc: true, select: "selectWeekWidthPreset" },
+  { grid: "main-layout-grid", setting: "mainLayout", ids: _AP_MAIN_LAYOUTS, prefix: "settings_layout_", desc: false, select: selectMainLayout },
+  { grid: "note-layout-grid", setting: "noteLayout", ids: _AP_NOTE_LAYOUTS, prefix: "settings_notes_", desc: false, select: selectNoteLayout },
+  { grid: "week-view-grid", setting: "weekView", ids: _AP_WEEK_VIEWS, prefix: "settings_week_", desc: true, select: selectWeekView },
+  { grid: "density-grid", setting: "uiDensity", ids: _AP_DENSITIES, prefix: "settings_density_", desc: true, select: selectUiDensity },
+  { grid: "radius-grid", setting: "cardRadius", ids: Object.keys(CARD_RADII), prefix: "settings_radius_", desc: true, select: selectCardRadius },
+  { grid: "week-width-grid", setting: "weekWidthPreset", ids: Object.keys(WEEK_WIDTHS), prefix: "settings_week_width_", desc: true, select: selectWeekWidthPreset },
 ];
 const _GRID_DEFAULTS = { mainLayout: "default", noteLayout: "default", weekView: "compact", uiDensity: "comfortable", cardRadius: "modern", weekWidthPreset: "normal" };
 
@@ -37,7 +41,8 @@ const _SETTING_LISTS = {
 };
 // Check boxes on unless the setting is false.
 const _SWITCHES_ON = ["showSeconds", "clockShowDate", "confirmDelete", "soundOnComplete", "notifsEnabled",
-  "weekShowRoutines", "showTaskDuration", "showTaskBadges", "taskHoverGlow", "ambientGlow", "showDailyProgress"];
+  "weekShowRoutines", "showTaskDuration", "showTaskBadges", "taskHoverGlow", "ambientGlow", "showDailyProgress",
+  "focusShowPhase", "focusShowCount", "focusShowTask"];
 // Session fields and their allowed ranges (used when the focus engine is not loaded).
 const _SESSION_NUMBERS = { defaultFocusMins: [1, 1439], focusWorkMins: [1, 180], focusBreakMins: [1, 60], focusLongBreakMins: [1, 120], focusCycles: [1, 12] };
 
@@ -51,13 +56,8 @@ function _svText(key, english) {
   return typeof t === "function" ? t(key, english) : english;
 }
 
-function _svCall(name, ...args) {
-  const fn = typeof window !== "undefined" ? window[name] : undefined;
-  return _callGuarded(name, typeof fn === "function" && fn, ...args);
-}
-
-function _svExists(name) {
-  return typeof window !== "undefined" && typeof window[name] === "function";
+function _svCall(fn, ...args) {
+  return _callGuarded(fn.name, fn, ...args);
 }
 
 function _svSetList(id, value) {
@@ -134,8 +134,6 @@ function renderWeekWidthGrid() { _renderGrid(SETTINGS_GRIDS[5]); }
 export function renderAllSettingsGrids() {
   renderColorSwatches();
   for (const def of SETTINGS_GRIDS) _renderGrid(def);
-  _svCall("renderFocusStyleGrid");
-  _svCall("renderVizGrid");
 }
 
 // --- Tabs -------------------------------------------------------------------------------------------
@@ -196,7 +194,6 @@ export function openSettings() {
     Promise.resolve(initAutostartSetting()).catch((err) => console.warn("[Vesk] autostart state failed:", err));
   }
   renderAllSettingsGrids();
-  _showDataButtons();
 }
 
 export function closeSettings() {
@@ -248,7 +245,7 @@ export function loadSettings() {
     if (box) box.checked = s[key] === true;
   }
 
-  _svCall("applyFocusClockScale");
+  _svCall(applyFocusClockScale);
   renderWeekViewGrid();
   renderWeekWidthGrid();
   if (typeof rebuildAllCustomSelects === "function") {
@@ -342,22 +339,15 @@ function _renderNotifControl() {
 }
 
 const _DATA_BUTTONS = [
-  ["settings-phone-btn", "openLanTransfer"],
-  ["settings-export-btn", "exportData"],
-  ["settings-import-btn", "importData"],
+  ["settings-phone-btn", openLanTransfer],
+  ["settings-export-btn", exportData],
+  ["settings-import-btn", importData],
 ];
 
-function _showDataButtons() {
-  for (const [id, fn] of _DATA_BUTTONS) {
-    const btn = _svEl(id);
-    if (btn) btn.classList.toggle("hidden", !_svExists(fn));
-  }
-}
-
 function _redrawClocks() {
-  _svCall("tickClock");
-  _svCall("updateDateLabel");
-  _svCall("tickFullscreenClock");
+  _svCall(tickClock);
+  _svCall(updateDateLabel);
+  _svCall(tickFullscreenClock);
 }
 
 // --- Wiring ---------------------------------------------------------------------------------------
@@ -417,13 +407,17 @@ export function installSettingsView() {
         _redrawClocks();
       });
     }
+    for (const id of ["setting-focusShowPhase", "setting-focusShowCount", "setting-focusShowTask"]) {
+      _bind(id, "change", () => {
+        saveSettings();
+        _svCall(updateFocusSessionInfo);
+      });
+    }
     _bind("setting-focusClockScale", "input", (e) => {
-      if (_svExists("onFocusClockScaleInput")) _svCall("onFocusClockScaleInput", e.target.value);
-      else _svFillSlider("setting-focusClockScale", _svNumber(e.target.value, 100), "%");
+      _svCall(onFocusClockScaleInput, e.target.value);
     });
     _bind("setting-focusClockScale", "change", (e) => {
-      if (_svExists("onFocusClockScaleChange")) _svCall("onFocusClockScaleChange", e.target.value);
-      else saveSettings();
+      _svCall(onFocusClockScaleChange, e.target.value);
     });
     document.querySelectorAll("#view-settings [data-session-pref]").forEach((el) => {
       el.addEventListener("change", () => {
@@ -433,11 +427,11 @@ export function installSettingsView() {
     });
     _bind("setting-focusStyle", "change", (e) => {
       saveSettings();
-      _svCall("applyFocusStyleToView", e.target.value);
+      _svCall(applyFocusStyleToView, e.target.value);
     });
     _bind("setting-tickingSound", "change", (e) => {
       saveSettings();
-      _svCall("setFocusTicking", e.target.value);
+      _svCall(setFocusTicking, e.target.value);
     });
 
     // Week and tasks
@@ -484,19 +478,22 @@ export function installSettingsView() {
         _renderNotifControl();
       }
     });
-    _bind("setting-alarmSound", "change", saveSettings);
-    _bind("setting-alarm-preview", "click", () => {
-      if (_svExists("previewAlarmSound")) _svCall("previewAlarmSound");
-      else _svCall("playAlarmSound", _svEl("setting-alarmSound").value);
+    const previewAlarm = () => {
+      _svCall(previewAlarmSound);
+    };
+    // Choosing a sound in the list plays it at once, as the Listen button does.
+    _bind("setting-alarmSound", "change", () => {
+      saveSettings();
+      previewAlarm();
     });
+    _bind("setting-alarm-preview", "click", previewAlarm);
     _bind("setting-volume", "input", (e) => {
-      if (_svExists("updateVolumeLabel")) _svCall("updateVolumeLabel");
-      else _svFillSlider("setting-volume", _svNumber(e.target.value, 70), "%");
+      _svCall(updateVolumeLabel);
     });
     _bind("setting-volume", "change", saveSettings);
     _bind("setting-volume-listen", "click", () => {
       saveSettings();
-      _svCall("previewVolume");
+      _svCall(previewVolume);
     });
 
     // Data

@@ -71,7 +71,7 @@ export const COLOR_SWATCHES = [
   { color: "#ffffff", key: "color_white" },
 ];
 
-const FONT_SIZES = { small: 11.5, normal: 13.5, large: 15, xlarge: 17 };
+export const FONT_SIZES = { small: 11.5, normal: 13.5, large: 15, xlarge: 17 };
 const CUSTOM_FONT_DEFAULT = 15;
 
 // Profile -> zoom factor and window target (width x height).
@@ -82,7 +82,7 @@ const RESOLUTION_PROFILES = {
   "2k": { zoom: 1.18, width: 1680, height: 1060 },
   "4k": { zoom: 1.45, width: 2080, height: 1320 },
 };
-const RESOLUTION_ORDER = ["auto", "1080p", "laptop", "laptop_wide", "2k", "4k", "custom"];
+export const RESOLUTION_ORDER = ["auto", "1080p", "laptop", "laptop_wide", "2k", "4k", "custom"];
 
 export const CARD_RADII = { modern: [12, 8], subtle: [6, 4], sharp: [2, 2] };
 export const WEEK_WIDTHS = { compact: 270, normal: 340, wide: 420 };

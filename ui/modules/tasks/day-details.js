@@ -4,8 +4,8 @@
 
 import { closeContextMenu } from "../controls/contextmenu.js";
 import { renderAll, scheduleRender } from "../core/app.js";
-import { t } from "../core/i18n.js";
-import { S, save, settings } from "../core/state.js";
+import { getLocaleTag, t } from "../core/i18n.js";
+import { S, save } from "../core/state.js";
 import { setView } from "../core/ui.js";
 import { escAttr, escHtml, today } from "../core/utils.js";
 import { openNotes, renderMonthNotes, renderNotesDayTasks, selectMonthNoteDay } from "../notes/notes.js";
@@ -134,9 +134,9 @@ export function closeMonthView() {
 // ---------------------------------------------------------------------------------------------
 // The dialog
 
+// The one locale tag of the interface (US English dates in English).
 function _ddLocale() {
-  const lang = typeof settings === "object" && settings && settings.language;
-  return { pt: "pt-PT", en: "en-GB", es: "es-ES", fr: "fr-FR" }[lang] || "pt-PT";
+  return getLocaleTag();
 }
 
 function _ddFmt(date, opts) {
@@ -177,7 +177,8 @@ function _ddCategoryLook(item) {
     return { label: item.routineName || "", color: c };
   }
   const cat = typeof item.category === "string" ? item.category : "";
-  const label = cat && typeof getCategoryLabel === "function" ? getCategoryLabel(cat) : _ddT("task_cat_none", "No category");
+  // A task without a category shows no label (not a "No category" in the accent colour).
+  const label = cat && typeof getCategoryLabel === "function" ? getCategoryLabel(cat) : "";
   const c = cat && typeof CATEGORY_COLORS === "object" && CATEGORY_COLORS ? CATEGORY_COLORS[cat] : null;
   return { label, color: typeof c === "string" && _DD_HEX.test(c) ? c : "var(--accent)" };
 }
@@ -225,7 +226,7 @@ export function openMonthDayModal(dateStr) {
       const mins = typeof item.mins === "number" && item.mins > 0 ? item.mins : 0;
       const name = item.name == null ? "" : String(item.name);
       const sub =
-        '<span class="dd-cat" style="color:' + escAttr(look.color) + '">' + escHtml(look.label) + "</span>" +
+        (look.label ? '<span class="dd-cat" style="color:' + escAttr(look.color) + '">' + escHtml(look.label) + "</span>" : "") +
         (mins ? '<span class="dd-dur">' + escHtml(_ddFmtMins(mins)) + "</span>" : "") +
         (typeof item.scheduledTime === "string" && item.scheduledTime ? '<span class="dd-time">' + escHtml(item.scheduledTime) + "</span>" : "");
       html +=

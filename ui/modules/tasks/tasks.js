@@ -3,6 +3,7 @@
 // The due and completion logic touches no document, so it can run for every day of a year.
 
 import { renderAll, scheduleRender } from "../core/app.js";
+import { writeClipboardText } from "../core/bootstrap.js";
 import { t } from "../core/i18n.js";
 import { S, save, settings } from "../core/state.js";
 import { showConfirm, showToast } from "../core/ui.js";
@@ -583,11 +584,11 @@ export function moveTaskToDay(id, dateStr, targetLabel) {
   _toast("success", _tt("task_moved_day", "Task moved"), _quoted(task.name) + " ➔ " + target);
 }
 
-function moveTaskToToday(id) {
+export function moveTaskToToday(id) {
   moveTaskToDay(id, today(), _tt("today", "Today"));
 }
 
-function moveTaskToTomorrow(id) {
+export function moveTaskToTomorrow(id) {
   const now = new Date();
   moveTaskToDay(id, fmtDate(new Date(now.getFullYear(), now.getMonth(), now.getDate() + 1, 12)), _tt("tomorrow", "Tomorrow"));
 }
@@ -615,7 +616,7 @@ export function renameTask(id, answer) {
   _toast("info", _tt("task_renamed", "Task updated"), _quoted(clean));
 }
 
-function setTaskPriority(id, priority) {
+export function setTaskPriority(id, priority) {
   const task = findTask(id);
   if (!task || !TASK_PRIORITIES.includes(priority)) return;
   task.priority = priority;
@@ -624,7 +625,7 @@ function setTaskPriority(id, priority) {
 }
 
 /** "alarm" needs a time of day; without one only "notification" is accepted. */
-function setTaskAlertMode(id, mode) {
+export function setTaskAlertMode(id, mode) {
   const task = findTask(id);
   if (!task || !TASK_ALERT_MODES.includes(mode)) return;
   if (mode === "alarm" && !task.scheduledTime) return;
@@ -633,7 +634,7 @@ function setTaskAlertMode(id, mode) {
   if (typeof renderAll === "function") renderAll();
 }
 
-function copyTaskName(id) {
+export function copyTaskName(id) {
   const task = findTask(id);
   if (!task || typeof writeClipboardText !== "function") return;
   Promise.resolve(writeClipboardText(String(task.name || ""))).then((ok) => {
@@ -642,7 +643,7 @@ function copyTaskName(id) {
 }
 
 /** Focuses the task's sub-task field when it is shown, else asks for a name. */
-function promptAddSubtask(id) {
+export function promptAddSubtask(id) {
   const task = findTask(id);
   if (!task) return;
   if (typeof document !== "undefined") {

@@ -602,11 +602,9 @@ export function onPointerDownTask(e, taskId) {
     active: false,
     ghost: null,
   };
-  try {
-    if (source && e.pointerId !== undefined) source.setPointerCapture(e.pointerId);
-  } catch (err) {
-    /* capture is optional */
-  }
+  // No pointer capture yet: captured at pointer-down, the click and double-click of a plain press
+  // would land on the row instead of the name under the pointer (so no rename). The window's
+  // listeners see the moves until the drag really starts.
   window.addEventListener("pointermove", _tdOnDragMove);
   window.addEventListener("pointerup", _tdOnDragEnd);
   window.addEventListener("pointercancel", _tdOnDragCancel);
@@ -614,6 +612,11 @@ export function onPointerDownTask(e, taskId) {
 
 function _tdStartDrag(d) {
   d.active = true;
+  try {
+    if (d.source && d.pointerId !== undefined) d.source.setPointerCapture(d.pointerId);
+  } catch (err) {
+    /* capture is optional */
+  }
   const task = typeof findTask === "function" ? findTask(d.id) : null;
   if (!task) return; // a vanished task drags nothing and drops nothing
   d.task = task;
