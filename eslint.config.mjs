@@ -16,6 +16,8 @@ export default [
       'no-var': 'error',
       'prefer-const': ['error', { destructuring: 'all' }],
       eqeqeq: ['error', 'smart'],
+      // `let x = fallback; try { x = read(); } catch {}` is how we read what may fail.
+      'no-useless-assignment': 'off',
     },
   },
 ];

@@ -10,13 +10,15 @@ const { UI_DIR } = require('../helpers/load-ui');
 
 const LANGS = ['pt', 'en', 'es', 'fr'];
 
+// Each catalog is a module exporting one object, CATALOG_PT and so on; read here as plain data.
 function readCatalog(lang) {
-  const registered = {};
-  const context = vm.createContext({ registerLocale: (code, strings) => { registered[code] = strings; } });
+  const context = vm.createContext({ catalog: null });
   const file = path.join(UI_DIR, 'locales', lang + '.js');
-  new vm.Script(fs.readFileSync(file, 'utf8'), { filename: file }).runInContext(context);
-  assert.ok(registered[lang], `${lang}.js registers itself as "${lang}"`);
-  return registered[lang];
+  const source = fs.readFileSync(file, 'utf8');
+  const exported = `export const CATALOG_${lang.toUpperCase()} = `;
+  assert.ok(source.includes(exported), `${lang}.js exports CATALOG_${lang.toUpperCase()}`);
+  new vm.Script(source.replace(exported, 'catalog = '), { filename: file }).runInContext(context);
+  return context.catalog;
 }
 
 function placeholders(text) {
@@ -164,4 +166,16 @@ test('European Portuguese words, not Brazilian ones', () => {
   for (const word of [/\barquivo/i, /\bconfigura[çc][õo]es\b/i, /\btela\b/i, /\bvocê\b/i, /\bsalvar\b/i, /\bcelular\b/i]) {
     assert.doesNotMatch(all, word);
   }
+});
+
+// Texts asked for by a literal key: t(), tPlural() and the modules' small wrappers around them
+// (_nText, _ctxT, ...). A key missing from the catalogs would show as the raw key.
+const KEY_CALL = /\b(?:t|tPlural|_veskText|_\w*(?:Text|T))\(\s*(["'])([a-z][a-z0-9]*(?:_[a-z0-9]+)+)\1/g;
+
+test('every key the interface asks for by name is in the catalogs', () => {
+  const asked = new Set();
+  for (const source of interfaceSources()) for (const m of source.matchAll(KEY_CALL)) asked.add(m[2]);
+  assert.ok(asked.size > 300, 'the interface asks for its texts by key');
+  const missing = [...asked].filter((k) => !k.startsWith('sv_') && !Object.prototype.hasOwnProperty.call(catalogs.en, k)).sort();
+  assert.deepEqual(missing, []);
 });

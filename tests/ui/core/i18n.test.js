@@ -6,7 +6,7 @@ const { loadUi, loadPage, flush, evalIn } = require('../helpers/load-ui');
 
 // i18n and the four catalogs only, as they stand before the state module picks a language.
 function catalogsOnly() {
-  const { window } = loadUi({ only: (src) => src.includes('i18n.js') || src.includes('locales/') });
+  const { window } = loadUi({ only: (src) => src.includes('i18n.js') || src.includes('core/events.js') || src.includes('locales/') });
   return { window, run: (code) => evalIn(window, code) };
 }
 

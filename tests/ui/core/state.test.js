@@ -460,13 +460,14 @@ test('resetting settings twice leaves no custom category and keeps the workspace
 
 test('the page becoming hidden sends the pending changes at once', async () => {
   const host = fileHost();
-  let flushed = 0;
-  const page = await started({ host, stubs(w) { w.flushNoteSave = () => { flushed++; }; }, without: ['modules/notes/'] });
+  const page = await started({ host, without: ['modules/notes/'] });
+  // The notes subscribe to the flush request; here the test stands in for them.
+  page.run('globalThis.flushed = 0; on(EVENTS.flushRequested, () => { globalThis.flushed++; })');
   page.run(`S.tasks.push({ id: 'n' }); save()`);
   Object.defineProperty(page.window.document, 'visibilityState', { get: () => 'hidden', configurable: true });
   page.window.document.dispatchEvent(new page.window.Event('visibilitychange'));
   await flush();
-  assert.equal(flushed, 1);
+  assert.equal(page.run('flushed'), 1);
   assert.deepEqual(host.snapshots().map((s) => s.sv_state.tasks), [[{ id: 'n' }]]);
   page.clock.tick(800);
   await flush();

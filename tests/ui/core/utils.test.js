@@ -9,13 +9,15 @@ const { loadUi, evalIn, fixNow } = require('../helpers/load-ui');
 /** i18n, catalogs and utils, with "now" fixed at `nowIso` (local time) and optional settings. */
 function page({ nowIso = '2025-03-09T10:00:00', lang = 'en', settings } = {}) {
   const { window } = loadUi({
-    only: (src) => src.includes('i18n.js') || src.includes('locales/') || src.includes('utils.js'),
+    only: (src) => src.includes('i18n.js') || src.includes('core/events.js') || src.includes('locales/') || src.includes('utils.js'),
     beforeScripts(w) {
       fixNow(w, nowIso);
       if (settings) w.settings = settings;
     },
   });
   evalIn(window, `activateLocale(${JSON.stringify(lang)})`);
+  // The state module, left out here, normally hands utils its preference.
+  evalIn(window, 'setFirstDayOfWeekReader(() => globalThis.settings && globalThis.settings.firstDayOfWeek)');
   return (code) => evalIn(window, code);
 }
 

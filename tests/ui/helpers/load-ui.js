@@ -76,8 +76,16 @@ function loadUi(options = {}) {
   if (options.beforeScripts) options.beforeScripts(window);
   installLibraries(window);
   const context = dom.getInternalVMContext();
-  const scripts = modulePaths().filter((src) => src !== ENTRY && src !== PUBLIC_SURFACE)
-    .filter((src) => !options.only || options.only(src));
+  const all = modulePaths().filter((src) => src !== ENTRY && src !== PUBLIC_SURFACE);
+  const scripts = all.filter((src) => !options.only || options.only(src));
+  // A module left out answers every call of its functions with undefined, unless the test stood
+  // in for one of them on the window.
+  for (const src of all.filter((s) => !scripts.includes(s))) {
+    const code = fs.readFileSync(path.join(UI_DIR, src), 'utf8');
+    for (const m of code.matchAll(/^export (?:async )?function (\w+)/gm)) {
+      if (!(m[1] in window)) window[m[1]] = () => undefined;
+    }
+  }
   // One script, as the bundle is one scope: a function declared in any module exists before the
   // first module runs. Each module starts on a known line so that errors can be traced back.
   const parts = scripts.map((src) => asClassicScript(fs.readFileSync(path.join(UI_DIR, src), 'utf8')));
@@ -210,7 +218,7 @@ function loadPage(options = {}) {
   // The foundation reaches toasts and confirmations through presenters that ui.js installs; with
   // ui.js left out they lead to the stand-ins above (looked up at each call, as a test may swap them).
   if (!options.withUi) {
-    evalIn(window, 'setToastPresenter((...a) => showToast(...a)); setConfirmPresenter((o) => showConfirm(o));');
+    evalIn(window, 'setToastPresenter((...a) => showToast(...a), (id) => typeof dismissToast === "function" && dismissToast(id)); setConfirmPresenter((o) => showConfirm(o));');
   }
   // Values cross from the page's realm as plain JSON, so deepEqual compares shapes only.
   const plain = (v) => {

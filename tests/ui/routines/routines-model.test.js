@@ -9,7 +9,7 @@ const { loadUi, evalIn, fixNow } = require('../helpers/load-ui');
 
 function page(nowIso) {
   const { window } = loadUi({
-    only: (src) => /i18n\.js|locales\/|utils\.js|modules\/tasks\/tasks\.js|modules\/routines\/routines-model\.js/.test(src),
+    only: (src) => /i18n\.js|core\/events\.js|locales\/|utils\.js|modules\/tasks\/tasks\.js|modules\/routines\/routines-model\.js/.test(src),
     beforeScripts(w) {
       fixNow(w, nowIso);
       w.S = { tasks: [], routines: [] };

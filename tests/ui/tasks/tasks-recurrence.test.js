@@ -11,7 +11,7 @@ const NOW = '2025-03-09T10:00:00'; // a Sunday
 
 function page(nowIso = NOW) {
   const { window } = loadUi({
-    only: (src) => /i18n\.js|locales\/|utils\.js|modules\/tasks\/tasks\.js/.test(src),
+    only: (src) => /i18n\.js|core\/events\.js|locales\/|utils\.js|modules\/tasks\/tasks\.js/.test(src),
     beforeScripts(w) {
       fixNow(w, nowIso);
       w.S = { tasks: [] };

@@ -6,7 +6,7 @@ const test = require('node:test');
 const assert = require('node:assert/strict');
 const { loadUi } = require('../helpers/load-ui');
 
-const { window } = loadUi({ only: (src) => /core\/(i18n|utils)\.js|tasks\/week-calendar\.js/.test(src) });
+const { window } = loadUi({ only: (src) => /core\/(i18n|utils|events)\.js|locales\/|tasks\/week-calendar\.js/.test(src) });
 const cal = window.eval('VeskWeekCalendar');
 const plain = (v) => JSON.parse(JSON.stringify(v));
 

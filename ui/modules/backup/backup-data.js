@@ -166,7 +166,7 @@ function _bkGuardWalk(limit, roots) {
 }
 
 /** The document in a backup text: JSON, guarded, with no member that could reach a prototype. */
-function parseBackupText(text) {
+export function parseBackupText(text) {
   const doc = _bkParse(text);
   _bkGuardText(() => guardBackupValuesWithin(backupValueLimit(String(text).length), [doc]));
   return doc;

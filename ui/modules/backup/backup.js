@@ -3,18 +3,22 @@
 // it, lets the user choose, asks, keeps the recovery copy and rolls everything back on failure.
 
 import { initCustomSelects, rebuildAllCustomSelects } from "../controls/customselect.js";
-import { scheduleRender } from "../core/app.js";
+import { renderAll, scheduleRender } from "../core/app.js";
 import { _callGuarded, _hasVeskHost } from "../core/bootstrap.js";
 import { tPlural } from "../core/i18n.js";
 import { S, SETTINGS_DEFAULTS, _normalizeSettings, _syncAllToFile, changeLanguage, save, settings } from "../core/state.js";
 import { showConfirm, showToast } from "../core/ui.js";
 import { offerDownload } from "../core/utils.js";
 import { ALARM_SOUND_IDS, TICK_SOUNDS } from "../focus/audio.js";
-import { selectGeneralNote } from "../notes/general-notes.js";
+import { renderGoals } from "../goals/goals-view.js";
+import { renderGeneralNotes, selectGeneralNote } from "../notes/general-notes.js";
 import { flushNoteSave, sanitizeNoteHtml } from "../notes/notes.js";
+import { renderRoutines } from "../routines/routines-view.js";
 import { applyFontSize, applyResolutionScale, applyTheme, applyVisualPreferences, setAccentColor } from "../settings/appearance.js";
 import { loadSettings, renderAllSettingsGrids } from "../settings/settings-view.js";
 import { CARD_RADII, FONT_SIZES, RESOLUTION_ORDER, THEME_PALETTES, WEEK_WIDTHS, _AP_DENSITIES, _AP_MAIN_LAYOUTS, _AP_NOTE_LAYOUTS } from "../settings/themes.js";
+import { refreshCategoryLookups, refreshCategorySelects, renderCustomCategories } from "../tasks/categories.js";
+import { updateGoalsSelect } from "../tasks/task-form.js";
 import { TASK_SORT_MODES } from "../tasks/tasks.js";
 import { renderToday } from "../tasks/today.js";
 import { renderWeekGrid } from "../tasks/week-grid.js";
@@ -348,10 +352,9 @@ function _bkApplyDisplay() {
 }
 
 function _bkRedraw() {
-  for (const name of ["refreshCategoryLookups", "refreshCategorySelects", "renderCustomCategories", "updateGoalsSelect",
-    "renderGoals", "renderRoutines", "renderGeneralNotes", "renderAll"]) {
-    const fn = globalThis[name];
-    _callGuarded(name, typeof fn === "function" && fn);
+  for (const fn of [refreshCategoryLookups, refreshCategorySelects, renderCustomCategories, updateGoalsSelect,
+    renderGoals, renderRoutines, renderGeneralNotes, renderAll]) {
+    _callGuarded(fn.name, fn);
   }
   if (S.selectedGeneralNote && typeof selectGeneralNote === "function") _callGuarded("selectGeneralNote", selectGeneralNote, S.selectedGeneralNote);
   if (typeof scheduleRender === "function") {

@@ -43,11 +43,13 @@ export function emit(name, ...args) {
 }
 
 let _toastPresenter = null;
+let _toastDismisser = null;
 let _confirmPresenter = null;
 
-/** Installed by the dialog layer: shows a toast and answers its id. */
-export function setToastPresenter(fn) {
-  _toastPresenter = fn;
+/** Installed by the dialog layer: `show` shows a toast and answers its id, `dismiss` takes one away. */
+export function setToastPresenter(show, dismiss) {
+  _toastPresenter = show;
+  _toastDismisser = dismiss || null;
 }
 
 /** Installed by the dialog layer: asks for a confirmation ({type, title, msg, okLabel, onOk}). */
@@ -58,6 +60,11 @@ export function setConfirmPresenter(fn) {
 /** A toast, or -1 before the dialog layer exists (the earliest start-up failures). */
 export function presentToast(type, title, msg, ms) {
   return _toastPresenter ? _toastPresenter(type, title, msg, ms) : -1;
+}
+
+/** Takes away a toast shown through `presentToast`. */
+export function dismissPresentedToast(id) {
+  if (_toastDismisser) _toastDismisser(id);
 }
 
 /** A confirmation; false when no dialog layer exists to ask (nothing is done then). */

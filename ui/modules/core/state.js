@@ -3,11 +3,10 @@
 // sync of that copy to the host's data file, and the restore of the file's content at start (the
 // file is the authority).
 
-import { _callGuarded, _hasVeskHost, _veskText, _veskToast, store } from "./bootstrap.js";
-import { EVENTS, emit, presentConfirm } from "./events.js";
+import { _hasVeskHost, _veskText, _veskToast, store } from "./bootstrap.js";
+import { EVENTS, dismissPresentedToast, emit, presentConfirm } from "./events.js";
 import { VESK_LOCALES, activateLocale, hasLocale, loadLocale } from "./i18n.js";
 import { createSyncDelta } from "./sync-delta.js";
-import { dismissToast } from "./ui.js";
 import { setFirstDayOfWeekReader, today } from "./utils.js";
 
 const _STATE_LANGS = ['pt', 'en', 'es', 'fr'];
@@ -363,7 +362,7 @@ function _showSaveError() {
 function _clearSaveError() {
   while (_saveErrorToasts.length) {
     const id = _saveErrorToasts.pop();
-    _callGuarded('dismissToast', typeof dismissToast === 'function' && dismissToast, id);
+    dismissPresentedToast(id);
   }
 }
 

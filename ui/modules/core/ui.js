@@ -8,7 +8,7 @@ import { onHeaderClockClick, returnToFocus, tickClock, updateDateLabel, updateFo
 import { openGoals } from "../goals/goals-view.js";
 import { saveGeneralNote } from "../notes/general-notes.js";
 import { flushNoteSave, openNotes } from "../notes/notes.js";
-import { closeOverview, openOverview } from "../overview/overview.js";
+import { openOverview } from "../overview/overview.js";
 import { openNotifications, requestNotif } from "../reminders/notifications.js";
 import { openRoutines } from "../routines/routines-view.js";
 import { openSettings } from "../settings/settings-view.js";
@@ -138,11 +138,6 @@ export function openYearCalendar() {
   }
   if (typeof S === "object" && S) S.ovTab = "year";
   setView("overview");
-}
-
-function closeYearCalendar() {
-  if (typeof closeOverview === "function") closeOverview();
-  else setView("main");
 }
 
 // Header buttons open their view through the view's own opener once that module exists.
@@ -281,7 +276,7 @@ export function dismissToast(id) {
   setTimeout(() => el.remove(), TOAST_EXIT_MS);
 }
 
-function showBanner(msg, ms = 5000) {
+export function showBanner(msg, ms = 5000) {
   return showToast("info", "", msg, ms);
 }
 
@@ -682,7 +677,7 @@ function _drawStaticFrame() {
 /** Wires this module into the page; called once, in order, by the start-up in main.js. */
 export function installUi() {
   // The foundation shows its storage messages and asks its questions through these.
-  setToastPresenter(showToast);
+  setToastPresenter(showToast, dismissToast);
   setConfirmPresenter(showConfirm);
   document.addEventListener("keydown", _onDocumentKeyDown);
   _initHeader();

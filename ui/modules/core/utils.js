@@ -4,9 +4,6 @@
 
 import { t } from "./i18n.js";
 
-/** Circumference of the focus ring, in drawing units. */
-const CIRC = 678.58;
-
 const _MAX_WEEK_OFFSET = 2600; // about fifty years either way
 
 function _pad2(n) {
@@ -73,7 +70,7 @@ function getSystemTimezone() {
 }
 
 /** The program always follows the system's zone. */
-function getAppTimezone() {
+export function getAppTimezone() {
   return getSystemTimezone();
 }
 

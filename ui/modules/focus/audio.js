@@ -68,7 +68,7 @@ function _audioOutput() {
 }
 
 /** State of the shared output ("running", "suspended", "closed"), or "none" before first use. */
-function getVeskAudioState() {
+export function getVeskAudioState() {
   return _veskAudio ? _veskAudio.state : "none";
 }
 

@@ -129,11 +129,6 @@ export function stopFocusTimer() {
   _focusClearInterval();
 }
 
-function _focusRefresh() {
-  _focusCall(updateFocusTime);
-  _focusCall(updatePauseUI);
-}
-
 function _focusSetLength(secs) {
   focusEngine.totalSecs = secs;
   focusEngine.remainSecs = secs;
@@ -264,7 +259,7 @@ export function endFocus() {
   if (elapsed > _FOCUS_INTERRUPT_MIN_SECS) {
     const spent = typeof fmtDurationFromSecs === "function" ? fmtDurationFromSecs(elapsed) : elapsed + " s";
     _focusCall(
-      "showToast",
+      showToast,
       "focus",
       _focusT("focus_interrupted", "Session interrupted"),
       focusTaskLabel() + " — " + _focusT("focus_interrupted_msg", "{mins} of focus logged.", { mins: spent })

@@ -11,8 +11,6 @@ import { findTask, isCompleted, taskActiveOnDate } from "../tasks/tasks.js";
 import { focusEngine, focusSetting, startFocus, startPomodoro } from "./engine.js";
 
 const FOCUS_PICKER_FIELDS = Object.freeze({ "picker-hours": 23, "picker-mins": 59, "picker-secs": 59 });
-const FOCUS_PRESETS = Object.freeze([900, 1500, 2700, 3600, 5400, 7200]);
-
 let focusPickerMode = "timer";
 
 function _fpT(key, fallback, vars) {

@@ -364,7 +364,7 @@ function _gnCardHtml(note, selected) {
     + '<span class="gn-card-date">' + escHtml(_gnDate(note.updatedAt)) + '</span></button>';
 }
 
-function renderGeneralNotes() {
+export function renderGeneralNotes() {
   const list = _gnEl('general-notes-list');
   if (!list) return;
   const notes = _gnNotes();

@@ -9,7 +9,6 @@ import { _commandEditor, updateEditorToolbarState } from "./note-ribbon.js";
 import { _noteEditorHidden, _noteEditorOf, bindNoteTranslations, getActiveNoteEditor, insertNoteHtml, noteText, placeNoteCaret, rememberNoteSelection, replaceNoteNode, restoreNoteSelection, selectionMayBeInNote, updateNotePlaceholder } from "./note-ui.js";
 import { _nText, _noteLocale, saveSelectedNote } from "./notes.js";
 
-const _NBSP = '\u00a0';
 const _EMPTY_P = '<p><br></p>';
 const _MAX_TABLE_ROWS = 100;
 const _MAX_TABLE_COLS = 40;

@@ -680,15 +680,11 @@ export function openNotes(date) {
   renderMonthNotes();
   if (typeof applyNoteLayout === 'function') applyNoteLayout(settings.noteLayout || 'default');
 }
-const openMonthNotesView = openNotes;
-
 export function closeNotes() {
   flushNoteSave();
   if (typeof openTasks === 'function') openTasks();
   else if (typeof setView === 'function') setView('main');
 }
-const closeMonthNotesView = closeNotes;
-
 function _monthNames(style) {
   const names = [];
   for (let m = 0; m < 12; m++) {
@@ -821,8 +817,6 @@ export function selectMonthNoteDay(cell, date) {
   const editor = _dayEditor();
   if (editor) editor.focus();
 }
-const selectNoteDate = selectMonthNoteDay;
-
 function shiftMonth(dir) {
   flushNoteSave();
   const base = Number.isFinite(Number(S.monthOffset)) ? Math.trunc(Number(S.monthOffset)) : 0;
@@ -890,8 +884,6 @@ export function clearSelectedNote() {
     onOk: run,
   });
 }
-const confirmClearNote = clearSelectedNote;
-
 // --- Ratings --------------------------------------------------------------------------------------
 
 function setNoteCurrentDayRating(rating) {

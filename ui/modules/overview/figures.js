@@ -9,9 +9,6 @@ import { activeTasksForDate, getTaskCreatedDateStr, isCompleted, isRangeTask, ta
 
 const OV_FOCUS_MAX_MINS = 1440; // one record never stands for more than a day
 const OV_RATINGS = ["positive", "neutral", "negative"];
-const OV_RATING_TINTS = { positive: "#22c55e", neutral: "#eab308", negative: "#ef4444" };
-const OV_RATING_DOTS = { positive: "#10b981", neutral: "#f59e0b", negative: "#ef4444" };
-
 function _ovP2(n) {
   return n < 10 ? "0" + n : String(n);
 }

@@ -324,12 +324,6 @@ function _ovRatingText(r) {
   return r ? _ovT(keys[r][0], keys[r][1]) : "";
 }
 
-/** Task statistics of a year, archived tasks included (the annual charts read them). */
-function _collectOvYearTaskStats(year) {
-  const m = ovYearModel(year);
-  return { yearTasks: m.yearTasks, categories: m.categories, monthScheduled: m.monthScheduled, monthDone: m.monthDone };
-}
-
 function _ovKpi(label, value, sub) {
   return '<div class="ov-kpi"><span class="ov-kpi-k">' + escHtml(label) + '</span><span class="ov-kpi-v">' + escHtml(value) + '</span><span class="ov-kpi-sub">' + escHtml(sub) + "</span></div>";
 }

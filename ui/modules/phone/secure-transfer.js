@@ -99,8 +99,8 @@ export const VeskSecure = (() => {
     let envelope;
     try {
       envelope = JSON.parse(text);
-    } catch (_) {
-      throw new Error(ERR_INVALID);
+    } catch (err) {
+      throw new Error(ERR_INVALID, { cause: err });
     }
     if (!envelope || typeof envelope !== "object" || envelope.protocol !== PROTOCOL || envelope.direction !== direction) {
       throw new Error(ERR_INCOMPATIBLE);
@@ -117,13 +117,13 @@ export const VeskSecure = (() => {
         cryptoKey,
         data
       );
-    } catch (_) {
-      throw new Error(ERR_INVALID); // wrong key, altered bytes or another direction
+    } catch (err) {
+      throw new Error(ERR_INVALID, { cause: err }); // wrong key, altered bytes or another direction
     }
     try {
       return new TextDecoder("utf-8", { fatal: true, ignoreBOM: true }).decode(plain);
-    } catch (_) {
-      throw new Error(ERR_INVALID);
+    } catch (err) {
+      throw new Error(ERR_INVALID, { cause: err });
     }
   }
 

@@ -31,8 +31,8 @@ export const VeskQR = (() => {
     qr.addData(mode === "Byte" ? _utf8Binary(text) : text, mode);
     try {
       qr.make();
-    } catch (_) {
-      throw new Error("QR text is too long");
+    } catch (err) {
+      throw new Error("QR text is too long", { cause: err });
     }
     const n = qr.getModuleCount();
     const rows = [];

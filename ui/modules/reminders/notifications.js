@@ -17,7 +17,7 @@ import { collectDueReminders, createReminderMemory, findOverdueTasks, firedRemin
 const _NOTIF_ICONS = { schedule: "◷", routine: "↻", focus: "◎", goal: "◉", success: "✓", warn: "!", error: "×", info: "i", pause: "⏸" };
 
 // Scheduler memory for this run; only the keys fired today also go into the workspace.
-export let _reminderMemory = createReminderMemory();
+export const _reminderMemory = createReminderMemory();
 
 function _nt(key, fallback, vars) {
   return typeof t === "function" ? t(key, fallback, vars) : fallback;
@@ -201,12 +201,6 @@ export function checkScheduledNotifications() {
     _fireMinute(state, slot);
   }
   return true;
-}
-
-/** Starts the scheduler afresh (a new run); used by tests and by nothing else in the page. */
-function resetReminderScheduler() {
-  _reminderMemory = createReminderMemory();
-  _reminderTickMinute = null;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -467,7 +461,7 @@ const _BELL_SVG =
  * Fills `container` with the settings view's notification controls (the alerts button, its
  * status line and the system notifications toggle with its help) and binds them.
  */
-function renderNotificationSettings(container) {
+export function renderNotificationSettings(container) {
   if (!container) return;
   container.innerHTML =
     '<div class="notif-settings-row">' +

@@ -68,10 +68,6 @@ export function stepKey(s) {
   return s.id === undefined || s.id === null ? "" : String(s.id);
 }
 
-function isRoutineDeleted(r) {
-  return _rmIsObj(r) && r.deleted === true;
-}
-
 /** The weekdays chosen (0 = Sunday); an empty list, or none stored, means every day. */
 export function routineDays(r) {
   if (!_rmIsObj(r) || !Array.isArray(r.days)) return [];
@@ -126,10 +122,6 @@ function _rmStart(rec) {
   const c = rec.createdAt;
   if (typeof c === "number" && Number.isFinite(c) && Math.abs(c) <= 8.64e15) return _rmKeyOf(new Date(c));
   return "";
-}
-
-function routineStart(r) {
-  return _rmIsObj(r) ? _rmStart(r) : "";
 }
 
 function _rmDay(dateObj, dateStr) {

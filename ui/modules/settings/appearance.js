@@ -12,7 +12,7 @@ import { settings } from "../core/state.js";
 import { showToast } from "../core/ui.js";
 import { renderWeekGrid } from "../tasks/week-grid.js";
 import { saveSettings } from "./settings-view.js";
-import { CARD_RADII, COLOR_SWATCHES, DEFAULT_ACCENT, THEME_VARIABLES, WEEK_WIDTHS, _AP_DENSITIES, _AP_MAIN_LAYOUTS, _AP_NOTE_LAYOUTS, _AP_WEEK_VIEWS, autoScaleFor, focusRingColor, fontSizePx, getContrastColor, getReadableAccentColor, isLightTheme, resolutionDimensions, resolutionZoom, themePalette } from "./themes.js";
+import { CARD_RADII, COLOR_SWATCHES, DEFAULT_ACCENT, THEME_VARIABLES, WEEK_WIDTHS, _AP_DENSITIES, _AP_MAIN_LAYOUTS, _AP_NOTE_LAYOUTS, _AP_WEEK_VIEWS, focusRingColor, fontSizePx, getContrastColor, getReadableAccentColor, isLightTheme, resolutionDimensions, resolutionZoom, themePalette } from "./themes.js";
 
 const APPEARANCE_MIRROR_KEY = "vesk_appearance";
 // Settings copied into the local mirror; everything the first paint depends on.
@@ -292,11 +292,6 @@ function _availableArea() {
   return _screenSize();
 }
 
-function getOptimalAutoResolutionScale() {
-  const size = _screenSize();
-  return autoScaleFor(size.width, size.height);
-}
-
 function getResolutionDimensions(profile, customScale) {
   return resolutionDimensions(profile, customScale, _availableArea());
 }
@@ -434,14 +429,6 @@ export function selectWeekView(card, id) {
   _scheduleWeekGrid();
   if (typeof saveSettings === "function") saveSettings();
   _apToast("success", _apText("week_view_applied", "View applied"), _apText("settings_week_" + _apSettings().weekView, _apSettings().weekView));
-}
-
-function applyWeekView() {
-  const id = _activeCardId("week-view-grid");
-  if (id && _AP_WEEK_VIEWS.includes(id)) _store("weekView", id);
-  persistSettings();
-  _scheduleWeekGrid();
-  _apToast("success", _apText("week_view_applied", "View applied"), _apText("week_view_msg", "Week sidebar updated."));
 }
 
 function applyUiDensity(density) {

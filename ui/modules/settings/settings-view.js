@@ -123,11 +123,7 @@ function _renderGrid(def) {
   }
 }
 
-function renderMainLayoutGrid() { _renderGrid(SETTINGS_GRIDS[0]); }
-function renderNoteLayoutGrid() { _renderGrid(SETTINGS_GRIDS[1]); }
 function renderWeekViewGrid() { _renderGrid(SETTINGS_GRIDS[2]); }
-function renderDensityGrid() { _renderGrid(SETTINGS_GRIDS[3]); }
-function renderRadiusGrid() { _renderGrid(SETTINGS_GRIDS[4]); }
 function renderWeekWidthGrid() { _renderGrid(SETTINGS_GRIDS[5]); }
 
 /** The accent swatches and the six card grids, each marking the stored choice. */

@@ -40,7 +40,7 @@ export const THEME_PALETTES = Object.freeze({
 });
 
 export const THEME_VARIABLES = ["bg", "s1", "s2", "s3", "border", "border2", "text", "muted", "muted2", "soft"];
-const LIGHT_THEMES = ["light", "sepia"];
+export const LIGHT_THEMES = ["light", "sepia"];
 
 // The settings list, grouped; each theme's label key is "settings_theme_" + id.
 export const THEME_GROUPS = [
@@ -75,7 +75,7 @@ export const FONT_SIZES = { small: 11.5, normal: 13.5, large: 15, xlarge: 17 };
 const CUSTOM_FONT_DEFAULT = 15;
 
 // Profile -> zoom factor and window target (width x height).
-const RESOLUTION_PROFILES = {
+export const RESOLUTION_PROFILES = {
   "1080p": { zoom: 1.0, width: 1380, height: 880 },
   laptop: { zoom: 0.85, width: 1040, height: 650 },
   laptop_wide: { zoom: 0.92, width: 1220, height: 760 },
@@ -103,7 +103,7 @@ export function isLightTheme(theme) {
 const _FALLBACK_RGB = Object.freeze({ r: 99, g: 102, b: 241 });
 
 /** {r, g, b} of a hex or rgb()/rgba() colour; the default accent's for anything else. */
-function parseColorToRgb(color) {
+export function parseColorToRgb(color) {
   if (typeof color !== "string") return { ..._FALLBACK_RGB };
   const c = color.trim().toLowerCase();
   if (c.startsWith("rgb")) {
@@ -122,7 +122,7 @@ function parseColorToRgb(color) {
 }
 
 /** Perceived brightness 0 … 255. */
-function getLuminance(color) {
+export function getLuminance(color) {
   const { r, g, b } = parseColorToRgb(color);
   return (299 * r + 587 * g + 114 * b) / 1000;
 }
@@ -149,20 +149,20 @@ function _channel(v) {
 }
 
 /** WCAG relative luminance 0 … 1. */
-function relativeLuminance(color) {
+export function relativeLuminance(color) {
   const { r, g, b } = parseColorToRgb(color);
   return 0.2126 * _channel(r) + 0.7152 * _channel(g) + 0.0722 * _channel(b);
 }
 
 /** WCAG contrast ratio of two opaque colours, 1 … 21. */
-function themeContrastRatio(a, b) {
+export function themeContrastRatio(a, b) {
   const x = relativeLuminance(a);
   const y = relativeLuminance(b);
   return (Math.max(x, y) + 0.05) / (Math.min(x, y) + 0.05);
 }
 
 /** The lowest ratio of `color` against each surface colour of the list. */
-function worstContrast(color, surfaces) {
+export function worstContrast(color, surfaces) {
   return Math.min(...surfaces.map((s) => themeContrastRatio(color, s)));
 }
 
@@ -174,7 +174,7 @@ function _hex2(n) {
  * `color` moved towards white (dark surfaces) or black (light ones) by the smallest whole
  * percent that reaches `minRatio` against every surface; the colour itself when it already does.
  */
-function adjustForContrast(color, surfaces, minRatio) {
+export function adjustForContrast(color, surfaces, minRatio) {
   if (worstContrast(color, surfaces) >= minRatio) return color;
   const base = parseColorToRgb(color);
   const darkSurfaces = relativeLuminance(surfaces[0]) < 0.18;
@@ -189,7 +189,7 @@ function adjustForContrast(color, surfaces, minRatio) {
 }
 
 /** The four opaque surfaces text is drawn on. */
-function themeSurfaces(palette) {
+export function themeSurfaces(palette) {
   return [palette.bg, palette.s1, palette.s2, palette.s3];
 }
 
@@ -211,7 +211,7 @@ export function fontSizePx(size, customPx) {
 }
 
 /** The custom scale factor: per cent / 100 clamped to 0.7 … 2.0 (100 % when not a number). */
-function customScaleFactor(customScale) {
+export function customScaleFactor(customScale) {
   const n = Number(customScale);
   const pct = customScale === undefined || customScale === null || customScale === "" || !Number.isFinite(n) ? 100 : n;
   return Math.min(2, Math.max(0.7, pct / 100));

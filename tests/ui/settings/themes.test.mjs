@@ -1,8 +1,8 @@
-'use strict';
-// The colour helpers, the scale arithmetic and the readability of all 30 palettes.
-const test = require('node:test');
-const assert = require('node:assert/strict');
-const m = require('../../../ui/modules/settings/themes.js');
+// The colour helpers, the scale arithmetic and the readability of all 30 palettes, imported from
+// the module itself: it is pure and needs no page.
+import test from 'node:test';
+import assert from 'node:assert/strict';
+import * as m from '../../../ui/modules/settings/themes.js';
 
 test('parseColorToRgb reads short, long, rgb() and broken colours', () => {
   const cases = [
