@@ -128,7 +128,7 @@ test('after a refused write the toasts speak the language the roll-back restored
   await flush();
   const french = { ...INCOMING, settings: { ...INCOMING.settings, language: 'fr' } };
   page.run(`window.__done = applyBackupImport(${JSON.stringify(french)})`);
-  for (let i = 0; i < 20; i++) await flush();
+  await settle(page);
   assert.equal(await page.ask('window.__done'), false);
   assert.equal(page.run('settings.language'), 'en');
   const toasts = page.run('[...document.querySelectorAll("#toast-container .toast")].map((t) => [t.querySelector(".toast-title").textContent, (t.querySelector(".toast-msg") || {}).textContent || "", t.hasAttribute("data-lasting")])');
