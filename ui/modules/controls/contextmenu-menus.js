@@ -395,18 +395,20 @@ function _ctxLinkMenu(link, editor) {
     };
     items.push(
       { icon: 'notes', label: 'Editar endereço', onClick: () => {
-        let answer = null;
-        try {
-          answer = window.prompt(_ctxLabel('Endereço da ligação'), href);
-        } catch (e) {
-          answer = null;
-        }
-        const address = ctxLinkAddress(answer);
-        if (!address || !link.isConnected) return;
-        selectText();
-        _ctxCall('rememberNoteSelection', editor);
-        if (!_ctxExec('createLink', address)) link.setAttribute('href', address);
-        _ctxCall('saveSelectedNote');
+        const asked = askText({
+          title: _ctxLabel('Endereço da ligação'),
+          value: href,
+          inputType: 'url',
+          validate: (v) => (ctxLinkAddress(v) ? '' : _ctxT('link_address_invalid', 'Enter an address that starts with https://, http:// or mailto:.')),
+        });
+        asked.then((answer) => {
+          const address = ctxLinkAddress(answer);
+          if (!address || !link.isConnected) return;
+          selectText();
+          _ctxCall('rememberNoteSelection', editor);
+          if (!_ctxExec('createLink', address)) link.setAttribute('href', address);
+          _ctxCall('saveSelectedNote');
+        });
       } },
       { icon: 'clearFormat', label: 'Remover ligação', onClick: () => {
         if (!link.isConnected) return;

@@ -409,6 +409,13 @@ function _onDoubleClick(e) {
     e.preventDefault();
     e.stopPropagation();
   };
+  // In the today list and the week grid a name is edited where it stands.
+  const inPlace = el.closest('.task-name, .wk-name') && typeof taskNameInPlaceOf === 'function' ? taskNameInPlaceOf(el) : null;
+  if (inPlace && _ctxStoredTask(inPlace.id)) {
+    stop();
+    editTaskNameInPlace(inPlace.id, inPlace.name);
+    return;
+  }
   const name = el.closest('.task-name, .day-task-name');
   if (name) {
     const row = name.closest('[data-task-id], .task-row, .day-task-row');

@@ -313,7 +313,7 @@ function deleteGeneralNote() {
     msg: _gnCopy('Esta nota será eliminada permanentemente.'),
     okLabel: _gnCopy('Eliminar'),
     type: 'danger',
-    onOk: () => {
+    onOk: () => recordUndoable('delete_general_note', { generalNotes: [note.id] }, () => {
       const list = _gnNotes();
       const at = list.indexOf(note);
       if (at >= 0) list.splice(at, 1);
@@ -323,7 +323,12 @@ function deleteGeneralNote() {
       renderGeneralNotes();
       loadGeneralNote();
       _gnToastSaved(ok, 'general_note_deleted', 'Note deleted');
-    },
+    }, () => {
+      // The restored note is shown again.
+      if (_gnFind(note.id)) _gnSetSelected(note.id);
+      renderGeneralNotes();
+      loadGeneralNote();
+    }),
   });
 }
 

@@ -855,7 +855,7 @@ function clearSelectedNote() {
   const day = _selectedNoteKey();
   if (!noteHasContent(getDayNoteHtml(day))) return;
   const dateText = _fmtNoteDate(day, { day: 'numeric', month: 'long' });
-  const run = () => {
+  const run = () => recordUndoable('clear_note', { monthNotes: [day] }, () => {
     const editor = _dayEditor();
     if (editor) {
       editor.innerHTML = '';
@@ -867,7 +867,7 @@ function clearSelectedNote() {
     if (typeof showToast === 'function') {
       showToast('info', _nText('notes_deleted', 'Note deleted'), _nText('notes_deleted_msg', '{date} removed.', { date: dateText }));
     }
-  };
+  }, _redrawNotes);
   if (typeof showConfirm !== 'function') return;
   showConfirm({
     title: _nText('notes_clear', 'Clear note'),

@@ -66,15 +66,17 @@ function toggleRoutineTask(routineId, taskId, dateStr) {
   if (!r) return;
   const key = taskId === undefined || taskId === null || taskId === "" ? "_self" : String(taskId);
   const day = typeof dateStr === "string" && dateStr ? dateStr : today();
-  const map = _roDayMapFor(r, day);
-  const value = map[key] !== true;
-  map[key] = value;
-  save();
-  _roAfterChange(false);
-  if (value) {
-    const step = key === "_self" ? null : routineAllSteps(r).find((s) => stepKey(s) === key);
-    _roToast("success", _roText("routine_completed", "Completed!"), _roQuoted(step ? stepName(step) : routineName(r)));
-  }
+  const seen = _rmIsObj(r.completions) && _rmIsObj(r.completions[day]) ? r.completions[day] : {};
+  const value = seen[key] !== true;
+  recordUndoable(value ? "complete_step" : "reopen_step", { routines: [r.id] }, () => {
+    _roDayMapFor(r, day)[key] = value;
+    save();
+    _roAfterChange(false);
+    if (value) {
+      const step = key === "_self" ? null : routineAllSteps(r).find((s) => stepKey(s) === key);
+      _roToast("success", _roText("routine_completed", "Completed!"), _roQuoted(step ? stepName(step) : routineName(r)));
+    }
+  }, () => _roAfterChange(true));
 }
 
 /** Ticks every step of today, or unticks them all when they are all ticked already. */
@@ -83,15 +85,17 @@ function toggleAllRoutineTasks(routineId) {
   if (!r) return;
   const day = today();
   const steps = routineSteps(r);
-  const map = _roDayMapFor(r, day);
-  if (!steps.length) map._self = map._self !== true;
-  else {
-    const all = steps.every((s) => map[stepKey(s)] === true);
-    for (const s of steps) map[stepKey(s)] = !all;
-  }
-  save();
-  _roAfterChange(false);
-  _roToast("success", _roText("routine_updated", "Routine updated"), _roQuoted(routineName(r)));
+  recordUndoable("routine_steps", { routines: [r.id] }, () => {
+    const map = _roDayMapFor(r, day);
+    if (!steps.length) map._self = map._self !== true;
+    else {
+      const all = steps.every((s) => map[stepKey(s)] === true);
+      for (const s of steps) map[stepKey(s)] = !all;
+    }
+    save();
+    _roAfterChange(false);
+    _roToast("success", _roText("routine_updated", "Routine updated"), _roQuoted(routineName(r)));
+  }, () => _roAfterChange(true));
 }
 
 // --- Routines --------------------------------------------------------------------------------
@@ -136,16 +140,18 @@ function addRoutine() {
 function _roDeleteConfirmed(r) {
   const list = routineList();
   if (!list.includes(r)) return;
-  if (routineHasHistory(r)) {
-    r.deleted = true;
-    r.deletedAt = today();
-  } else {
-    list.splice(list.indexOf(r), 1);
-  }
-  _expandedRoutineIds.delete(r.id);
-  save();
-  _roAfterChange(true);
-  _roToast("info", _roText("routine_removed", "Routine removed"), _roText("routine_removed_msg", '"{name}" deleted.', { name: routineName(r) }));
+  recordUndoable("delete_routine", { routines: [r.id] }, () => {
+    if (routineHasHistory(r)) {
+      r.deleted = true;
+      r.deletedAt = today();
+    } else {
+      list.splice(list.indexOf(r), 1);
+    }
+    _expandedRoutineIds.delete(r.id);
+    save();
+    _roAfterChange(true);
+    _roToast("info", _roText("routine_removed", "Routine removed"), _roText("routine_removed_msg", '"{name}" deleted.', { name: routineName(r) }));
+  }, () => _roAfterChange(true));
 }
 
 /** Deletes a routine (asking first unless turned off); one with history is only marked deleted. */
@@ -223,20 +229,22 @@ function deleteRoutineTask(routineId, taskId) {
   const key = String(taskId);
   const step = routineAllSteps(r).find((s) => stepKey(s) === key);
   if (!step) return;
-  if (routineHasHistory(r, key)) {
-    step.deleted = true;
-    step.deletedAt = today();
-  } else {
-    r.tasks.splice(r.tasks.indexOf(step), 1);
-    if (_rmIsObj(r.completions)) {
-      for (const day of Object.keys(r.completions)) {
-        const map = r.completions[day];
-        if (!_rmIsObj(map) || !Object.prototype.hasOwnProperty.call(map, key)) continue;
-        delete map[key];
-        if (Object.keys(map).length === 0) delete r.completions[day];
+  recordUndoable("delete_step", { routines: [r.id] }, () => {
+    if (routineHasHistory(r, key)) {
+      step.deleted = true;
+      step.deletedAt = today();
+    } else {
+      r.tasks.splice(r.tasks.indexOf(step), 1);
+      if (_rmIsObj(r.completions)) {
+        for (const day of Object.keys(r.completions)) {
+          const map = r.completions[day];
+          if (!_rmIsObj(map) || !Object.prototype.hasOwnProperty.call(map, key)) continue;
+          delete map[key];
+          if (Object.keys(map).length === 0) delete r.completions[day];
+        }
       }
     }
-  }
-  save();
-  _roAfterChange(true);
+    save();
+    _roAfterChange(true);
+  }, () => _roAfterChange(true));
 }
