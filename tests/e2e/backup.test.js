@@ -86,7 +86,7 @@ test('export, clear, import, merge a changed copy, and roll back a refused write
   fs.writeFileSync(changedFile, JSON.stringify(changed));
   await openData(page);
   const count = await importFile(page, changedFile, 'merge', 'incoming');
-  assert.equal(count, '1 new items · 1 conflicting fields.');
+  assert.equal(count, 'New items: 1 · conflicting fields: 1.');
   const merged = await vesk.waitForDataFile((d) => d.sv_state.tasks.length === 3);
   assert.ok(merged, 'the merge reached the data file');
   assert.deepEqual(names(merged), ['Book the flights', 'Call the plumber', 'Prepare the annual budget']);

@@ -96,7 +96,8 @@ test('right-click menus act on a task, a day, a misspelt word, a note image and 
   await menu.waitFor();
   assert.equal(await menu.locator('.ctx-header').first().textContent(), 'Editar imagem');
   await menu.locator('.ctx-item', { hasText: 'Centrar imagem' }).click();
-  const data = await vesk.waitForDataFile((d) => /margin: 16px auto/.test((d.sv_state.monthNotes || {})[day] || ''), 4000);
+  // The stored style spells the margin out side by side (the note filter keeps longhand properties).
+  const data = await vesk.waitForDataFile((d) => /margin-right: auto;\s*margin-bottom: 16px;\s*margin-left: auto/.test((d.sv_state.monthNotes || {})[day] || ''), 4000);
   assert.ok(data, 'the centred image reached the data file');
   // In the editor too, a known slip is corrected as the word ends.
   await page.click('#month-note-editor p');

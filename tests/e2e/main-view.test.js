@@ -153,31 +153,61 @@ test('dragging a task to another day and within the list', async (t) => {
   assert.deepEqual(page.consoleErrors, []);
 });
 
-test('a double-click on a task name renames it, and dragging still works', async (t) => {
+test('a double-click or F2 edits a task name in place in the list and the week; dragging still works', async (t) => {
   const T = plus(0);
   const tasks = [
     { id: 'a', name: 'Alpha', recur: 'once', date: T, mins: 25, createdAt: T, completions: {} },
     { id: 'b', name: 'Beta', recur: 'once', date: T, mins: 25, createdAt: T, completions: {} },
   ];
-  const vesk = await startVesk({ files: seed(tasks, { taskSort: 'alpha' }) });
+  const vesk = await startVesk({ files: seed(tasks, { taskSort: 'alpha', weekView: 'clean' }) });
   t.after(() => vesk.close());
   const page = await vesk.openReady({ locale: 'en-US' });
   const row = (n) => page.locator('#task-list .task-row', { hasText: n });
   const asked = [];
   page.on('dialog', (d) => {
     asked.push(d.message());
-    d.accept('Alpha renamed');
+    d.dismiss();
   });
+  const field = page.locator('#task-list .task-name-edit');
   await row('Alpha').locator('.task-name').dblclick();
+  assert.equal(await field.inputValue(), 'Alpha');
+  assert.equal(await page.evaluate(() => document.activeElement.className), 'task-name-edit');
+  // An empty name is refused and the field stays; Escape puts the name back.
+  await field.fill('   ');
+  await field.press('Enter');
+  assert.equal(await field.getAttribute('aria-invalid'), 'true');
+  await field.press('Escape');
+  assert.equal(await field.count(), 0);
+  assert.equal(await page.evaluate(() => S.tasks.find((x) => x.id === 'a').name), 'Alpha');
+  await row('Alpha').locator('.task-name').dblclick();
+  await field.fill('Alpha renamed');
+  await field.press('Enter');
   await page.waitForFunction(() => S.tasks.find((x) => x.id === 'a').name === 'Alpha renamed');
-  assert.equal(asked.length, 1, 'one prompt, not the focus picker');
   assert.equal(await page.isHidden('#modal-focus'), true, 'the focus picker stays closed');
+
+  // In the week: a double-click on the name edits it and ticks nothing; F2 on a focused item too.
+  const item = page.locator(`#dc-${T} .wk-item`, { hasText: 'Beta' });
+  await item.locator('.wk-name').dblclick();
+  const weekField = page.locator('#week-days .task-name-edit');
+  await weekField.fill('Beta renamed');
+  await weekField.press('Enter');
+  await page.waitForFunction(() => S.tasks.find((x) => x.id === 'b').name === 'Beta renamed');
+  await page.waitForTimeout(500);
+  assert.equal(await page.evaluate(() => Object.keys(S.tasks.find((x) => x.id === 'b').completions).length), 0, 'the double-click ticked nothing');
+  await page.locator(`#dc-${T} .wk-item`, { hasText: 'Beta renamed' }).focus();
+  await page.keyboard.press('F2');
+  await weekField.press('End');
+  await page.keyboard.type('!');
+  await page.keyboard.press('Enter');
+  await page.waitForFunction(() => S.tasks.find((x) => x.id === 'b').name === 'Beta renamed!');
+  const file = await vesk.waitForDataFile((d) => d.sv_state.tasks.find((x) => x.id === 'b').name === 'Beta renamed!');
+  assert.equal(file.sv_state.tasks.find((x) => x.id === 'a').name, 'Alpha renamed');
 
   // A drag right after still moves the task within the list.
   await drag(page, row('Beta').locator('.task-name'), row('Alpha renamed'), { dy: -8 });
   await page.waitForFunction(() => settings.taskSort === 'default');
-  assert.deepEqual(await names(page), ['Beta', 'Alpha renamed']);
-  assert.equal(asked.length, 1, 'a drag asks nothing');
+  assert.deepEqual(await names(page), ['Beta renamed!', 'Alpha renamed']);
+  assert.deepEqual(asked, [], 'the browser is never asked');
   assert.deepEqual(page.consoleErrors, []);
 });
 

@@ -37,6 +37,8 @@ import "./public-surface.js";
 
 import { installAppearance } from "./settings/appearance.js";
 import { installUi } from "./core/ui.js";
+import { installDialogs } from "./core/dialogs.js";
+import { installUndo } from "./core/undo.js";
 import { installCategories } from "./tasks/categories.js";
 import { installTemplates } from "./tasks/templates.js";
 import { installTimePicker } from "./tasks/time-picker.js";
@@ -67,6 +69,8 @@ import { installHostBridge } from "./core/host-bridge.js";
 
 installAppearance();
 installUi();
+installDialogs();
+installUndo();
 installCategories();
 installTemplates();
 installTimePicker();

@@ -203,10 +203,11 @@ test('a misspelt word under the pointer in a note: suggestions replace just that
   assert.equal(p.labels()[1], 'No suggestions available');
 });
 
-test('double-clicks: a task name renames, a task row starts focus, a day card opens its details', async () => {
+test('double-clicks: a task name is edited in place, a task row starts focus, a day card opens its details', async () => {
   const p = await app({ tasks: [{ id: '1', name: 'Write', date: DAY }] });
   const calls = [];
   p.window.renameTask = (id) => calls.push(['rename', id]);
+  p.window.editTaskNameInPlace = (id, el) => calls.push(['rename', id, el.className]);
   p.window.openFocusWithTask = (id) => calls.push(['focus', id]);
   p.window.openDayDetail = (d) => calls.push(['day', d]);
   const dbl = (el) => el.dispatchEvent(new p.window.MouseEvent('dblclick', { bubbles: true, cancelable: true }));
@@ -215,7 +216,7 @@ test('double-clicks: a task name renames, a task row starts focus, a day card op
   dbl(row);
   dbl(row.querySelector('.drag-handle'));
   dbl(p.doc.getElementById('dc-' + DAY));
-  assert.deepEqual(calls, [['rename', '1'], ['focus', '1'], ['day', DAY]]);
+  assert.deepEqual(calls, [['rename', '1', 'task-name'], ['focus', '1'], ['day', DAY]]);
 });
 
 test('the focus view menu follows the pane, the session and the hide-all mode', async () => {

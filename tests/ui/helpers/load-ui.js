@@ -206,6 +206,9 @@ function loadPage(options = {}) {
         toasts.push({ type, title, msg, ms });
         return toasts.length;
       };
+      // The toast number the undo history gives its Undo button to; ui.js replaces both when kept.
+      w.lastToastId = () => toasts.length;
+      w.addToastAction = () => true;
       // The palettes belong to the theme module; the caption colour needs only their bg.
       w.THEME_PALETTES = { dark: { bg: '#000' }, light: { bg: '#fff' }, sepia: { bg: '#f4ecd8' } };
       if (options.language) {

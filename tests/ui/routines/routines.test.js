@@ -24,7 +24,7 @@ test('ticking and unticking leaves false; deleting that step then removes it com
   const page = await app({ routines: [{ id: 'r_1', name: 'Morning', days: [], tasks: steps3(), completions: {} }] });
   page.run(`toggleRoutineTask("r_1", "rt_1", "${MON}"); toggleRoutineTask("r_1", "rt_1", "${MON}")`);
   assert.deepEqual(page.stored().routines[0].completions, { [MON]: { rt_1: false } });
-  assert.deepEqual(page.toasts.map((x) => [x.title, x.msg]), [['Completed!', '"Water"']], 'no toast on unticking');
+  assert.deepEqual(page.toasts.map((x) => [x.title, x.msg]), [['Completed!', '"Water"'], ['Routine step reopened', '']], 'unticking only offers its Undo');
   page.run(`toggleRoutineTask("r_1", "", "${MON}")`);
   page.run('deleteRoutineTask("r_1", "rt_1")');
   const r = page.stored().routines[0];

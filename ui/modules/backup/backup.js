@@ -7,7 +7,8 @@ import { renderAll, scheduleRender } from "../core/app.js";
 import { _callGuarded, _hasVeskHost } from "../core/bootstrap.js";
 import { tPlural } from "../core/i18n.js";
 import { S, SETTINGS_DEFAULTS, _normalizeSettings, _syncAllToFile, changeLanguage, save, settings } from "../core/state.js";
-import { showConfirm, showToast } from "../core/ui.js";
+import { lastToastId, showConfirm, showToast } from "../core/ui.js";
+import { pushUndoEntry } from "../core/undo.js";
 import { offerDownload } from "../core/utils.js";
 import { ALARM_SOUND_IDS, TICK_SOUNDS } from "../focus/audio.js";
 import { renderGoals } from "../goals/goals-view.js";
@@ -453,5 +454,21 @@ async function _bkApply(doc, counts) {
   const c = counts || backupCounts(doc, false);
   _bkToast("success", "import_ok", "Data imported",
     _bkText("import_ok_msg", "{tasks}, {goals}, {routines}, {sessions} and {notes} restored.", _bkCountPhrases(c)), 5000);
+  const after = { state: _bkDeepCopy(S), settings: _bkDeepCopy(settings), recovery: localStorage.getItem(BACKUP_RECOVERY_KEY) };
+  const earlier = { state: before.state, settings: before.settings, recovery: before.stored[BACKUP_RECOVERY_KEY] };
+  pushUndoEntry({ kind: "import_backup", undo: () => _bkPutBack(earlier, settingsTouched), redo: () => _bkPutBack(after, settingsTouched) }, lastToastId());
   return true;
+}
+
+// Undo and redo of an import: the whole workspace, the preferences and the recovery copy as they were.
+function _bkPutBack(copy, settingsTouched) {
+  _bkFlushNotes();
+  _bkReplaceMembers(S, _bkDeepCopy(copy.state));
+  _bkReplaceMembers(settings, _bkDeepCopy(copy.settings));
+  localStorage.setItem("sv_settings", JSON.stringify(settings));
+  if (copy.recovery === null || copy.recovery === undefined) localStorage.removeItem(BACKUP_RECOVERY_KEY);
+  else localStorage.setItem(BACKUP_RECOVERY_KEY, copy.recovery);
+  save();
+  if (settingsTouched) _bkApplyDisplay();
+  _bkRedraw();
 }

@@ -3,6 +3,7 @@
 // module that owns it, when that module is present.
 
 import { readClipboardText, writeClipboardText } from "../core/bootstrap.js";
+import { askText } from "../core/dialogs.js";
 import { getLocaleTag } from "../core/i18n.js";
 import { S } from "../core/state.js";
 import { setView, showToast } from "../core/ui.js";
@@ -413,18 +414,20 @@ function _ctxLinkMenu(link, editor) {
     };
     items.push(
       { icon: 'notes', label: 'Editar endereço', onClick: () => {
-        let answer = null;
-        try {
-          answer = window.prompt(_ctxLabel('Endereço da ligação'), href);
-        } catch (e) {
-          answer = null;
-        }
-        const address = ctxLinkAddress(answer);
-        if (!address || !link.isConnected) return;
-        selectText();
-        rememberNoteSelection(editor);
-        if (!_ctxExec('createLink', address)) link.setAttribute('href', address);
-        saveSelectedNote();
+        const asked = askText({
+          title: _ctxLabel('Endereço da ligação'),
+          value: href,
+          inputType: 'url',
+          validate: (v) => (ctxLinkAddress(v) ? '' : _ctxT('link_address_invalid', 'Enter an address that starts with https://, http:// or mailto:.')),
+        });
+        asked.then((answer) => {
+          const address = ctxLinkAddress(answer);
+          if (!address || !link.isConnected) return;
+          selectText();
+          rememberNoteSelection(editor);
+          if (!_ctxExec('createLink', address)) link.setAttribute('href', address);
+          saveSelectedNote();
+        });
       } },
       { icon: 'clearFormat', label: 'Remover ligação', onClick: () => {
         if (!link.isConnected) return;

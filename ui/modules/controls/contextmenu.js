@@ -9,6 +9,7 @@ import { openFocusWithTask } from "../focus/picker.js";
 import { noteText } from "../notes/note-ui.js";
 import { openDayDetail } from "../tasks/day-details.js";
 import { findTask, renameTask } from "../tasks/tasks.js";
+import { editTaskNameInPlace, taskNameInPlaceOf } from "../tasks/today.js";
 import { buildContextMenuItems } from "./contextmenu-menus.js";
 
 const _CTX_SVG = (body) =>
@@ -416,6 +417,13 @@ function _onDoubleClick(e) {
     e.preventDefault();
     e.stopPropagation();
   };
+  // In the today list and the week grid a name is edited where it stands.
+  const inPlace = el.closest('.task-name, .wk-name') && typeof taskNameInPlaceOf === 'function' ? taskNameInPlaceOf(el) : null;
+  if (inPlace && _ctxStoredTask(inPlace.id)) {
+    stop();
+    editTaskNameInPlace(inPlace.id, inPlace.name);
+    return;
+  }
   const name = el.closest('.task-name, .day-task-name');
   if (name) {
     const row = name.closest('[data-task-id], .task-row, .day-task-row');

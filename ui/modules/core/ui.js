@@ -193,6 +193,7 @@ function _initHeader() {
 
 let _toastSeq = 0;
 const _toasts = new Map();
+const _toastTimers = new Map();
 
 function _toastText(text) {
   return escHtml(text).replace(/\r\n|\r|\n/g, "<br>");
@@ -225,8 +226,54 @@ export function showToast(type, title, msg, ms) {
   area.appendChild(el);
   _toasts.set(id, el);
   _trimToasts();
-  if (duration > 0) setTimeout(() => dismissToast(id), duration);
+  if (duration > 0) _toastTimers.set(id, setTimeout(() => dismissToast(id), duration));
   return id;
+}
+
+/** The number of the last toast shown (0 before any). */
+export function lastToastId() {
+  return _toastSeq;
+}
+
+/**
+ * Gives a shown toast an action button (Undo) and keeps it for `ms` from now; the time stops while
+ * the pointer or the keyboard focus is on it. False when the toast has gone.
+ */
+export function addToastAction(id, label, onAction, ms) {
+  const el = _toasts.get(id);
+  if (!el) return false;
+  const btn = document.createElement("button");
+  btn.type = "button";
+  btn.className = "toast-action";
+  btn.textContent = label;
+  if (typeof navigator === "object" && /Mac/.test(navigator.platform || "")) btn.setAttribute("aria-keyshortcuts", "Meta+Z");
+  else btn.setAttribute("aria-keyshortcuts", "Control+Z");
+  let used = false;
+  btn.addEventListener("click", (e) => {
+    e.stopPropagation();
+    if (!used) {
+      used = true;
+      onAction();
+    }
+    dismissToast(id);
+  });
+  el.insertBefore(btn, el.querySelector(".toast-close"));
+  el.removeAttribute("data-lasting");
+  const duration = Number(ms) > 0 ? Number(ms) : 8000;
+  const arm = () => {
+    clearTimeout(_toastTimers.get(id));
+    _toastTimers.set(id, setTimeout(() => dismissToast(id), duration));
+  };
+  const hold = () => clearTimeout(_toastTimers.get(id));
+  const release = () => {
+    if (!el.matches(":hover") && !el.contains(document.activeElement)) arm();
+  };
+  el.addEventListener("pointerenter", hold);
+  el.addEventListener("focusin", hold);
+  el.addEventListener("pointerleave", release);
+  el.addEventListener("focusout", () => setTimeout(release, 0));
+  arm();
+  return true;
 }
 
 // Oldest first; a lasting toast (a storage failure) is the last to go.
@@ -265,6 +312,8 @@ function _placeToasts() {
 function _dropToast(id) {
   const el = _toasts.get(id);
   _toasts.delete(id);
+  clearTimeout(_toastTimers.get(id));
+  _toastTimers.delete(id);
   if (el) el.remove();
 }
 
@@ -272,6 +321,8 @@ export function dismissToast(id) {
   const el = _toasts.get(id);
   if (!el) return;
   _toasts.delete(id);
+  clearTimeout(_toastTimers.get(id));
+  _toastTimers.delete(id);
   el.classList.add("toast-leaving");
   setTimeout(() => el.remove(), TOAST_EXIT_MS);
 }
@@ -373,7 +424,7 @@ export function handleOverlayClick(event) {
 
 const _FOCUSABLE = 'button:not([disabled]), input:not([disabled]), select:not([disabled]), textarea:not([disabled]), [tabindex]:not([tabindex="-1"])';
 
-function _shownDialogs() {
+export function _shownDialogs() {
   return Array.from(document.querySelectorAll(".modal-overlay")).filter((d) => !_isHidden(d));
 }
 
@@ -387,7 +438,7 @@ function _focusableIn(root) {
   });
 }
 
-function _isTypingTarget(el) {
+export function _isTypingTarget(el) {
   if (!el || el.nodeType !== 1) return false;
   const tag = el.tagName;
   if (tag === "TEXTAREA" || tag === "SELECT") return true;

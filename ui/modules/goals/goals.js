@@ -7,6 +7,7 @@ import { _callGuarded } from "../core/bootstrap.js";
 import { t } from "../core/i18n.js";
 import { S, save } from "../core/state.js";
 import { showConfirm, showToast } from "../core/ui.js";
+import { recordUndoable } from "../core/undo.js";
 import { today } from "../core/utils.js";
 import { notify } from "../focus/notify.js";
 import { renderOverview } from "../overview/overview.js";
@@ -116,23 +117,33 @@ export function addGoal() {
   return goal;
 }
 
+function _gaIsLinked(task, gid) {
+  return !!task && typeof task === "object" && (typeof task.goalId === "string" || typeof task.goalId === "number") && String(task.goalId) === gid;
+}
+
 function _gaRemoveGoal(goal) {
   const at = goalList().indexOf(goal);
   if (at < 0) return;
-  S.goals.splice(at, 1);
   const gid = String(goal.id);
-  for (const task of Array.isArray(S.tasks) ? S.tasks : []) {
-    if (task && typeof task === "object" && (typeof task.goalId === "string" || typeof task.goalId === "number") && String(task.goalId) === gid) {
-      delete task.goalId;
+  const tasks = Array.isArray(S.tasks) ? S.tasks : [];
+  const linked = tasks.filter((task) => _gaIsLinked(task, gid)).map((task) => task.id);
+  const redraw = () => {
+    _gaRedraw();
+    _gaRefreshTaskForm();
+  };
+  recordUndoable("delete_goal", { goals: [goal.id], tasks: linked }, () => {
+    S.goals.splice(at, 1);
+    for (const task of tasks) {
+      if (_gaIsLinked(task, gid)) delete task.goalId;
     }
-  }
-  forgetExpandedGoal(gid);
-  save();
-  _gaRedraw();
-  if (_activeStatsGoalId !== null && String(_activeStatsGoalId) === gid && typeof closeGoalStatsModal === "function") closeGoalStatsModal();
-  _gaRefreshTaskForm();
-  _gaScheduleDayLists();
-  _gaToast("info", _gaText("goal_removed", "Goal removed"), goalName(goal));
+    forgetExpandedGoal(gid);
+    save();
+    _gaRedraw();
+    if (_activeStatsGoalId !== null && String(_activeStatsGoalId) === gid && typeof closeGoalStatsModal === "function") closeGoalStatsModal();
+    _gaRefreshTaskForm();
+    _gaScheduleDayLists();
+    _gaToast("info", _gaText("goal_removed", "Goal removed"), goalName(goal));
+  }, redraw);
 }
 
 /** Deletes a goal after asking; its tasks stay and lose the link. */
@@ -338,11 +349,15 @@ function checkGoalSubGoalCompletion(goal) {
 function _gaFlipTask(taskId, day) {
   const task = typeof findTask === "function" ? findTask(taskId) : null;
   if (!task || typeof setCompleted !== "function") return;
-  setCompleted(task, day, !isCompleted(task, day));
-  save();
+  const value = !isCompleted(task, day);
   const gid = task.goalId;
-  _gaRedraw(gid === undefined || gid === null ? undefined : gid);
-  _gaScheduleDayLists(typeof renderOverview === "function" && renderOverview);
+  const redraw = () => _gaRedraw(gid === undefined || gid === null ? undefined : gid);
+  recordUndoable(value ? "complete_task" : "reopen_task", { tasks: [task.id] }, () => {
+    setCompleted(task, day, value);
+    save();
+    redraw();
+    _gaScheduleDayLists(typeof renderOverview === "function" && renderOverview);
+  }, redraw);
 }
 
 /** Flips a linked task's completion for today, from the workspace. */

@@ -6,6 +6,7 @@ import { _hasVeskHost } from "../core/bootstrap.js";
 import { getLocaleTag, t, tPlural } from "../core/i18n.js";
 import { S, save } from "../core/state.js";
 import { dismissToast, setView, showConfirm, showToast } from "../core/ui.js";
+import { recordUndoable } from "../core/undo.js";
 import { escAttr, escHtml, patchKeyedChildren } from "../core/utils.js";
 import { notify } from "../focus/notify.js";
 import { GENERAL_NOTE_TITLE_MAX, buildGeneralNoteDocument, filterGeneralNotes, generalNoteExcerpt, newGeneralNoteId, pruneGeneralNoteIndex } from "./general-search.js";
@@ -324,7 +325,7 @@ export function deleteGeneralNote() {
     msg: _gnCopy('Esta nota será eliminada permanentemente.'),
     okLabel: _gnCopy('Eliminar'),
     type: 'danger',
-    onOk: () => {
+    onOk: () => recordUndoable('delete_general_note', { generalNotes: [note.id] }, () => {
       const list = _gnNotes();
       const at = list.indexOf(note);
       if (at >= 0) list.splice(at, 1);
@@ -334,7 +335,12 @@ export function deleteGeneralNote() {
       renderGeneralNotes();
       loadGeneralNote();
       _gnToastSaved(ok, 'general_note_deleted', 'Note deleted');
-    },
+    }, () => {
+      // The restored note is shown again.
+      if (_gnFind(note.id)) _gnSetSelected(note.id);
+      renderGeneralNotes();
+      loadGeneralNote();
+    }),
   });
 }
 

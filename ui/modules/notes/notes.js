@@ -8,6 +8,7 @@ import { EVENTS, on } from "../core/events.js";
 import { getLocaleTag, t } from "../core/i18n.js";
 import { S, save, settings } from "../core/state.js";
 import { openTasks, setView, showConfirm, showToast } from "../core/ui.js";
+import { recordUndoable } from "../core/undo.js";
 import { escAttr, escHtml, fmtDate, fmtMins, today } from "../core/utils.js";
 import { applyNoteLayout } from "../settings/appearance.js";
 import { CATEGORY_COLORS, getCategoryLabel } from "../tasks/categories.js";
@@ -862,7 +863,7 @@ export function clearSelectedNote() {
   const day = _selectedNoteKey();
   if (!noteHasContent(getDayNoteHtml(day))) return;
   const dateText = _fmtNoteDate(day, { day: 'numeric', month: 'long' });
-  const run = () => {
+  const run = () => recordUndoable('clear_note', { monthNotes: [day] }, () => {
     const editor = _dayEditor();
     if (editor) {
       editor.innerHTML = '';
@@ -874,7 +875,7 @@ export function clearSelectedNote() {
     if (typeof showToast === 'function') {
       showToast('info', _nText('notes_deleted', 'Note deleted'), _nText('notes_deleted_msg', '{date} removed.', { date: dateText }));
     }
-  };
+  }, _redrawNotes);
   if (typeof showConfirm !== 'function') return;
   showConfirm({
     title: _nText('notes_clear', 'Clear note'),

@@ -7,6 +7,7 @@ import { _callGuarded } from "../core/bootstrap.js";
 import { t } from "../core/i18n.js";
 import { S, save, settings } from "../core/state.js";
 import { showConfirm, showToast } from "../core/ui.js";
+import { recordUndoable } from "../core/undo.js";
 import { today } from "../core/utils.js";
 import { renderOverview } from "../overview/overview.js";
 import { _uniqueId } from "../tasks/tasks.js";
@@ -75,15 +76,17 @@ export function toggleRoutineTask(routineId, taskId, dateStr) {
   if (!r) return;
   const key = taskId === undefined || taskId === null || taskId === "" ? "_self" : String(taskId);
   const day = typeof dateStr === "string" && dateStr ? dateStr : today();
-  const map = _roDayMapFor(r, day);
-  const value = map[key] !== true;
-  map[key] = value;
-  save();
-  _roAfterChange(false);
-  if (value) {
-    const step = key === "_self" ? null : routineAllSteps(r).find((s) => stepKey(s) === key);
-    _roToast("success", _roText("routine_completed", "Completed!"), _roQuoted(step ? stepName(step) : routineName(r)));
-  }
+  const seen = _rmIsObj(r.completions) && _rmIsObj(r.completions[day]) ? r.completions[day] : {};
+  const value = seen[key] !== true;
+  recordUndoable(value ? "complete_step" : "reopen_step", { routines: [r.id] }, () => {
+    _roDayMapFor(r, day)[key] = value;
+    save();
+    _roAfterChange(false);
+    if (value) {
+      const step = key === "_self" ? null : routineAllSteps(r).find((s) => stepKey(s) === key);
+      _roToast("success", _roText("routine_completed", "Completed!"), _roQuoted(step ? stepName(step) : routineName(r)));
+    }
+  }, () => _roAfterChange(true));
 }
 
 /** Ticks every step of today, or unticks them all when they are all ticked already. */
@@ -92,15 +95,17 @@ export function toggleAllRoutineTasks(routineId) {
   if (!r) return;
   const day = today();
   const steps = routineSteps(r);
-  const map = _roDayMapFor(r, day);
-  if (!steps.length) map._self = map._self !== true;
-  else {
-    const all = steps.every((s) => map[stepKey(s)] === true);
-    for (const s of steps) map[stepKey(s)] = !all;
-  }
-  save();
-  _roAfterChange(false);
-  _roToast("success", _roText("routine_updated", "Routine updated"), _roQuoted(routineName(r)));
+  recordUndoable("routine_steps", { routines: [r.id] }, () => {
+    const map = _roDayMapFor(r, day);
+    if (!steps.length) map._self = map._self !== true;
+    else {
+      const all = steps.every((s) => map[stepKey(s)] === true);
+      for (const s of steps) map[stepKey(s)] = !all;
+    }
+    save();
+    _roAfterChange(false);
+    _roToast("success", _roText("routine_updated", "Routine updated"), _roQuoted(routineName(r)));
+  }, () => _roAfterChange(true));
 }
 
 // --- Routines --------------------------------------------------------------------------------
@@ -144,16 +149,18 @@ export function addRoutine() {
 function _roDeleteConfirmed(r) {
   const list = routineList();
   if (!list.includes(r)) return;
-  if (routineHasHistory(r)) {
-    r.deleted = true;
-    r.deletedAt = today();
-  } else {
-    list.splice(list.indexOf(r), 1);
-  }
-  _expandedRoutineIds.delete(r.id);
-  save();
-  _roAfterChange(true);
-  _roToast("info", _roText("routine_removed", "Routine removed"), _roText("routine_removed_msg", '"{name}" deleted.', { name: routineName(r) }));
+  recordUndoable("delete_routine", { routines: [r.id] }, () => {
+    if (routineHasHistory(r)) {
+      r.deleted = true;
+      r.deletedAt = today();
+    } else {
+      list.splice(list.indexOf(r), 1);
+    }
+    _expandedRoutineIds.delete(r.id);
+    save();
+    _roAfterChange(true);
+    _roToast("info", _roText("routine_removed", "Routine removed"), _roText("routine_removed_msg", '"{name}" deleted.', { name: routineName(r) }));
+  }, () => _roAfterChange(true));
 }
 
 /** Deletes a routine (asking first unless turned off); one with history is only marked deleted. */
@@ -231,20 +238,22 @@ export function deleteRoutineTask(routineId, taskId) {
   const key = String(taskId);
   const step = routineAllSteps(r).find((s) => stepKey(s) === key);
   if (!step) return;
-  if (routineHasHistory(r, key)) {
-    step.deleted = true;
-    step.deletedAt = today();
-  } else {
-    r.tasks.splice(r.tasks.indexOf(step), 1);
-    if (_rmIsObj(r.completions)) {
-      for (const day of Object.keys(r.completions)) {
-        const map = r.completions[day];
-        if (!_rmIsObj(map) || !Object.prototype.hasOwnProperty.call(map, key)) continue;
-        delete map[key];
-        if (Object.keys(map).length === 0) delete r.completions[day];
+  recordUndoable("delete_step", { routines: [r.id] }, () => {
+    if (routineHasHistory(r, key)) {
+      step.deleted = true;
+      step.deletedAt = today();
+    } else {
+      r.tasks.splice(r.tasks.indexOf(step), 1);
+      if (_rmIsObj(r.completions)) {
+        for (const day of Object.keys(r.completions)) {
+          const map = r.completions[day];
+          if (!_rmIsObj(map) || !Object.prototype.hasOwnProperty.call(map, key)) continue;
+          delete map[key];
+          if (Object.keys(map).length === 0) delete r.completions[day];
+        }
       }
     }
-  }
-  save();
-  _roAfterChange(true);
+    save();
+    _roAfterChange(true);
+  }, () => _roAfterChange(true));
 }

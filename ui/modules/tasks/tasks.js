@@ -4,9 +4,11 @@
 
 import { renderAll, scheduleRender } from "../core/app.js";
 import { writeClipboardText } from "../core/bootstrap.js";
+import { askText } from "../core/dialogs.js";
 import { t } from "../core/i18n.js";
 import { S, save, settings } from "../core/state.js";
 import { showConfirm, showToast } from "../core/ui.js";
+import { recordUndoable } from "../core/undo.js";
 import { fmtDate, today } from "../core/utils.js";
 import { renderMonthGridOnly, renderNotesDayTasks } from "../notes/notes.js";
 import { renderOverview } from "../overview/overview.js";
@@ -451,23 +453,27 @@ export function toggleTaskDate(id, dateStr) {
   if (!task) return;
   const day = dateStr || activeDayKey();
   const value = !isCompleted(task, day);
-  setCompleted(task, day, value);
-  if (Array.isArray(task.subtasks)) {
-    for (const st of task.subtasks) if (st && typeof st === "object") st.done = value;
-  }
-  save();
-  _renderTaskViews(
-    typeof renderOverview === "function" && renderOverview,
-    typeof renderNotesDayTasks === "function" && renderNotesDayTasks,
-  );
-  if (value) _toast("success", _tt("task_completed", "Completed"), _quoted(task.name));
+  recordUndoable(value ? "complete_task" : "reopen_task", { tasks: [task.id] }, () => {
+    setCompleted(task, day, value);
+    if (Array.isArray(task.subtasks)) {
+      for (const st of task.subtasks) if (st && typeof st === "object") st.done = value;
+    }
+    save();
+    _renderTaskViews(
+      typeof renderOverview === "function" && renderOverview,
+      typeof renderNotesDayTasks === "function" && renderNotesDayTasks,
+    );
+    if (value) _toast("success", _tt("task_completed", "Completed"), _quoted(task.name));
+  });
 }
 
 function _archiveTask(task) {
-  task.archived = true;
-  save();
-  _renderTaskViews(typeof renderOverview === "function" && renderOverview);
-  _toast("info", _tt("task_archived", "Task archived"), _quoted(task.name));
+  recordUndoable("archive_task", { tasks: [task.id] }, () => {
+    task.archived = true;
+    save();
+    _renderTaskViews(typeof renderOverview === "function" && renderOverview);
+    _toast("info", _tt("task_archived", "Task archived"), _quoted(task.name));
+  });
 }
 
 function _hasHistory(task) {
@@ -490,10 +496,12 @@ export function deleteTask(id) {
   const task = findTask(id);
   if (!task) return;
   if (task.archived) {
-    S.tasks = S.tasks.filter((x) => x !== task);
-    save();
-    _renderTaskViews(typeof renderOverview === "function" && renderOverview);
-    _toast("info", _tt("task_removed", "Task permanently removed"), _quoted(task.name));
+    recordUndoable("delete_task", { tasks: [task.id] }, () => {
+      S.tasks = S.tasks.filter((x) => x !== task);
+      save();
+      _renderTaskViews(typeof renderOverview === "function" && renderOverview);
+      _toast("info", _tt("task_removed", "Task permanently removed"), _quoted(task.name));
+    });
     return;
   }
   const ask = !(typeof settings === "object" && settings && settings.confirmDelete === false);
@@ -575,13 +583,15 @@ function _longDayLabel(dateStr) {
 export function moveTaskToDay(id, dateStr, targetLabel) {
   const task = findTask(id);
   if (!task || typeof dateStr !== "string" || !/^\d{4}-\d{2}-\d{2}$/.test(dateStr)) return;
-  task.date = dateStr;
-  task.recur = "once";
-  save();
-  if (typeof renderAll === "function") renderAll();
-  else _renderTaskViews();
-  const target = targetLabel || _longDayLabel(dateStr);
-  _toast("success", _tt("task_moved_day", "Task moved"), _quoted(task.name) + " ➔ " + target);
+  recordUndoable("move_task", { tasks: [task.id] }, () => {
+    task.date = dateStr;
+    task.recur = "once";
+    save();
+    if (typeof renderAll === "function") renderAll();
+    else _renderTaskViews();
+    const target = targetLabel || _longDayLabel(dateStr);
+    _toast("success", _tt("task_moved_day", "Task moved"), _quoted(task.name) + " ➔ " + target);
+  });
 }
 
 export function moveTaskToToday(id) {
@@ -593,20 +603,23 @@ export function moveTaskToTomorrow(id) {
   moveTaskToDay(id, fmtDate(new Date(now.getFullYear(), now.getMonth(), now.getDate() + 1, 12)), _tt("tomorrow", "Tomorrow"));
 }
 
-function _ask(message, value) {
-  if (typeof window === "undefined" || typeof window.prompt !== "function") return null;
-  try {
-    return window.prompt(message, value);
-  } catch (e) {
-    return null;
-  }
-}
-
-/** Renames a task; without `answer` the user is asked, pre-filled with the current name. */
+/** Renames a task; without `answer` the user is asked in a dialog, pre-filled with the current name. */
 export function renameTask(id, answer) {
   const task = findTask(id);
   if (!task) return;
-  const reply = answer === undefined ? _ask(_tt("task_rename_prompt", "Edit task name:"), task.name || "") : answer;
+  if (answer === undefined) {
+    askText({
+      title: _tt("task_rename_title", "Rename task"),
+      label: _tt("task_name_label", "Task name"),
+      value: task.name || "",
+      maxLength: 300,
+      validate: (v) => (String(v).trim() ? "" : _tt("task_name_empty", "The name can't be empty.")),
+    }).then((reply) => {
+      if (reply !== null) renameTask(task.id, reply);
+    });
+    return;
+  }
+  const reply = answer;
   if (reply === null || reply === undefined) return;
   const clean = String(reply).trim();
   if (!clean || clean === task.name) return;
@@ -653,8 +666,9 @@ export function promptAddSubtask(id) {
       return;
     }
   }
-  const reply = _ask(_tt("task_subtask_prompt", "Subtask name:"), "");
-  if (typeof reply === "string") addSubtask(task.id, reply);
+  askText({ title: _tt("task_subtask_title", "Add a sub-task"), value: "" }).then((reply) => {
+    if (typeof reply === "string") addSubtask(task.id, reply);
+  });
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -6,6 +6,7 @@ import { openContextMenu } from "../controls/contextmenu.js";
 import { _afterRedraws, scheduleRender } from "../core/app.js";
 import { t } from "../core/i18n.js";
 import { S, save, settings } from "../core/state.js";
+import { showToast } from "../core/ui.js";
 import { escAttr, escHtml, fmtMins, patchKeyedChildren, today } from "../core/utils.js";
 import { openFocusPicker } from "../focus/picker.js";
 import { openNotes } from "../notes/notes.js";
@@ -762,6 +763,88 @@ function _tdOnListClick(e, list) {
   }
 }
 
+// --- Renaming in place --------------------------------------------------------------------------
+
+// Where a task's name can be edited where it stands: the today list and the week grid.
+const _TD_RENAME_HOLDERS = "#task-list .task-row[data-task-id], #week-days .wk-item[data-task-id], #week-days .wk-full-item[data-task-id]";
+
+/** The name element of the task row or week item that holds `el`, when it can be renamed in place. */
+export function taskNameInPlaceOf(el) {
+  const holder = el && el.closest ? el.closest(_TD_RENAME_HOLDERS) : null;
+  if (!holder) return null;
+  const name = holder.querySelector(".task-name, .wk-name");
+  return name ? { id: holder.getAttribute("data-task-id"), name } : null;
+}
+
+/**
+ * Turns a shown task name into a field. Enter saves through renameTask and refuses an empty
+ * name; Escape, or leaving the field empty, puts the name back. False when nothing was opened.
+ */
+export function editTaskNameInPlace(id, nameEl) {
+  const task = findTask(id);
+  if (!task || !nameEl || !nameEl.isConnected || nameEl.querySelector(".task-name-edit")) return false;
+  const returnTo = document.activeElement;
+  const shown = nameEl.textContent;
+  const field = document.createElement("input");
+  field.type = "text";
+  field.className = "task-name-edit";
+  field.maxLength = 300;
+  field.autocomplete = "off";
+  field.value = task.name || "";
+  field.setAttribute("aria-label", _tdText("task_name_label", "Task name"));
+  let closed = false;
+  const close = (keep) => {
+    if (closed) return;
+    if (keep && !field.value.trim()) {
+      field.setAttribute("aria-invalid", "true");
+      field.classList.add("input-error");
+      if (typeof showToast === "function") showToast("warn", _tdText("task_name_empty", "The name can't be empty."), "", 3000);
+      field.focus();
+      return;
+    }
+    closed = true;
+    const value = field.value;
+    const hadFocus = document.activeElement === field;
+    field.remove();
+    nameEl.textContent = shown;
+    nameEl.classList.remove("is-editing");
+    if (hadFocus && returnTo && returnTo !== document.body && returnTo.isConnected) returnTo.focus();
+    if (keep) renameTask(task.id, value);
+  };
+  field.addEventListener("keydown", (e) => {
+    if (e.isComposing) return;
+    if (e.key === "Enter" || e.key === "Escape") {
+      e.preventDefault();
+      e.stopPropagation();
+      close(e.key === "Enter");
+    } else {
+      // The row's own keys (Space ticks a week item) stay out of the field.
+      e.stopPropagation();
+    }
+  });
+  field.addEventListener("input", () => {
+    field.removeAttribute("aria-invalid");
+    field.classList.remove("input-error");
+  });
+  // Leaving the field keeps a name that is not empty.
+  field.addEventListener("blur", () => close(!!field.value.trim()));
+  for (const type of ["click", "dblclick", "pointerdown", "contextmenu"]) field.addEventListener(type, (e) => e.stopPropagation());
+  nameEl.textContent = "";
+  nameEl.classList.add("is-editing");
+  nameEl.appendChild(field);
+  field.focus();
+  field.select();
+  return true;
+}
+
+function _tdOnRenameKey(e) {
+  if (e.key !== "F2" || e.altKey || e.ctrlKey || e.metaKey || e.shiftKey || e.defaultPrevented) return;
+  const target = taskNameInPlaceOf(document.activeElement);
+  if (!target) return;
+  e.preventDefault();
+  editTaskNameInPlace(target.id, target.name);
+}
+
 /** Wires this module into the page; called once, in order, by the start-up in main.js. */
 export function installToday() {
   (function _wireToday() {
@@ -780,9 +863,8 @@ export function installToday() {
       // The context-menu module takes double-clicks over once it is present.
       list.addEventListener("dblclick", (e) => {
         if (typeof openContextMenu === "function") return;
-        const name = e.target.closest(".task-name");
-        const row = name && name.closest(".task-row");
-        if (row && row.getAttribute("data-task-id")) renameTask(row.getAttribute("data-task-id"));
+        const target = e.target.closest(".task-name") ? taskNameInPlaceOf(e.target) : null;
+        if (target) editTaskNameInPlace(target.id, target.name);
       });
       list.addEventListener("pointerleave", () => _tdReleaseHold(true));
       list.addEventListener("focusout", (e) => {
@@ -826,5 +908,6 @@ export function installToday() {
     document.addEventListener("vesk-language-change", () => {
       if (typeof scheduleRender === "function") scheduleRender(renderToday);
     });
+    document.addEventListener("keydown", _tdOnRenameKey);
   })();
 }

@@ -832,11 +832,30 @@ function _wgOnClick(e) {
   }
   const line = e.target.closest(".wk-item");
   if (line && card.contains(line)) {
+    if (_wgDeferNameClick(e, line, day)) return;
     _wgToggleItem(line.getAttribute("data-item-id"), day);
     return;
   }
   if (e.target.closest(".wk-full-item")) return;
   selectDayFromWeek(day);
+}
+
+// A pointer click on a task's name waits for a possible second click: a double-click there edits
+// the name in place instead of ticking the task twice. Keyboard clicks (detail 0) tick at once.
+const _WG_DOUBLE_CLICK_MS = 350;
+let _wgNameClick = null;
+
+function _wgDeferNameClick(e, line, day) {
+  if (!(e.detail >= 1) || !line.hasAttribute("data-task-id") || !e.target.closest(".wk-name")) return false;
+  clearTimeout(_wgNameClick);
+  _wgNameClick = null;
+  if (e.detail > 1) return true;
+  const itemId = line.getAttribute("data-item-id");
+  _wgNameClick = setTimeout(() => {
+    _wgNameClick = null;
+    _wgToggleItem(itemId, day);
+  }, _WG_DOUBLE_CLICK_MS);
+  return true;
 }
 
 function _wgSetCurrent(card) {
