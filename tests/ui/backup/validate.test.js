@@ -5,7 +5,9 @@ const test = require('node:test');
 const assert = require('node:assert/strict');
 const { loadUi, evalIn } = require('../helpers/load-ui');
 
-const { window } = loadUi({ only: (src) => src.includes('modules/backup/backup-data.js') });
+// The document's rules and the few helpers they use (texts, today's date).
+const { window } = loadUi({ only: (src) => /modules\/backup\/backup-data\.js|modules\/core\/(i18n|utils|events)\.js|locales\//.test(src) });
+evalIn(window, 'activateLocale("en")');
 const parseBackupText = evalIn(window, 'parseBackupText');
 const validateBackupData = evalIn(window, 'validateBackupData');
 const buildExportState = evalIn(window, 'buildExportState');
