@@ -222,7 +222,7 @@ test('the Connect phone dialog: the phone renames a task, the user merges it; wr
   assert.deepEqual(JSON.parse(sent.stdout), { fetched: 1, sent: 200 });
   await page.waitForSelector('#backup-choice', { timeout: 5000 });
   assert.equal(await page.$('#phone-link'), null, 'the dialog closed when the workspace arrived');
-  assert.equal(await page.textContent('#backup-choice-count'), '0 new items · 1 conflicting fields.');
+  assert.equal(await page.textContent('#backup-choice-count'), 'New items: 0 · conflicting fields: 1.');
   await page.evaluate(() => { document.getElementById('backup-choice-policy').value = 'incoming'; });
   await page.click('#backup-choice [data-choice="merge"]');
   await page.click('#confirm-ok-btn');
