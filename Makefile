@@ -1,12 +1,15 @@
-# Front door. `make run` sets up, builds and starts Vesk; `make test` sets up, builds and runs
-# every test. Helpers: `make serve`, `make bench`, `make fuzz`, `make format`.
+# Front door. `make run` sets up, builds and starts Vesk; `make test` sets up, lints, builds and runs
+# every test. Helpers: `make lint`, `make serve`, `make bench`, `make fuzz`, `make format`.
 BUILD ?= build
 JOBS ?= $(shell nproc)
 
-.PHONY: setup build run serve test test-host test-ui test-e2e test-desktop bench fuzz format clean
+.PHONY: setup lint build run serve test test-host test-ui test-e2e test-desktop bench fuzz format clean
 
 setup:
 	@scripts/setup
+
+lint: setup
+	@scripts/lint
 
 build: setup
 	@scripts/prepare-ui
@@ -19,7 +22,8 @@ run: build
 serve: build
 	@$(BUILD)/vesk-serve
 
-test: build
+# Lint first: a renamed function or a missing catalog key fails here, before the long layers.
+test: lint build
 	@scripts/run-tests
 
 test-host: build
@@ -42,6 +46,7 @@ fuzz: setup
 	@scripts/run-fuzz
 
 format:
+	@npx --no-install prettier --write --log-level warn ui/modules ui/locales scripts/bundle-ui.mjs eslint.config.mjs
 	@clang-format -i $$(git ls-files 'host/*.cpp' 'host/*.h' 'tests/*.cpp' 'bench/*.cpp' 'fuzz/*.cpp' 'scripts/*.cpp')
 
 clean:

@@ -20,4 +20,9 @@ export default [
       'no-useless-assignment': 'off',
     },
   },
+  {
+    files: ['scripts/**/*.mjs', 'eslint.config.mjs'],
+    languageOptions: { ecmaVersion: 2024, sourceType: 'module', globals: { ...globals.node } },
+    rules: { ...js.configs.recommended.rules },
+  },
 ];
