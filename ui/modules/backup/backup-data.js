@@ -42,7 +42,7 @@ const _BK_ENTITY_RULES = [
 ];
 
 export function _bkText(key, english, vars) {
-  let text = typeof t === "function" ? t(key, english) : english;
+  let text = t(key, english);
   if (vars) text = String(text).replace(/\{(\w+)\}/g, (m, name) => (name in vars ? String(vars[name]) : m));
   return text;
 }
@@ -342,9 +342,7 @@ const _BK_OBJECT_DEFAULTS = ["monthNotes", "dayRatings"];
 const _BK_NUMBER_DEFAULTS = ["sessions", "totalFocusTime", "weekOffset", "monthOffset", "sessionCount"];
 
 export function _bkToday() {
-  if (typeof today === "function") return today();
-  const d = new Date();
-  return d.getFullYear() + "-" + String(d.getMonth() + 1).padStart(2, "0") + "-" + String(d.getDate()).padStart(2, "0");
+  return today();
 }
 
 /** The workspace as exported: every member, the lists, records and counters defaulted. */
@@ -388,7 +386,7 @@ export function backupCounts(doc, withGeneral) {
 
 /** A size in bytes as the user reads it: megabytes with one decimal, in the interface's language. */
 export function formatBackupSize(bytes) {
-  const tag = typeof getLocaleTag === "function" ? getLocaleTag() : "en-US";
+  const tag = getLocaleTag();
   const mb = new Intl.NumberFormat(tag, { maximumFractionDigits: 1 }).format(Number(bytes) / (1024 * 1024));
   return _bkText("backup_size_mb", "{size} MB", { size: mb });
 }

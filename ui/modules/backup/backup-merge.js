@@ -12,7 +12,7 @@ function _mgIsRecord(v) {
 }
 
 function _mgFail(key, english) {
-  throw new Error(typeof t === "function" ? t(key, english) : english);
+  throw new Error(t(key, english));
 }
 
 /** JSON text with every object's members sorted: two values are equal when these are. */

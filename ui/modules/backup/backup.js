@@ -31,7 +31,7 @@ const _BK_STYLE_CHOICES = { focusStyle: ["minimal", "ring", "zen", "mono"], cloc
 let _bkFileInput = null;
 
 function _bkFlushNotes() {
-  _callGuarded("flushNoteSave", typeof flushNoteSave === "function" && flushNoteSave);
+  _callGuarded("flushNoteSave", flushNoteSave);
 }
 
 function _bkDeepCopy(value) {
@@ -39,7 +39,7 @@ function _bkDeepCopy(value) {
 }
 
 function _bkToast(type, titleKey, titleEnglish, msg, ms) {
-  if (typeof showToast === "function") showToast(type, _bkText(titleKey, titleEnglish), msg, ms);
+  showToast(type, _bkText(titleKey, titleEnglish), msg, ms);
 }
 
 export function _bkImportError(err) {
@@ -205,12 +205,9 @@ async function _bkImportText(text) {
       }
       _bkConfirm(valid, mode, counts, resolve);
     };
-    if (typeof chooseBackupImport === "function") {
+    {
       chooseBackupImport(doc, proceed, () => resolve(false));
       hideBackupProgress();
-    } else {
-      hideBackupProgress();
-      proceed(doc, "replace");
     }
   });
 }
@@ -228,11 +225,8 @@ function _bkCountPhrases(counts) {
 }
 
 function _bkConfirm(doc, mode, counts, resolve) {
-  const merging = mode === "merge" && typeof backupImportText === "function";
-  if (typeof showConfirm !== "function") {
-    resolve(false);
-    return;
-  }
+  const merging = mode === "merge";
+  
   showConfirm({
     type: "warn",
     title: _bkText("import_confirm_title", "Import data"),
@@ -253,7 +247,7 @@ function _bkReplaceMembers(target, source) {
 }
 
 function _bkSanitised(html) {
-  if (typeof sanitizeNoteHtml !== "function") throw new Error("Note sanitiser unavailable");
+  
   return sanitizeNoteHtml(html === undefined || html === null ? "" : String(html));
 }
 
@@ -333,23 +327,23 @@ function _bkApplySettings(src) {
     if (!_BK_FORBIDDEN.has(key)) settings[key] = src[key];
   }
   normalizeImportedSettings(settings);
-  if (typeof _normalizeSettings === "function") _normalizeSettings(settings, settings.language || "pt");
+  _normalizeSettings(settings, settings.language || "pt");
   localStorage.setItem("sv_settings", JSON.stringify(settings));
 }
 
 // Theme, accent, sizes and language as the preferences now say.
 function _bkApplyDisplay() {
-  _callGuarded("loadSettings", typeof loadSettings === "function" && loadSettings);
-  _callGuarded("applyTheme", typeof applyTheme === "function" && applyTheme, settings.theme || "dark");
-  if (settings.accentColor) _callGuarded("setAccentColor", typeof setAccentColor === "function" && setAccentColor, settings.accentColor);
-  _callGuarded("applyFontSize", typeof applyFontSize === "function" && applyFontSize);
-  _callGuarded("applyResolutionScale", typeof applyResolutionScale === "function" && applyResolutionScale, true);
-  _callGuarded("applyVisualPreferences", typeof applyVisualPreferences === "function" && applyVisualPreferences);
-  _callGuarded("changeLanguage", typeof changeLanguage === "function" && changeLanguage, settings.language || "pt");
-  _callGuarded("loadSettings", typeof loadSettings === "function" && loadSettings);
-  _callGuarded("initCustomSelects", typeof initCustomSelects === "function" && initCustomSelects);
-  _callGuarded("rebuildAllCustomSelects", typeof rebuildAllCustomSelects === "function" && rebuildAllCustomSelects);
-  _callGuarded("renderAllSettingsGrids", typeof renderAllSettingsGrids === "function" && renderAllSettingsGrids);
+  _callGuarded("loadSettings", loadSettings);
+  _callGuarded("applyTheme", applyTheme, settings.theme || "dark");
+  if (settings.accentColor) _callGuarded("setAccentColor", setAccentColor, settings.accentColor);
+  _callGuarded("applyFontSize", applyFontSize);
+  _callGuarded("applyResolutionScale", applyResolutionScale, true);
+  _callGuarded("applyVisualPreferences", applyVisualPreferences);
+  _callGuarded("changeLanguage", changeLanguage, settings.language || "pt");
+  _callGuarded("loadSettings", loadSettings);
+  _callGuarded("initCustomSelects", initCustomSelects);
+  _callGuarded("rebuildAllCustomSelects", rebuildAllCustomSelects);
+  _callGuarded("renderAllSettingsGrids", renderAllSettingsGrids);
 }
 
 function _bkRedraw() {
@@ -357,9 +351,9 @@ function _bkRedraw() {
     renderGoals, renderRoutines, renderGeneralNotes, renderAll]) {
     _callGuarded(fn.name, fn);
   }
-  if (S.selectedGeneralNote && typeof selectGeneralNote === "function") _callGuarded("selectGeneralNote", selectGeneralNote, S.selectedGeneralNote);
-  if (typeof scheduleRender === "function") {
-    scheduleRender(typeof renderToday === "function" && renderToday, typeof renderWeekGrid === "function" && renderWeekGrid);
+  if (S.selectedGeneralNote) _callGuarded("selectGeneralNote", selectGeneralNote, S.selectedGeneralNote);
+  {
+    scheduleRender(renderToday, renderWeekGrid);
   }
 }
 
@@ -367,7 +361,7 @@ function _bkRedraw() {
 async function _bkSaveOrFail() {
   save();
   let ok = true;
-  if (typeof _hasVeskHost === "function" && _hasVeskHost() && typeof _syncAllToFile === "function") ok = (await _syncAllToFile()) === true;
+  if (_hasVeskHost()) ok = (await _syncAllToFile()) === true;
   if (!ok) {
     const err = new Error(_bkSaveErrorText());
     err.storageWrite = true;

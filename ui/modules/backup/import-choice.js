@@ -34,7 +34,7 @@ export function backupImportText(key, vars) {
 }
 
 function _icSides(incoming) {
-  _callGuarded("flushNoteSave", typeof flushNoteSave === "function" && flushNoteSave);
+  _callGuarded("flushNoteSave", flushNoteSave);
   const local = { state: JSON.parse(JSON.stringify(S)), settings: JSON.parse(JSON.stringify(settings)) };
   const src = _bkIsRecord(incoming) && _bkIsRecord(incoming.state) ? incoming.state : incoming;
   const prefs = _bkIsRecord(incoming) && _bkIsRecord(incoming.settings) ? incoming.settings : {};
@@ -56,7 +56,7 @@ export function chooseBackupImport(incoming, onApply, onCancel) {
   try {
     preview = mergeBackups(sides.local, sides.incoming, "local");
   } catch (err) {
-    if (typeof _bkImportError === "function") _bkImportError(err);
+    _bkImportError(err);
     if (typeof onCancel === "function") onCancel();
     return;
   }
@@ -84,7 +84,7 @@ export function chooseBackupImport(incoming, onApply, onCancel) {
     "</div></div>";
   document.body.appendChild(overlay);
   const select = overlay.querySelector("#backup-choice-policy");
-  if (select && typeof buildCustomSelect === "function") _callGuarded("buildCustomSelect", buildCustomSelect, select);
+  if (select) _callGuarded("buildCustomSelect", buildCustomSelect, select);
 
   let done = false;
   const close = (cancelled) => {
@@ -103,7 +103,7 @@ export function chooseBackupImport(incoming, onApply, onCancel) {
         doc = mergeBackups(sides.local, sides.incoming, select ? select.value : "local").document;
       } catch (err) {
         close(true);
-        if (typeof _bkImportError === "function") _bkImportError(err);
+        _bkImportError(err);
         return;
       }
     }

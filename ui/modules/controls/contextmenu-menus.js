@@ -7,7 +7,6 @@ import { askText } from "../core/dialogs.js";
 import { getLocaleTag } from "../core/i18n.js";
 import { S } from "../core/state.js";
 import { setView, showToast } from "../core/ui.js";
-import { today } from "../core/utils.js";
 import { addFocusMinutes, endFocus, isFocusPaused, isFocusTimerActive, togglePause } from "../focus/engine.js";
 import { openFocusPicker, openFocusWithTask } from "../focus/picker.js";
 import { exitFocusView, isFocusZenHidden, switchFocusTab, toggleFocusZenHideAll } from "../focus/view.js";
@@ -61,12 +60,12 @@ function _ctxExec(command, value) {
 }
 
 function _ctxToast(type, title, msg, ms) {
-  if (typeof showToast === 'function') showToast(type, title, msg, ms);
+  showToast(type, title, msg, ms);
 }
 
 function _ctxLocale() {
   const tag = _ctxT('misc_locale', '');
-  return tag || (typeof getLocaleTag === 'function' ? getLocaleTag() : 'en-US');
+  return tag || (getLocaleTag());
 }
 
 /** Writes `text` to the web clipboard; on failure an information toast names the keyboard. */
@@ -201,7 +200,7 @@ function _ctxDictionarySlot(word, replace, disabled) {
   const slot = document.createElement('div');
   slot.className = 'ctx-slot';
   slot.hidden = true;
-  if (typeof spellDictionarySuggestions !== 'function') return slot;
+  
   spellDictionarySuggestions(word).then((list) => {
     if (!list.length || !slot.isConnected) return;
     const menu = slot.parentNode;
@@ -306,11 +305,7 @@ function _ctxPlaceImage(img, editor, style) {
   if (!img.isConnected) return;
   const copy = img.cloneNode(false);
   copy.setAttribute('style', style);
-  if (typeof replaceNoteNode === 'function') replaceNoteNode(editor, img, copy.outerHTML);
-  else {
-    selectNoteNode(editor, img);
-    _ctxExec('insertHTML', copy.outerHTML);
-  }
+  replaceNoteNode(editor, img, copy.outerHTML);
   saveSelectedNote();
 }
 
@@ -443,10 +438,10 @@ function _ctxLinkMenu(link, editor) {
 // --- 7. Task -------------------------------------------------------------------------------------
 
 function _ctxTaskMenu(id) {
-  const task = typeof findTask === 'function' ? findTask(id) : null;
+  const task = findTask(id);
   if (!task) return [];
-  const day = typeof activeDayKey === 'function' ? activeDayKey() : (typeof today === 'function' ? today() : '');
-  const done = typeof isCompleted === 'function' && isCompleted(task, day);
+  const day = activeDayKey();
+  const done = isCompleted(task, day);
   const priority = ['high', 'normal', 'low'].includes(task.priority) ? task.priority : 'normal';
   const prioIcon = (p) => (p === priority ? (p === 'high' ? 'priorityHigh' : 'priorityNormal') : 'priorityLow');
   return [

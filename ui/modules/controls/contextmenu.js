@@ -67,12 +67,12 @@ let _activeMenu = null;
 let _ctxReturnFocus = null;
 
 export function _ctxT(key, fallback, vars) {
-  return typeof t === 'function' ? t(key, fallback, vars) : fallback;
+  return t(key, fallback, vars);
 }
 
 export function _ctxLabel(label) {
   const text = String(label == null ? '' : label);
-  return typeof noteText === 'function' ? noteText(text) : text;
+  return noteText(text);
 }
 
 /** A task name for a menu header: names over 28 characters keep their first 26 and "…". */
@@ -105,7 +105,7 @@ function ctxMenuPlacement(x, y, width, height, winW, winH, margin) {
 }
 
 function _ctxZoom() {
-  return typeof getDocumentZoom === 'function' ? getDocumentZoom() : 1;
+  return getDocumentZoom();
 }
 
 function _ctxItems(menu) {
@@ -264,7 +264,7 @@ function ctxDayOf(el) {
 
 function _ctxStoredTask(id) {
   if (id === null || id === undefined || id === '') return null;
-  return typeof findTask === 'function' ? findTask(id) : null;
+  return findTask(id);
 }
 
 /**
@@ -328,7 +328,7 @@ function chooseContextTarget(target) {
 
 /** The items for what `chosen` names (see chooseContextTarget); `event` places word lookups. */
 function ctxMenuItems(chosen, event) {
-  if (!chosen || typeof buildContextMenuItems !== 'function') return [];
+  if (!chosen) return [];
   return buildContextMenuItems(chosen, event);
 }
 
@@ -418,7 +418,7 @@ function _onDoubleClick(e) {
     e.stopPropagation();
   };
   // In the today list and the week grid a name is edited where it stands.
-  const inPlace = el.closest('.task-name, .wk-name') && typeof taskNameInPlaceOf === 'function' ? taskNameInPlaceOf(el) : null;
+  const inPlace = el.closest('.task-name, .wk-name') ? taskNameInPlaceOf(el) : null;
   if (inPlace && _ctxStoredTask(inPlace.id)) {
     stop();
     editTaskNameInPlace(inPlace.id, inPlace.name);
@@ -428,7 +428,7 @@ function _onDoubleClick(e) {
   if (name) {
     const row = name.closest('[data-task-id], .task-row, .day-task-row');
     const id = row ? row.getAttribute('data-task-id') || row.getAttribute('data-item-id') : null;
-    if (_ctxStoredTask(id) && typeof renameTask === 'function') {
+    if (_ctxStoredTask(id)) {
       stop();
       renameTask(id);
       return;
@@ -437,7 +437,7 @@ function _onDoubleClick(e) {
   const row = el.closest('.task-row, .day-task-row');
   if (row && !el.closest(_CTX_DBL_SKIP)) {
     const id = row.getAttribute('data-task-id') || row.getAttribute('data-item-id') || row.getAttribute('data-id');
-    if (id && typeof openFocusWithTask === 'function') {
+    if (id) {
       stop();
       openFocusWithTask(id);
       return;
@@ -446,7 +446,7 @@ function _onDoubleClick(e) {
   const day = el.closest('.day-card, .ov-week-day');
   if (day && !el.closest('button, input, textarea, select, ul, ol, .task-row, .day-task-row, .wk-item, .wk-full-item')) {
     const date = ctxDayOf(day);
-    if (date && typeof openDayDetail === 'function') {
+    if (date) {
       stop();
       openDayDetail(date);
     }

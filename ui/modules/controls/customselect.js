@@ -22,7 +22,7 @@ function _cdChevron() {
  */
 export function positionFloatingDropdown(menu, anchor, matchWidth) {
   if (!menu || !anchor) return null;
-  const zoom = typeof getDocumentZoom === "function" ? getDocumentZoom() : 1;
+  const zoom = getDocumentZoom();
   const vw = window.innerWidth / zoom;
   const vh = window.innerHeight / zoom;
   const r = anchor.getBoundingClientRect();
@@ -260,7 +260,7 @@ function _cdRows(state) {
 function _cdOpen(state) {
   if (state.open || state.trigger.disabled) return;
   closeAllCustomSelects(state.container);
-  if (typeof closeTaskTimePicker === "function") {
+  {
     try {
       closeTaskTimePicker(false);
     } catch (e) {

@@ -60,7 +60,7 @@ function _ensureTooltipEl() {
 }
 
 function _placeTooltip(el, control) {
-  const zoom = typeof getDocumentZoom === "function" ? getDocumentZoom() : 1;
+  const zoom = getDocumentZoom();
   const vw = window.innerWidth / zoom;
   const vh = window.innerHeight / zoom;
   const r = control.getBoundingClientRect();

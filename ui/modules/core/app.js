@@ -13,7 +13,6 @@ import { checkScheduledNotifications, renderNotifications, updateNotifBtn, updat
 import { openRoutines, renderRoutines } from "../routines/routines-view.js";
 import { _paintAccent, applyFontSize, applyMainLayout, applyResolutionScale, applyTheme, applyVisualPreferences, setAccentColor } from "../settings/appearance.js";
 import { loadSettings, openSettings, renderAllSettingsGrids } from "../settings/settings-view.js";
-import { getContrastColor, getReadableAccentColor } from "../settings/themes.js";
 import { refreshCategoryLookups, refreshCategorySelects, renderCustomCategories } from "../tasks/categories.js";
 import { initRecurrenceControls, updateGoalsSelect } from "../tasks/task-form.js";
 import { renderTemplatePicker } from "../tasks/templates.js";
@@ -105,11 +104,11 @@ function _shownById(id) {
 /** Requests the renders that depend on tasks and the calendar. */
 export function renderAll() {
   const fns = [];
-  if (typeof renderWeekGrid === 'function') fns.push(renderWeekGrid);
-  if (typeof renderToday === 'function') fns.push(renderToday);
-  if (typeof renderOverview === 'function' && _shownById('view-overview')) fns.push(renderOverview);
+  fns.push(renderWeekGrid);
+  fns.push(renderToday);
+  if (_shownById('view-overview')) fns.push(renderOverview);
   scheduleRender(...fns);
-  if (typeof updateNotificationBadge === 'function') {
+  {
     try {
       updateNotificationBadge();
     } catch (err) {
@@ -118,8 +117,8 @@ export function renderAll() {
   }
   if (_shownById('notes-month-grid')) {
     scheduleRender(
-      typeof renderMonthNotes === 'function' && renderMonthNotes,
-      typeof renderMonthGridOnly === 'function' && renderMonthGridOnly,
+      renderMonthNotes,
+      renderMonthGridOnly,
     );
   }
 }
@@ -143,55 +142,47 @@ function _reportFirstFrame() {
 // --- Initialisation -------------------------------------------------------------------------------
 
 function _applyStoredAccent(color) {
-  if (typeof _paintAccent === 'function') {
-    _paintAccent(color);
-    return;
-  }
-  const root = document.documentElement.style;
-  root.setProperty('--accent', color);
-  root.setProperty('--ring-color', color);
-  if (typeof getReadableAccentColor === 'function') root.setProperty('--accent-readable', getReadableAccentColor(color));
-  if (typeof getContrastColor === 'function') root.setProperty('--accent-text', getContrastColor(color));
+  _paintAccent(color);
 }
 
 function _openStartView() {
   const view = S.currentView || 'main';
   const openers = {
-    notes: () => typeof openNotes === 'function' && (openNotes(S.selectedNoteDate || _todayKey()), true),
-    'general-notes': () => typeof openGeneralNotes === 'function' && (openGeneralNotes(), true),
-    overview: () => typeof openOverview === 'function' && (openOverview(S.ovTab || 'week'), true),
-    settings: () => typeof openSettings === 'function' && (openSettings(), true),
-    goals: () => typeof openGoals === 'function' && (openGoals(), true),
-    routines: () => typeof openRoutines === 'function' && (openRoutines(), true),
+    notes: () => (openNotes(S.selectedNoteDate || _todayKey()), true),
+    'general-notes': () => (openGeneralNotes(), true),
+    overview: () => (openOverview(S.ovTab || 'week'), true),
+    settings: () => (openSettings(), true),
+    goals: () => (openGoals(), true),
+    routines: () => (openRoutines(), true),
   };
   const opener = Object.prototype.hasOwnProperty.call(openers, view) ? openers[view] : null;
   if (opener && opener()) return;
-  if (typeof setView === 'function') setView(opener ? view : 'main');
+  setView(opener ? view : 'main');
 }
 
 function _initSettingsAndViews() {
-  if (typeof loadSettings === 'function') loadSettings();
-  if (typeof _refreshStaticTexts === 'function') _refreshStaticTexts();
-  if (typeof applyTheme === 'function') applyTheme();
-  if (typeof applyResolutionScale === 'function') applyResolutionScale(true);
+  loadSettings();
+  _refreshStaticTexts();
+  applyTheme();
+  applyResolutionScale(true);
   if (settings.accentColor) _applyStoredAccent(settings.accentColor);
-  if (settings.fontSize && typeof applyFontSize === 'function') applyFontSize();
+  if (settings.fontSize) applyFontSize();
   // The file's density, radius and switches: the copy applied at evaluation may be stale.
-  if (typeof applyVisualPreferences === 'function') applyVisualPreferences();
-  if (typeof applyFocusClockScale === 'function') applyFocusClockScale();
-  if (settings.mainLayout && settings.mainLayout !== 'default' && typeof applyMainLayout === 'function') {
+  applyVisualPreferences();
+  applyFocusClockScale();
+  if (settings.mainLayout && settings.mainLayout !== 'default') {
     applyMainLayout(settings.mainLayout);
   }
-  if (typeof updateNotifBtn === 'function') updateNotifBtn();
-  if (typeof updateGoalsSelect === 'function') updateGoalsSelect();
-  if (typeof refreshCategorySelects === 'function') refreshCategorySelects();
-  if (typeof refreshCategoryLookups === 'function') refreshCategoryLookups();
-  if (typeof renderCustomCategories === 'function') renderCustomCategories();
-  if (typeof initSidebarResizer === 'function') initSidebarResizer();
+  updateNotifBtn();
+  updateGoalsSelect();
+  refreshCategorySelects();
+  refreshCategoryLookups();
+  renderCustomCategories();
+  initSidebarResizer();
   renderAll();
-  if (typeof renderTemplatePicker === 'function') renderTemplatePicker();
+  renderTemplatePicker();
   _openStartView();
-  if (typeof initRecurrenceControls === 'function') initRecurrenceControls();
+  initRecurrenceControls();
 }
 
 // --- Clock timer ----------------------------------------------------------------------------------
@@ -206,8 +197,8 @@ let _clockStarted = false;
 
 function _clockTick() {
   _clockTimer = null;
-  if (typeof tickClock === 'function') tickClock();
-  if (typeof updateTimeProgress === 'function') updateTimeProgress();
+  tickClock();
+  updateTimeProgress();
   rescheduleClockTick();
 }
 
@@ -216,8 +207,8 @@ export function rescheduleClockTick() {
   if (!_clockStarted) return;
   if (_clockTimer !== null) clearTimeout(_clockTimer);
   const now = Date.now();
-  let next = typeof nextClockChange === 'function' ? nextClockChange(now) : now - (now % 1000) + 1000;
-  if (typeof nextTimeProgressChange === 'function') next = Math.min(next, nextTimeProgressChange(new Date(now)));
+  let next = nextClockChange(now);
+  next = Math.min(next, nextTimeProgressChange(new Date(now)));
   _clockTimer = setTimeout(_clockTick, Math.max(0, next - now) + _TICK_LATE_MS);
 }
 
@@ -235,20 +226,20 @@ function _startTimers() {
   // The save-on-leave comes first, so a failing timer below can never cost it.
   _installTeardown();
   _startClockTimer();
-  if (typeof updateDateLabel === 'function') updateDateLabel();
-  if (typeof initCustomSelects === 'function') initCustomSelects();
+  updateDateLabel();
+  initCustomSelects();
   // The reminders scan every task: it waits until the start view is on screen.
   _afterFirstFrame(() => {
-    if (typeof updateNotificationBadge === 'function') updateNotificationBadge();
-    if (typeof checkScheduledNotifications !== 'function') return;
+    updateNotificationBadge();
+    
     checkScheduledNotifications();
     setInterval(() => {
       // A tick within an already processed minute changed nothing the badge shows.
-      if (checkScheduledNotifications() !== false && typeof updateNotificationBadge === 'function') updateNotificationBadge();
+      if (checkScheduledNotifications() !== false) updateNotificationBadge();
     }, 10000);
   });
   window.addEventListener('resize', () => {
-    if (settings.resolution === 'auto' && typeof applyResolutionScale === 'function') applyResolutionScale(false);
+    if (settings.resolution === 'auto') applyResolutionScale(false);
   });
   _installKeyboardInterception();
   _installDragInterception();
@@ -274,7 +265,7 @@ function _doInit() {
   scheduleRender(_hideSplash, _reportFirstFrame);
   setTimeout(_hideSplash, _SPLASH_DELAY_MS);
   setTimeout(() => {
-    if (typeof updateNotifBtn === 'function') updateNotifBtn();
+    updateNotifBtn();
   }, 3000);
   try {
     _startTimers();
@@ -307,11 +298,11 @@ function _focusFindField() {
 
 function _saveEverythingNow() {
   // A failing note flush must not cost the workspace its save.
-  _callGuarded('flushNoteSave', typeof flushNoteSave === 'function' && flushNoteSave);
-  _callGuarded('saveGeneralNote', typeof saveGeneralNote === 'function' && saveGeneralNote);
+  _callGuarded('flushNoteSave', flushNoteSave);
+  _callGuarded('saveGeneralNote', saveGeneralNote);
   save();
   // save() only marks the change; Ctrl+S writes the file now instead of after the debounce.
-  if (typeof _syncAllToFile === 'function') _syncAllToFile();
+  _syncAllToFile();
 }
 
 function _onGlobalKeyDown(e) {
@@ -373,9 +364,9 @@ function _installDragInterception() {
 function _teardown() {
   if (_tornDown) return;
   _tornDown = true;
-  _callGuarded('stopFocusTimer', typeof stopFocusTimer === 'function' && stopFocusTimer);
-  _callGuarded('flushNoteSave', typeof flushNoteSave === 'function' && flushNoteSave);
-  _callGuarded('saveGeneralNote', typeof saveGeneralNote === 'function' && saveGeneralNote);
+  _callGuarded('stopFocusTimer', stopFocusTimer);
+  _callGuarded('flushNoteSave', flushNoteSave);
+  _callGuarded('saveGeneralNote', saveGeneralNote);
   _callGuarded('save', save);
   _syncAllToFile();
 }

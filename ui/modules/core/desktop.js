@@ -26,8 +26,8 @@ function _generalTitleFocused() {
  */
 export async function veskQuitAfterSave() {
   try {
-    if (typeof flushNoteSave === 'function') flushNoteSave();
-    if (_generalTitleFocused() && typeof saveGeneralNote === 'function') saveGeneralNote();
+    flushNoteSave();
+    if (_generalTitleFocused()) saveGeneralNote();
     if (save() === false) return false;
     const written = await _syncAllToFile();
     if (written !== true) return false;
@@ -83,7 +83,7 @@ export function initAutostartSetting() {
 function toggleAutostart(enable) {
   const on = !!enable;
   return Promise.resolve(autostartBridge.set(on)).then((ok) => {
-    if (typeof showToast !== 'function') return ok === true;
+    
     if (ok === true) {
       showToast(
         'success',
@@ -104,7 +104,7 @@ function toggleAutostart(enable) {
 // where it went (or why it failed) with this event.
 function _onHostDownloadFinished(e) {
   const detail = e && e.detail;
-  if (!detail || typeof showToast !== 'function') return;
+  if (!detail) return;
   if (detail.ok) {
     showToast('success', t('download_saved', 'File saved'), t('download_saved_msg', 'Saved to {path}', { path: String(detail.path || '') }), 8000);
   } else {

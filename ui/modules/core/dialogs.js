@@ -106,7 +106,7 @@ function _askOpen(kind, options) {
   p.cancel.textContent = o.cancelLabel || t("confirm_cancel");
   p.cancel.classList.toggle("hidden", kind === "alert");
   p.form.setAttribute("role", kind === "prompt" ? "dialog" : "alertdialog");
-  if (typeof closeAllCustomSelects === "function") closeAllCustomSelects();
+  closeAllCustomSelects();
   p.modal.classList.remove("hidden");
   p.modal.setAttribute("aria-hidden", "false");
   return new Promise((resolve) => {

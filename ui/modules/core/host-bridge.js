@@ -185,10 +185,8 @@ export function installHostBridge() {
         }
         if (typeof status.damagedCopy === 'string' && status.damagedCopy) {
           const vars = { name: status.damagedCopy };
-          const msg = typeof t === 'function'
-            ? t('storage_damaged_kept_msg', vars)
-            : 'The data file could not be read, so the previous copy was loaded. The unreadable file was kept as ' + vars.name + '.';
-          if (typeof showToast === 'function') {
+          const msg = t('storage_damaged_kept_msg', vars);
+          {
             showToast('warn', _veskText('storage_damaged_kept', 'Data file damaged'), msg, 0);
           }
         }

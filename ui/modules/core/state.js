@@ -5,7 +5,7 @@
 
 import { _hasVeskHost, _veskText, _veskToast, store } from "./bootstrap.js";
 import { EVENTS, dismissPresentedToast, emit, presentConfirm } from "./events.js";
-import { VESK_LOCALES, activateLocale, hasLocale, loadLocale } from "./i18n.js";
+import { activateLocale, hasLocale } from "./i18n.js";
 import { createSyncDelta } from "./sync-delta.js";
 import { setFirstDayOfWeekReader, today } from "./utils.js";
 
@@ -58,9 +58,7 @@ function _isPersistedKey(key) {
 }
 
 export function _todayKey() {
-  if (typeof today === 'function') return today();
-  const d = new Date();
-  return d.getFullYear() + '-' + String(d.getMonth() + 1).padStart(2, '0') + '-' + String(d.getDate()).padStart(2, '0');
+  return today();
 }
 
 /** The JSON value stored under `key`; `def` when missing, unparsable or null. */
@@ -261,13 +259,7 @@ export function _normalizeSettings(s, fallbackLanguage) {
 }
 
 function _activateLanguage(lang) {
-  if (typeof activateLocale === 'function') return activateLocale(lang);
-  if (typeof loadLocale === 'function' && typeof VESK_LOCALES === 'object' && VESK_LOCALES && VESK_LOCALES[lang]) {
-    loadLocale(lang, VESK_LOCALES[lang]);
-    if (document.documentElement) document.documentElement.lang = lang;
-    return true;
-  }
-  return false;
+  return activateLocale(lang);
 }
 
 export let settings = _normalizeSettings(_overlay(_copySettingsDefaults(), load('sv_settings', {})), _START_LANGUAGE);
@@ -479,7 +471,7 @@ let _revisionCount = 0;
 const _REVISION_PREFIX = Date.now().toString(36) + '-' + Math.random().toString(36).slice(2, 10) + '-';
 
 function _deltaTracker() {
-  if (!_syncDelta && typeof createSyncDelta === 'function' && typeof store.patch === 'function') _syncDelta = createSyncDelta();
+  if (!_syncDelta && typeof store.patch === 'function') _syncDelta = createSyncDelta();
   return _syncDelta;
 }
 

@@ -4,7 +4,7 @@
 
 import { closeAllCustomSelects, rebuildCustomSelect } from "../controls/customselect.js";
 import { openFocusPicker } from "../focus/picker.js";
-import { onHeaderClockClick, returnToFocus, tickClock, updateDateLabel, updateFocusBanner } from "../focus/view.js";
+import { onHeaderClockClick, returnToFocus, updateFocusBanner } from "../focus/view.js";
 import { openGoals } from "../goals/goals-view.js";
 import { saveGeneralNote } from "../notes/general-notes.js";
 import { flushNoteSave, openNotes } from "../notes/notes.js";
@@ -12,13 +12,11 @@ import { openOverview } from "../overview/overview.js";
 import { openNotifications, requestNotif } from "../reminders/notifications.js";
 import { openRoutines } from "../routines/routines-view.js";
 import { openSettings } from "../settings/settings-view.js";
-import { renderToday } from "../tasks/today.js";
-import { renderWeekGrid } from "../tasks/week-grid.js";
 import { _afterFirstFrame, _afterRedraws, rescheduleClockTick } from "./app.js";
 import { setConfirmPresenter, setToastPresenter } from "./events.js";
-import { getLocale, getLocaleTag, hasLocale, t } from "./i18n.js";
+import { getLocale, hasLocale, t } from "./i18n.js";
 import { S, changeLanguage, save, settings } from "./state.js";
-import { escAttr, escHtml, fmtDate, getDaysShort, getDocumentZoom, getWeekDays, today } from "./utils.js";
+import { escAttr, escHtml, getDocumentZoom } from "./utils.js";
 
 const VIEW_IDS = ["main", "notes", "general-notes", "overview", "settings", "goals", "routines", "focus", "year-calendar"];
 
@@ -90,14 +88,14 @@ function _setShown(el, shown) {
 // Views
 
 export function setView(name) {
-  if (typeof flushNoteSave === "function") {
+  {
     try {
       flushNoteSave();
     } catch (e) {
       console.warn("[Vesk] flushNoteSave failed:", e);
     }
   }
-  if (typeof saveGeneralNote === "function") {
+  {
     try {
       saveGeneralNote();
     } catch (e) {
@@ -107,7 +105,7 @@ export function setView(name) {
   // Opening the stored view at start changes nothing: no sync of the whole workspace for it.
   if (typeof S === "object" && S && S.currentView !== name) {
     S.currentView = name;
-    if (typeof save === "function") save();
+    save();
   }
   for (const id of VIEW_IDS) {
     const page = $("view-" + id);
@@ -122,9 +120,9 @@ export function setView(name) {
     if (on) btn.setAttribute("aria-current", "page");
     else btn.removeAttribute("aria-current");
   }
-  if (typeof updateFocusBanner === "function") updateFocusBanner();
+  updateFocusBanner();
   // The full-screen clock may have come into view or gone: its seconds set the clock timer's pace.
-  if (typeof rescheduleClockTick === "function") rescheduleClockTick();
+  rescheduleClockTick();
 }
 
 export function openTasks() {
@@ -132,31 +130,22 @@ export function openTasks() {
 }
 
 export function openYearCalendar() {
-  if (typeof openOverview === "function") {
-    openOverview("year");
-    return;
-  }
-  if (typeof S === "object" && S) S.ovTab = "year";
-  setView("overview");
+  openOverview("year");
 }
 
 // Header buttons open their view through the view's own opener once that module exists.
 function _openViewByName(view) {
   const openers = {
-    main: typeof openTasks === "function" ? openTasks : null,
-    notes: typeof openNotes === "function" ? openNotes : null,
-    overview: typeof openOverview === "function" ? openOverview : null,
-    settings: typeof openSettings === "function" ? openSettings : null,
-    goals: typeof openGoals === "function" ? openGoals : null,
-    routines: typeof openRoutines === "function" ? openRoutines : null,
+    main: openTasks,
+    notes: openNotes,
+    overview: openOverview,
+    settings: openSettings,
+    goals: openGoals,
+    routines: openRoutines,
   };
   const opener = openers[view];
   if (opener) opener();
   else setView(view);
-}
-
-function _comingSoonToast(titleKey) {
-  showToast("info", t(titleKey), t("view_coming_msg"), 3500);
 }
 
 function _initHeader() {
@@ -166,25 +155,22 @@ function _initHeader() {
   const notifBtn = $("nav-notifications");
   if (notifBtn)
     notifBtn.addEventListener("click", () => {
-      if (typeof openNotifications === "function") openNotifications();
-      else _comingSoonToast("nav_notifications");
+      openNotifications();
     });
   const clock = $("clock");
   if (clock)
     clock.addEventListener("click", () => {
-      if (typeof onHeaderClockClick === "function") onHeaderClockClick();
-      else _comingSoonToast("nav_focus");
+      onHeaderClockClick();
     });
   const chip = $("focus-bg-chip");
   if (chip)
     chip.addEventListener("click", () => {
-      if (typeof returnToFocus === "function") returnToFocus();
+      returnToFocus();
     });
   const alerts = $("notif-btn");
   if (alerts)
     alerts.addEventListener("click", () => {
-      if (typeof requestNotif === "function") requestNotif();
-      else _comingSoonToast("nav_notify");
+      requestNotif();
     });
 }
 
@@ -364,7 +350,7 @@ export function showConfirm(options) {
   p.ok.className = "btn " + (type === "warn" ? "btn-warn" : type === "info" ? "btn-primary" : "btn-danger");
   _pendingConfirm = { onOk: o.onOk, onCancel: o.onCancel };
   // An open list menu sits in the top layer and would cover the question.
-  if (typeof closeAllCustomSelects === "function") closeAllCustomSelects();
+  closeAllCustomSelects();
   if (_isHidden(p.modal)) _confirmReturnFocus = document.activeElement;
   p.modal.classList.remove("hidden");
   p.modal.setAttribute("aria-hidden", "false");
@@ -499,7 +485,7 @@ function _onDocumentKeyDown(e) {
   if (key === "n" || key === "N") {
     const field = $("task-input");
     if (field) field.focus();
-  } else if (typeof openFocusPicker === "function") {
+  } else {
     openFocusPicker();
   }
 }
@@ -530,7 +516,7 @@ function _syncSplitterValue(splitter) {
 }
 
 function _pageZoom() {
-  return typeof getDocumentZoom === "function" ? getDocumentZoom() : 1;
+  return getDocumentZoom();
 }
 
 /** Reads the remembered width (ignored outside 240…620) and wires the divider. Runs once. */
@@ -597,8 +583,7 @@ export function initSidebarResizer() {
   splitter.setAttribute("aria-valuemax", String(SIDEBAR_MAX_W));
   if (!splitter.getAttribute("aria-label") && splitter.getAttribute("title")) splitter.setAttribute("aria-label", splitter.getAttribute("title"));
   // Measuring the panel lays out the page: at start-up, wait for the layout of the first frame.
-  if (typeof _afterFirstFrame === "function") _afterFirstFrame(() => _syncSplitterValue(splitter));
-  else _syncSplitterValue(splitter);
+  _afterFirstFrame(() => _syncSplitterValue(splitter));
   splitter.addEventListener("keydown", (e) => {
     const p = $("week-panel");
     if (!p || e.altKey || e.ctrlKey || e.metaKey) return;
@@ -636,64 +621,12 @@ export function initSidebarResizer() {
 // ---------------------------------------------------------------------------------------------
 // Header date, clock and the main view's frame, until their own modules draw them
 
-function _capitalise(s) {
-  return s ? s.charAt(0).toUpperCase() + s.slice(1) : s;
-}
-
-function _fmtIntl(date, options) {
-  try {
-    return new Intl.DateTimeFormat(getLocaleTag(), options).format(date);
-  } catch (e) {
-    return date.toDateString();
-  }
-}
-
 function _drawHeaderDate() {
-  if (typeof updateDateLabel === "function") return;
-  const el = $("date-label");
-  if (el) el.textContent = _capitalise(_fmtIntl(new Date(), { weekday: "long", day: "numeric", month: "long" }));
+  return;
 }
 
 function _drawHeaderClock() {
-  if (typeof tickClock === "function") return;
-  const el = $("clock-time");
-  if (!el) return;
-  const text = _fmtIntl(new Date(), { hour: "2-digit", minute: "2-digit", hour12: false });
-  if (el.textContent !== text) el.textContent = text;
-}
-
-function _drawMainFrame() {
-  const kicker = $("today-kicker");
-  if (kicker && typeof renderToday !== "function") kicker.textContent = _capitalise(_fmtIntl(new Date(), { weekday: "long", day: "numeric", month: "long" }));
-  if (typeof renderWeekGrid === "function") return;
-  const list = $("week-days");
-  if (!list) return;
-  const days = getWeekDays(0);
-  const short = getDaysShort();
-  const todayKey = today();
-  list.innerHTML = days
-    .map((d) => {
-      const key = fmtDate(d);
-      const isToday = key === todayKey;
-      return (
-        '<div class="week-day' +
-        (isToday ? " is-today" : "") +
-        '" data-date="' +
-        escAttr(key) +
-        '"><span class="week-day-name">' +
-        escHtml(short[d.getDay()]) +
-        '</span><span class="week-day-num">' +
-        escHtml(String(d.getDate())) +
-        '</span><span class="week-day-bar" aria-hidden="true"></span></div>'
-      );
-    })
-    .join("");
-  const range = $("week-range");
-  if (range) {
-    const a = days[0];
-    const b = days[6];
-    range.textContent = _fmtIntl(a, { day: "numeric", month: "short" }) + " – " + _fmtIntl(b, { day: "numeric", month: "short" });
-  }
+  return;
 }
 
 // The language list of the settings page, while that page is still the placeholder.
@@ -702,7 +635,7 @@ function _syncLanguageList() {
   if (!sel || sel.dataset.langReady === undefined) return;
   if (sel.value !== getLocale() && hasLocale(getLocale())) {
     sel.value = getLocale();
-    if (typeof rebuildCustomSelect === "function") rebuildCustomSelect(sel);
+    rebuildCustomSelect(sel);
   }
 }
 
@@ -713,16 +646,13 @@ function _initLanguageList() {
   sel.addEventListener("change", () => changeLanguage(sel.value));
 }
 
-let _headerClockTimer = null;
 let _frameDrawn = false;
 
 function _drawStaticFrame() {
   _frameDrawn = true;
   _drawHeaderDate();
   _drawHeaderClock();
-  _drawMainFrame();
   _syncLanguageList();
-  if (_headerClockTimer === null && typeof tickClock !== "function") _headerClockTimer = setInterval(_drawHeaderClock, 10000);
 }
 
 /** Wires this module into the page; called once, in order, by the start-up in main.js. */

@@ -159,7 +159,7 @@ function _undoKindText(kind) {
 }
 
 function _undoRedraw() {
-  if (typeof renderAll === "function") renderAll();
+  renderAll();
   document.dispatchEvent(new CustomEvent("vesk-undo-applied"));
 }
 

@@ -56,7 +56,7 @@ export function getWeekDays(offset) {
 /** Short weekday names in the active language, Sunday first. */
 export function getDaysShort() {
   return ["day_dom_short", "day_seg_short", "day_ter_short", "day_qua_short", "day_qui_short", "day_sex_short", "day_sab_short"].map(
-    (k) => (typeof t === "function" ? t(k) : k)
+    (k) => (t(k))
   );
 }
 
@@ -86,7 +86,7 @@ export function fmtMins(minutes) {
 
 /** Long duration in the active language: "1 hour 1 min", "3 min 5 sec", "40 sec". */
 export function fmtDurationFromSecs(seconds) {
-  const tr = (k, fb) => (typeof t === "function" ? t(k, fb) : fb);
+  const tr = (k, fb) => (t(k, fb));
   const total = Math.max(0, Math.round(Number(seconds) || 0));
   const h = Math.floor(total / 3600);
   const m = Math.floor((total % 3600) / 60);

@@ -3,7 +3,7 @@
 // of the settings view. Any failure of the audio layer is silent; the caller's work goes on.
 
 import { t } from "../core/i18n.js";
-import { _persistSettings, settings } from "../core/state.js";
+import { settings } from "../core/state.js";
 import { saveSettings } from "../settings/settings-view.js";
 
 const VESK_ALARM_REPEAT_MS = 2500;
@@ -142,7 +142,7 @@ export function deliverVeskSound(title, alertMode = "notification") {
   if (veskAlarmTimeout !== null) clearTimeout(veskAlarmTimeout);
   veskAlarmRepeat = setInterval(() => playAlarmSound(_currentAlarmSound()), VESK_ALARM_REPEAT_MS);
   veskAlarmTimeout = setTimeout(stopVeskAlarm, VESK_ALARM_LIMIT_MS);
-  const label = typeof t === "function" ? t("settings_alert_stop", "Stop alarm") : "Stop alarm";
+  const label = t("settings_alert_stop", "Stop alarm");
   _alarmStopButton().textContent = label + " · " + (title ? String(title) : "Vesk");
 }
 
@@ -178,7 +178,6 @@ export function updateVolumeLabel() {
 
 export function setFocusTicking(kind) {
   settings.tickingSound = kind === "soft" || kind === "mechanical" ? kind : "off";
-  if (typeof saveSettings === "function") saveSettings();
-  else if (typeof _persistSettings === "function") _persistSettings();
+  saveSettings();
   playTick(settings.tickingSound);
 }

@@ -4,7 +4,7 @@
 
 import { scheduleRender } from "../core/app.js";
 import { t } from "../core/i18n.js";
-import { S, SETTINGS_DEFAULTS, _persistSettings, _todayKey, save, settings } from "../core/state.js";
+import { S, SETTINGS_DEFAULTS, save, settings } from "../core/state.js";
 import { closeModal, setView, showToast } from "../core/ui.js";
 import { fmtDurationFromSecs, fmtMins, today } from "../core/utils.js";
 import { calcGoalProgress } from "../goals/goals-model.js";
@@ -49,7 +49,7 @@ function _focusNow() {
 }
 
 function _focusT(key, fallback, vars) {
-  return typeof t === "function" ? t(key, fallback, vars) : fallback;
+  return t(key, fallback, vars);
 }
 
 // The engine drives the views through these calls; a failing redraw must not stop the timer.
@@ -100,9 +100,7 @@ export function isFocusPaused() {
 function getFocusCurrentTask() {
   const id = focusEngine._currentFocusTask;
   if (id === null || id === undefined || id === "") return null;
-  if (typeof findTask === "function") return findTask(id);
-  const list = typeof S === "object" && S && Array.isArray(S.tasks) ? S.tasks : [];
-  return list.find((task) => task && String(task.id) === String(id)) || null;
+  return findTask(id);
 }
 
 /** The linked task's name, or the free-focus text when there is none (or it was deleted). */
@@ -154,7 +152,7 @@ export function startFocus(taskId, hours, mins, secs) {
     return false;
   }
   const hasId = taskId !== undefined && taskId !== null && taskId !== "";
-  const task = hasId && typeof findTask === "function" ? findTask(taskId) : null;
+  const task = hasId ? findTask(taskId) : null;
   _focusCall(closeModal);
   _focusCall(hideTimesUp);
   focusEngine._currentFocusTask = task ? String(task.id) : null;
@@ -247,7 +245,7 @@ export function addFocusMinutes(mins) {
   e.totalSecs += m * 60;
   e.remainMs += m * 60000;
   _focusCall(updateFocusTime);
-  const left = typeof fmtMins === "function" ? fmtMins(Math.ceil(e.remainSecs / 60)) : Math.ceil(e.remainSecs / 60) + "m";
+  const left = fmtMins(Math.ceil(e.remainSecs / 60));
   _focusCall(showToast, "info", "+" + m + " min", _focusT("focus_resumed_msg", "{mins} remaining. Focus!", { mins: left }), 2000);
 }
 
@@ -257,7 +255,7 @@ export function endFocus() {
   _focusClearInterval();
   const elapsed = e.totalSecs - e.remainSecs;
   if (elapsed > _FOCUS_INTERRUPT_MIN_SECS) {
-    const spent = typeof fmtDurationFromSecs === "function" ? fmtDurationFromSecs(elapsed) : elapsed + " s";
+    const spent = fmtDurationFromSecs(elapsed);
     _focusCall(
       showToast,
       "focus",
@@ -265,7 +263,7 @@ export function endFocus() {
       focusTaskLabel() + " — " + _focusT("focus_interrupted_msg", "{mins} of focus logged.", { mins: spent })
     );
   }
-  if (typeof isFocusZenHidden === "function" && isFocusZenHidden()) _focusCall(toggleFocusZenHideAll);
+  if (isFocusZenHidden()) _focusCall(toggleFocusZenHideAll);
   e.isPaused = false;
   e.remainSecs = 0;
   e.remainMs = 0;
@@ -287,7 +285,7 @@ function _focusCountRecord(minutes) {
 function _focusAppend(record) {
   if (!Array.isArray(S.focusHistory)) S.focusHistory = [];
   S.focusHistory.push(record);
-  if (typeof save === "function") save();
+  save();
 }
 
 /** Builds a history entry: the task is looked up by the caller at recording time. */
@@ -308,7 +306,7 @@ function sessionDone() {
   const task = getFocusCurrentTask();
   _focusAppend(buildFocusRecord(task, minutes, e.totalSecs, _focusT("focus_free_task", "Free focus"), _focusNow()));
   const title = _focusT("focus_completed", "Session completed!");
-  const length = typeof fmtDurationFromSecs === "function" ? fmtDurationFromSecs(e.totalSecs) : e.totalSecs + " s";
+  const length = fmtDurationFromSecs(e.totalSecs);
   _focusCall(notify, "success", title, focusTaskLabel() + " — " + length);
   _focusCall(deliverVeskSound, title);
   _focusCall(updatePauseUI);
@@ -320,10 +318,10 @@ function _logPomodoroWorkSession() {
   _focusCountRecord(minutes);
   const task = getFocusCurrentTask();
   _focusAppend(buildFocusRecord(task, minutes, minutes * 60, "Pomodoro", _focusNow()));
-  if (task && typeof setCompleted === "function") {
-    setCompleted(task, typeof today === "function" ? today() : _todayKey(), true);
-    if (typeof save === "function") save();
-    _focusCall(scheduleRender, typeof renderToday === "function" && renderToday, typeof renderWeekGrid === "function" && renderWeekGrid);
+  if (task) {
+    setCompleted(task, today(), true);
+    save();
+    _focusCall(scheduleRender, renderToday, renderWeekGrid);
   }
 }
 
@@ -350,7 +348,7 @@ export function focusSessionInfo() {
     phase = long ? "long" : "short";
     cycle = long ? total : e._pomodoroCycle - 1;
   }
-  const task = e._currentFocusTask && typeof findTask === "function" ? findTask(e._currentFocusTask) : null;
+  const task = e._currentFocusTask ? findTask(e._currentFocusTask) : null;
   return { phase, cycle: Math.min(cycle, total), total, task: task ? String(task.name || "") : "" };
 }
 
@@ -388,13 +386,13 @@ export function focusEstimateNote(task, secs) {
   if (!(mins > 0)) return "";
   const est = mins * 60;
   const diff = secs - est;
-  const f = typeof fmtDurationFromSecs === "function" ? fmtDurationFromSecs : (n) => n + " s";
+  const f = fmtDurationFromSecs;
   return " (" + _focusT("focus_estimated", "estimated") + ": " + f(est) + ", " + (diff >= 0 ? "+" : "-") + f(Math.abs(diff)) + ")";
 }
 
 function _focusGoalNotice(goal) {
   // The goals module answers a progress record; its percentage is `prog`.
-  const progress = typeof calcGoalProgress === "function" ? calcGoalProgress(goal) : NaN;
+  const progress = calcGoalProgress(goal);
   const prog = Number(progress && typeof progress === "object" ? progress.prog : progress);
   if (!Number.isFinite(prog) || prog < 75) return;
   const name = '"' + String(goal.name || "") + '"';
@@ -409,9 +407,9 @@ function _focusGoalNotice(goal) {
 
 export function confirmTaskComplete(markDone) {
   const task = getFocusCurrentTask();
-  const renders = [typeof renderToday === "function" && renderToday, typeof renderWeekGrid === "function" && renderWeekGrid];
+  const renders = [renderToday, renderWeekGrid];
   if (task && markDone) {
-    if (typeof setCompleted === "function") setCompleted(task, typeof today === "function" ? today() : _todayKey(), true);
+    setCompleted(task, today(), true);
     _focusCall(scheduleRender, ...renders);
     const goals = typeof S === "object" && S && Array.isArray(S.goals) ? S.goals : [];
     const goal = task.goalId ? goals.find((g) => g && String(g.id) === String(task.goalId)) : null;
@@ -456,8 +454,7 @@ export function setSessionPreference(key, value) {
   settings[key] = stored;
   const field = typeof document !== "undefined" ? document.getElementById("setting-" + key) : null;
   if (field && !(field.tagName === "INPUT" && field.type === "checkbox")) field.value = String(stored);
-  if (typeof saveSettings === "function") saveSettings();
-  else if (typeof _persistSettings === "function") _persistSettings();
+  saveSettings();
 }
 
 /** Wires this module into the page; called once, in order, by the start-up in main.js. */

@@ -8,8 +8,8 @@ import { nativeNotify, pushNotification } from "../reminders/notifications.js";
 const NOTIFY_TOAST_MS = 6000;
 
 export function notify(kind, title, text) {
-  if (typeof showToast === "function") showToast(kind, title, text, NOTIFY_TOAST_MS);
-  if (typeof pushNotification === "function") {
+  showToast(kind, title, text, NOTIFY_TOAST_MS);
+  {
     try {
       pushNotification(kind, title, text);
     } catch (err) {
@@ -17,7 +17,7 @@ export function notify(kind, title, text) {
     }
   }
   const enabled = !(typeof settings === "object" && settings && settings.notifsEnabled === false);
-  if (enabled && typeof nativeNotify === "function") {
+  if (enabled) {
     try {
       nativeNotify(title, text);
     } catch (err) {

@@ -14,11 +14,11 @@ const FOCUS_PICKER_FIELDS = Object.freeze({ "picker-hours": 23, "picker-mins": 5
 let focusPickerMode = "timer";
 
 function _fpT(key, fallback, vars) {
-  return typeof t === "function" ? t(key, fallback, vars) : fallback;
+  return t(key, fallback, vars);
 }
 
 function _fpEl(id) {
-  return typeof $ === "function" ? $(id) : document.getElementById(id);
+  return $(id);
 }
 
 function _fpInt(v) {
@@ -44,24 +44,24 @@ function stepPickerField(fieldId, value, delta) {
 /** The picker's tasks: not archived, active today, not yet completed today, in list order. */
 function focusPickerTasks() {
   const list = typeof S === "object" && S && Array.isArray(S.tasks) ? S.tasks : [];
-  const day = typeof today === "function" ? today() : "";
+  const day = today();
   const now = new Date();
   const noon = new Date(now.getFullYear(), now.getMonth(), now.getDate(), 12);
   return list.filter((task) => {
     if (!task || typeof task !== "object" || task.archived) return false;
-    if (typeof taskActiveOnDate === "function" && !taskActiveOnDate(task, noon)) return false;
-    return !(typeof isCompleted === "function" && isCompleted(task, day));
+    if (!taskActiveOnDate(task, noon)) return false;
+    return !(isCompleted(task, day));
   });
 }
 
 function focusPickerOptionLabel(task) {
   let label = "";
   if (task.category) {
-    const cat = typeof getCategoryLabel === "function" ? getCategoryLabel(task.category) || task.category : task.category;
+    const cat = getCategoryLabel(task.category) || task.category;
     label += cat + " — ";
   }
   const mins = Number(task.mins) || 0;
-  const est = mins > 0 ? (typeof fmtMins === "function" ? fmtMins(mins) : mins + "m") : _fpT("task_dur_indef", "Indefinite");
+  const est = mins > 0 ? (fmtMins(mins)) : _fpT("task_dur_indef", "Indefinite");
   return label + String(task.name || "") + " (" + est + ")";
 }
 
@@ -108,7 +108,7 @@ function adjustDuration(fieldId, delta) {
 function updateDurationFromTask() {
   const sel = _fpEl("picker-task");
   const id = sel ? sel.value : "";
-  const task = id && typeof findTask === "function" ? findTask(id) : null;
+  const task = id ? findTask(id) : null;
   const mins = task ? Number(task.mins) || 0 : 0;
   if (mins > 0) _writeFields(Math.floor(mins / 60), mins % 60, 0);
   normalizeFocusPickerDuration();
@@ -132,7 +132,7 @@ function setFocusPickerMode(mode) {
 }
 
 function _pickerSetting(key) {
-  return typeof focusSetting === "function" ? focusSetting(key) : { focusWorkMins: 25, focusBreakMins: 5, focusLongBreakMins: 15, focusCycles: 4 }[key];
+  return focusSetting(key);
 }
 
 function syncFocusPicker() {
@@ -160,9 +160,9 @@ function syncFocusPicker() {
       summary.textContent = _fpT("picker_duration_needed", "Choose a duration to begin.");
     } else {
       const sel = _fpEl("picker-task");
-      const task = sel && sel.value && typeof findTask === "function" ? findTask(sel.value) : null;
+      const task = sel && sel.value ? findTask(sel.value) : null;
       const name = task ? String(task.name || "") : _fpT("task_focus_free", "-- No task (free focus) --");
-      const duration = typeof fmtDurationFromSecs === "function" ? fmtDurationFromSecs(total) : total + " s";
+      const duration = fmtDurationFromSecs(total);
       summary.textContent = _fpT("picker_summary", "{duration} · {task}", { duration, task: name });
     }
   }
@@ -196,7 +196,7 @@ export function openFocusPicker() {
   _writeFields(Math.floor(mins / 60), mins % 60, 0);
   setFocusPickerMode(s.defaultFocusMode);
   const sel = _fpEl("picker-task");
-  if (sel && typeof rebuildCustomSelect === "function") rebuildCustomSelect(sel);
+  if (sel) rebuildCustomSelect(sel);
   modal.classList.remove("hidden");
   modal.setAttribute("aria-hidden", "false");
   syncFocusPicker();
@@ -224,7 +224,7 @@ export function openFocusWithTask(taskId) {
   const want = String(taskId);
   const found = Array.from(sel.options).some((o) => o.value === want);
   sel.value = found ? want : "";
-  if (typeof rebuildCustomSelect === "function") rebuildCustomSelect(sel);
+  rebuildCustomSelect(sel);
   if (found) updateDurationFromTask();
   else syncFocusPicker();
 }
@@ -233,7 +233,7 @@ function startFocusPickerSession() {
   const sel = _fpEl("picker-task");
   const taskId = sel ? sel.value : "";
   if (focusPickerMode === "pomodoro") {
-    if (typeof startPomodoro === "function") startPomodoro(taskId);
+    startPomodoro(taskId);
     return;
   }
   normalizeFocusPickerDuration();
@@ -244,20 +244,20 @@ function startFocusPickerSession() {
     focusEngine._pomodoroCycle = 0;
     focusEngine._pomodoroPhase = "work";
   }
-  if (typeof startFocus === "function") startFocus(taskId, d.hours, d.mins, d.secs);
+  startFocus(taskId, d.hours, d.mins, d.secs);
 }
 
 function _wireFocusPicker() {
   const modal = _fpEl("modal-focus");
   if (!modal) return;
   modal.addEventListener("click", (e) => {
-    if (typeof handleOverlayClick === "function") handleOverlayClick(e);
+    handleOverlayClick(e);
   });
   const on = (id, type, fn) => {
     const el = _fpEl(id);
     if (el) el.addEventListener(type, fn);
   };
-  on("picker-close", "click", () => typeof closeModal === "function" && closeModal());
+  on("picker-close", "click", () => closeModal());
   on("picker-mode-timer", "click", () => setFocusPickerMode("timer"));
   on("picker-mode-pomodoro", "click", () => setFocusPickerMode("pomodoro"));
   on("picker-task", "change", updateDurationFromTask);

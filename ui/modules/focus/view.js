@@ -3,8 +3,8 @@
 // display styles and size of the digits. Every write to the page happens only when the text changes.
 
 import { rescheduleClockTick } from "../core/app.js";
-import { getLocale, getLocaleTag, t } from "../core/i18n.js";
-import { _persistSettings, settings } from "../core/state.js";
+import { getLocaleTag, t } from "../core/i18n.js";
+import { settings } from "../core/state.js";
 import { $, setView, showToast } from "../core/ui.js";
 import { escAttr, escHtml, fmtDurationFromSecs } from "../core/utils.js";
 import { saveSettings } from "../settings/settings-view.js";
@@ -22,11 +22,11 @@ const _EYE_OPEN = '<svg class="ico" viewBox="0 0 24 24" aria-hidden="true" focus
 const _EYE_SHUT = '<svg class="ico" viewBox="0 0 24 24" aria-hidden="true" focusable="false"><path d="M2.5 12S6 5.5 12 5.5 21.5 12 21.5 12 18 18.5 12 18.5 2.5 12 2.5 12z"/><circle cx="12" cy="12" r="3"/><path d="M4 4l16 16"/></svg>';
 
 function _fvT(key, fallback, vars) {
-  return typeof t === "function" ? t(key, fallback, vars) : fallback;
+  return t(key, fallback, vars);
 }
 
 function _fvEl(id) {
-  return typeof $ === "function" ? $(id) : document.getElementById(id);
+  return $(id);
 }
 
 function _setText(el, text) {
@@ -101,7 +101,7 @@ function _publishFocusLayout(e) {
 export function updatePauseUI() {
   const e = _engine();
   const btn = _fvEl("pause-btn");
-  const present = typeof isFocusTimerActive === "function" ? isFocusTimerActive() : false;
+  const present = isFocusTimerActive();
   let state = "idle";
   if (present && e.isPaused) state = "paused";
   else if (present && e.timer !== null) state = "running";
@@ -133,7 +133,7 @@ const _PHASE_TEXTS = {
 
 /** The phase, the cycle and the task above and below the digits, each unless the settings hide it. */
 export function updateFocusSessionInfo() {
-  const info = typeof focusSessionInfo === "function" && typeof isFocusTimerActive === "function" && isFocusTimerActive()
+  const info = isFocusTimerActive()
     ? focusSessionInfo() : { phase: "", cycle: 0, total: 0, task: "" };
   const s = typeof settings === "object" && settings ? settings : {};
   const phaseEl = _fvEl("focus-phase");
@@ -175,7 +175,7 @@ export function updateFocusBanner() {
   const time = formatFocusChip(e.remainSecs);
   _setText(_fvEl("focus-bg-chip-time"), time);
   if (chip.classList.contains("is-paused") !== !!e.isPaused) chip.classList.toggle("is-paused", !!e.isPaused);
-  const name = typeof focusTaskLabel === "function" ? focusTaskLabel() : _fvT("focus_free_task", "Free focus");
+  const name = focusTaskLabel();
   const title = name + " (" + time + (e.isPaused ? " · " + _fvT("focus_paused", "PAUSED") : "") + ") — " + _fvT("focus_click_to_return", "Click to return");
   if (title !== _chipTitle) {
     _chipTitle = title;
@@ -205,7 +205,7 @@ export function switchFocusTab(tab) {
     applyClockStyleToView();
     tickFullscreenClock();
     // The page's clock timer sleeps a minute at a time until the seconds are on screen.
-    if (typeof rescheduleClockTick === "function") rescheduleClockTick();
+    rescheduleClockTick();
   } else {
     applyFocusStyleToView();
     updatePauseUI();
@@ -231,7 +231,7 @@ export function toggleFocusZenHideAll() {
 }
 
 function _openFocusView(tab) {
-  if (typeof setView === "function") setView("focus");
+  setView("focus");
   switchFocusTab(tab);
   updateFocusTime();
   updateFocusBanner();
@@ -260,11 +260,11 @@ export function onHeaderClockClick() {
 
 export function exitFocusView() {
   if (focusZenHidden) toggleFocusZenHideAll();
-  if (typeof setView === "function") setView("main");
+  setView("main");
   updateFocusBanner();
   const e = _engine();
-  if (e.timer !== null && typeof showToast === "function") {
-    const name = typeof focusTaskLabel === "function" ? focusTaskLabel() : _fvT("focus_free_task", "Free focus");
+  if (e.timer !== null) {
+    const name = focusTaskLabel();
     showToast("info", _fvT("focus_tab_focus", "Focus"), _fvT("focus_bg_msg", '"{name}" continues in background.', { name }), 3000);
   }
 }
@@ -314,8 +314,7 @@ export function onFocusClockScaleChange(value) {
   const n = parseInt(value, 10);
   settings.focusClockScale = Number.isFinite(n) ? n : 100;
   applyFocusClockScale();
-  if (typeof saveSettings === "function") saveSettings();
-  else if (typeof _persistSettings === "function") _persistSettings();
+  saveSettings();
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -339,16 +338,8 @@ function _clockZone() {
   return typeof z === "string" && z && z !== "auto" ? z : "";
 }
 
-function _catalogLocale() {
-  return _fvT("misc_locale", "");
-}
-
 function _pageLocale() {
-  if (typeof getLocaleTag === "function") return getLocaleTag();
-  const tag = _catalogLocale();
-  if (tag) return tag;
-  const lang = typeof getLocale === "function" ? getLocale() : "en";
-  return { pt: "pt-PT", es: "es-ES", fr: "fr-FR" }[lang] || "en-US";
+  return getLocaleTag();
 }
 
 /** Formats with the zone; a zone the system rejects falls back to the system zone, then to the
@@ -416,14 +407,14 @@ export function renderTimesUpSummary(task) {
   const e = _engine();
   const secs = e.totalSecs;
   _setText(_fvEl("timesup-activity"), task && task.name ? String(task.name) : _fvT("focus_free_session", "Free focus session"));
-  const length = typeof fmtDurationFromSecs === "function" ? fmtDurationFromSecs(secs) : secs + " s";
-  _setText(_fvEl("timesup-time"), length + (typeof focusEstimateNote === "function" ? focusEstimateNote(task, secs) : ""));
+  const length = fmtDurationFromSecs(secs);
+  _setText(_fvEl("timesup-time"), length + (focusEstimateNote(task, secs)));
   const taskCell = _fvEl("timesup-task");
   if (taskCell) {
     if (!task) {
       taskCell.textContent = _fvT("focus_no_task", "No task associated");
     } else if (task.category) {
-      const label = typeof getCategoryLabel === "function" ? getCategoryLabel(task.category) || task.category : task.category;
+      const label = getCategoryLabel(task.category) || task.category;
       const colors = typeof CATEGORY_COLORS === "object" && CATEGORY_COLORS ? CATEGORY_COLORS : {};
       const color = colors[task.category] || "var(--text-soft, #888)";
       taskCell.innerHTML =
@@ -514,7 +505,7 @@ function _onFocusViewKey(e) {
   // Space pauses and resumes, as the menu's hint says; on a focused button it presses that button.
   if ((e.key === " " || e.code === "Space") && !e.ctrlKey && !e.altKey && !e.metaKey && !e.shiftKey
     && !_isTextField(e.target) && !(e.target && e.target.closest && e.target.closest("button"))) {
-    if (activeFocusTab !== "clock" && typeof isFocusTimerActive === "function" && isFocusTimerActive() && typeof togglePause === "function") {
+    if (activeFocusTab !== "clock" && isFocusTimerActive()) {
       e.preventDefault();
       togglePause();
     }
@@ -541,14 +532,14 @@ function _wireFocusView() {
     if (el) el.addEventListener("click", fn);
   };
   on("focus-back", exitFocusView);
-  on("pause-btn", () => typeof togglePause === "function" && togglePause());
-  on("focus-stop-btn", () => typeof endFocus === "function" && endFocus());
+  on("pause-btn", () => togglePause());
+  on("focus-stop-btn", () => endFocus());
   on("focus-tab-focus", () => switchFocusTab("focus"));
   on("focus-tab-clock", () => switchFocusTab("clock"));
   on("focus-zen-btn", toggleFocusZenHideAll);
-  on("timesup-done-btn", () => typeof confirmTaskComplete === "function" && confirmTaskComplete(true));
-  on("timesup-keep-btn", () => typeof confirmTaskComplete === "function" && confirmTaskComplete(false));
-  on("timesup-back-btn", () => typeof dismissTimesUp === "function" && dismissTimesUp());
+  on("timesup-done-btn", () => confirmTaskComplete(true));
+  on("timesup-keep-btn", () => confirmTaskComplete(false));
+  on("timesup-back-btn", () => dismissTimesUp());
   window.addEventListener("keydown", _onFocusViewKey, true);
   focusZenHidden = true;
   toggleFocusZenHideAll();

@@ -16,7 +16,7 @@ let _goalStatsFilter = "milestones";
 let _gsReturnFocus = null;
 
 function _gsText(key, fallback, vars) {
-  return typeof t === "function" ? t(key, fallback, vars) : fallback;
+  return t(key, fallback, vars);
 }
 
 function _gsModal() {
@@ -111,7 +111,7 @@ function _gsTasksTab(tasks) {
     const name = _gmStr(task.name);
     const done = isCompleted(task, day);
     const label = done ? _gsText("goal_stats_task_done_today", "Completed today") : _gsText("goal_stats_task_mark_today", "Mark completed today");
-    const recur = (typeof getTaskRecurLabel === "function" && getTaskRecurLabel(task)) || _gsText("recur_once", "Once");
+    const recur = (getTaskRecurLabel(task)) || _gsText("recur_once", "Once");
     const pills = [recur];
     if (typeof task.scheduledTime === "string" && task.scheduledTime) pills.push(task.scheduledTime);
     pills.push(goalTaskMinutes(task) + " min");
@@ -151,7 +151,7 @@ function renderGoalStats(goalId) {
     return;
   }
   const root = _gsModal();
-  const memo = typeof _gvFocusMemo === "function" ? _gvFocusMemo(root) : null;
+  const memo = _gvFocusMemo(root);
   const m = goalStatsModel(goal);
   const p = m.progress;
   const color = typeof m.categoryColor === "string" && /^#[0-9a-f]{3,8}$/i.test(m.categoryColor) ? m.categoryColor : GOAL_DEFAULT_COLOR;
@@ -237,7 +237,7 @@ function renderGoalStats(goalId) {
     (filter === "tasks" ? _gsTasksTab(m.tasks) : _gsMilestonesTab(goal)) +
     "</div>";
   body.innerHTML = html;
-  if (memo && typeof _gvRestoreFocus === "function") _gvRestoreFocus(root, memo);
+  if (memo) _gvRestoreFocus(root, memo);
 }
 
 export function openGoalStats(goalId) {

@@ -16,12 +16,11 @@ const _GM_DAY_MS = 86400000;
 const _GM_IMAGE_RE = /^data:image\/[a-z0-9.+-]+;base64,[a-z0-9+/]*={0,2}$/i;
 
 function _gmText(key, fallback, vars) {
-  return typeof t === "function" ? t(key, fallback, vars) : fallback;
+  return t(key, fallback, vars);
 }
 
 function _gmLocale() {
-  if (typeof getLocaleTag === "function") return getLocaleTag();
-  return _gmText("misc_locale", "en-US");
+  return getLocaleTag();
 }
 
 // --- Reading stored records ------------------------------------------------------------------
@@ -115,7 +114,7 @@ export function goalLinkedTasks(goal, index) {
 }
 
 function _gmDoneToday(task, day) {
-  return typeof isCompleted === "function" ? isCompleted(task, day) : false;
+  return isCompleted(task, day);
 }
 
 // --- Progress and deadline -------------------------------------------------------------------
@@ -133,7 +132,7 @@ export function calcGoalProgress(goal, index) {
   if (isGoalCompleted(goal)) prog = 100;
   else if (subTotal > 0) prog = Math.round((subDone * 100) / subTotal);
   const tasks = goalLinkedTasks(goal, index);
-  const day = typeof today === "function" ? today() : "";
+  const day = today();
   let tasksDoneToday = 0;
   for (const task of tasks) if (_gmDoneToday(task, day)) tasksDoneToday++;
   const taskCount = tasks.length;
@@ -264,7 +263,7 @@ export function goalTaskCompletionLines(task) {
     stamps.push(typeof times[key] === "string" && times[key] ? times[key] : key);
   }
   const lines = [];
-  const range = typeof isRangeTask === "function" && isRangeTask(task);
+  const range = isRangeTask(task);
   if (range && task.rangeDone === true) {
     if (typeof task.rangeCompletedAt === "string" && task.rangeCompletedAt) stamps.push(task.rangeCompletedAt);
     else lines.push({ sort: "", text: _gmText("goal_completion_date_unknown", "Completed · date not recorded") });
@@ -294,7 +293,7 @@ function _gmTaskMins(task) {
 
 /** Days of the coming week (today included) on which any of the tasks is due. */
 function _gmActiveDaysPerWeek(tasks, now) {
-  if (!tasks.length || typeof taskActiveOnDate !== "function") return 0;
+  if (!tasks.length) return 0;
   const n = now instanceof Date ? now : new Date();
   let count = 0;
   for (let i = 0; i < 7; i++) {
@@ -332,7 +331,7 @@ export function goalStatsModel(goal, now) {
   const deadline = goalDeadline(goal);
   const cat = goalCategory(goal);
   const catColor = cat && typeof CATEGORY_COLORS === "object" && CATEGORY_COLORS && typeof CATEGORY_COLORS[cat] === "string" ? CATEGORY_COLORS[cat] : GOAL_DEFAULT_COLOR;
-  const catLabel = cat ? (typeof getCategoryLabel === "function" && getCategoryLabel(cat)) || cat : _gmText("task_cat_none", "No category");
+  const catLabel = cat ? (getCategoryLabel(cat)) || cat : _gmText("task_cat_none", "No category");
   let estimate = 0;
   for (const task of tasks) estimate += _gmTaskMins(task);
   return {

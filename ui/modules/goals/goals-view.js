@@ -26,7 +26,7 @@ export function forgetExpandedGoal(goalId) {
 const GOAL_FORM_FOCUS_DELAY_MS = 80;
 
 function _gvText(key, fallback, vars) {
-  return typeof t === "function" ? t(key, fallback, vars) : fallback;
+  return t(key, fallback, vars);
 }
 
 function _gvEl(id) {
@@ -39,7 +39,7 @@ function _gvShown(el) {
 
 function _gvCall(name, fn, ...args) {
   if (typeof fn !== "function") return undefined;
-  return typeof _callGuarded === "function" ? _callGuarded(name, fn, ...args) : fn(...args);
+  return _callGuarded(name, fn, ...args);
 }
 
 function _gvHex(c, fallback) {
@@ -48,7 +48,7 @@ function _gvHex(c, fallback) {
 
 function _gvCategoryLabel(id) {
   if (!id) return "";
-  const label = typeof getCategoryLabel === "function" ? getCategoryLabel(id) : "";
+  const label = getCategoryLabel(id);
   return label || id;
 }
 
@@ -104,16 +104,15 @@ export function _gvRestoreFocus(root, memo) {
 // --- Opening and closing ---------------------------------------------------------------------
 
 export function openGoals() {
-  if (typeof setView === "function") setView("goals");
-  _gvCall("refreshCategorySelects", typeof refreshCategorySelects === "function" && refreshCategorySelects);
+  setView("goals");
+  _gvCall("refreshCategorySelects", refreshCategorySelects);
   renderGoals();
 }
 
 function closeGoals() {
   toggleGoalCreateForm(false);
   _expandedGoalId = null;
-  if (typeof openTasks === "function") openTasks();
-  else if (typeof setView === "function") setView("main");
+  openTasks();
 }
 
 function setGoalFilter(filter) {
@@ -170,7 +169,7 @@ export function toggleGoalCreateForm(forceOpen) {
     _expandedGoalId = null;
     renderGoals();
   }
-  _gvCall("refreshCategorySelects", typeof refreshCategorySelects === "function" && refreshCategorySelects);
+  _gvCall("refreshCategorySelects", refreshCategorySelects);
   setTimeout(() => {
     const name = _gvEl("goal-name");
     if (name && _gvShown(form)) name.focus();
@@ -374,7 +373,7 @@ function _gvLinkedTasks(tasks) {
     const tid = escAttr(_gmStr(task.id));
     const name = _gmStr(task.name);
     const done = isCompleted(task, day);
-    const recur = (typeof getTaskRecurLabel === "function" && getTaskRecurLabel(task)) || _gvText("recur_once", "Once");
+    const recur = (getTaskRecurLabel(task)) || _gvText("recur_once", "Once");
     const mins = Number(task.mins);
     const meta = [tPlural("goal_task_completion_times", goalTaskCompletionCount(task), "{n} completions", { n: goalTaskCompletionCount(task) }), recur];
     if (Number.isFinite(mins) && mins > 0) meta.push(fmtMins(mins));
@@ -411,7 +410,7 @@ function _gvLinkedTasks(tasks) {
 }
 
 function _gvCategoryOptions(current) {
-  const cats = typeof getAllCategories === "function" ? getAllCategories() : [];
+  const cats = getAllCategories();
   let html = '<option value="">' + escHtml(_gvText("task_cat_none", "No category")) + "</option>";
   let found = !current;
   for (const c of cats) {
@@ -529,7 +528,7 @@ export function renderGoals() {
     if (form) form.classList.add("hidden");
     ws.classList.remove("hidden");
     ws.innerHTML = _gvWorkspace(goal);
-    _gvCall("rebuildAllCustomSelects", typeof rebuildAllCustomSelects === "function" && rebuildAllCustomSelects);
+    _gvCall("rebuildAllCustomSelects", rebuildAllCustomSelects);
   } else {
     if (ws) {
       ws.classList.add("hidden");
@@ -589,7 +588,7 @@ function _gvOnClick(e) {
       collapseExpandedGoal();
       break;
     case "stats":
-      if (typeof openGoalStats === "function") openGoalStats(wsId);
+      openGoalStats(wsId);
       break;
     case "ms-toggle":
       toggleSubGoal(wsId, btn.getAttribute("data-sub-id"));

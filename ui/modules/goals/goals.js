@@ -25,15 +25,15 @@ const _GA_NAME_FLASH_MS = 900;
 export let _pendingGoalImage = null;
 
 function _gaText(key, fallback, vars) {
-  return typeof t === "function" ? t(key, fallback, vars) : fallback;
+  return t(key, fallback, vars);
 }
 
 function _gaToast(type, title, msg) {
-  if (typeof showToast === "function") showToast(type, title, msg);
+  showToast(type, title, msg);
 }
 
 function _gaNewId(prefix, list) {
-  return typeof _uniqueId === "function" ? _uniqueId(prefix, list) : prefix + Date.now();
+  return _uniqueId(prefix, list);
 }
 
 function _gaAllSubGoals() {
@@ -55,26 +55,25 @@ function _gaFlash(input) {
 
 /** Redraws the goals view, and the statistics dialog when it shows this goal. */
 function _gaRedraw(goalId) {
-  if (typeof renderGoals === "function") _callGuardedGoal("renderGoals", renderGoals);
-  if (goalId !== undefined && typeof updateGoalStatsIfOpen === "function") _callGuardedGoal("updateGoalStatsIfOpen", updateGoalStatsIfOpen, goalId);
+  _callGuardedGoal("renderGoals", renderGoals);
+  if (goalId !== undefined) _callGuardedGoal("updateGoalStatsIfOpen", updateGoalStatsIfOpen, goalId);
 }
 
 function _callGuardedGoal(name, fn, ...args) {
-  if (typeof _callGuarded === "function") return _callGuarded(name, fn, ...args);
-  return fn(...args);
+  return _callGuarded(name, fn, ...args);
 }
 
 function _gaScheduleDayLists(...more) {
-  if (typeof scheduleRender !== "function") return;
+  
   scheduleRender(
-    typeof renderToday === "function" && renderToday,
-    typeof renderWeekGrid === "function" && renderWeekGrid,
+    renderToday,
+    renderWeekGrid,
     ...more,
   );
 }
 
 function _gaRefreshTaskForm() {
-  if (typeof updateGoalsSelect === "function") _callGuardedGoal("updateGoalsSelect", updateGoalsSelect);
+  _callGuardedGoal("updateGoalsSelect", updateGoalsSelect);
 }
 
 // --- Creating and deleting -------------------------------------------------------------------
@@ -109,7 +108,7 @@ export function addGoal() {
   if (descEl) descEl.value = "";
   if (deadlineEl) deadlineEl.value = "";
   clearGoalImage();
-  if (typeof toggleGoalCreateForm === "function") toggleGoalCreateForm(false);
+  toggleGoalCreateForm(false);
   expandGoal(goal.id);
   _gaRedraw();
   _gaRefreshTaskForm();
@@ -139,7 +138,7 @@ function _gaRemoveGoal(goal) {
     forgetExpandedGoal(gid);
     save();
     _gaRedraw();
-    if (_activeStatsGoalId !== null && String(_activeStatsGoalId) === gid && typeof closeGoalStatsModal === "function") closeGoalStatsModal();
+    if (_activeStatsGoalId !== null && String(_activeStatsGoalId) === gid) closeGoalStatsModal();
     _gaRefreshTaskForm();
     _gaScheduleDayLists();
     _gaToast("info", _gaText("goal_removed", "Goal removed"), goalName(goal));
@@ -150,10 +149,7 @@ function _gaRemoveGoal(goal) {
 export function deleteGoal(id) {
   const goal = findGoal(id);
   if (!goal) return;
-  if (typeof showConfirm !== "function") {
-    _gaRemoveGoal(goal);
-    return;
-  }
+  
   showConfirm({
     type: "danger",
     title: _gaText("goal_delete_title", "Delete goal"),
@@ -251,7 +247,7 @@ function _gaReadImage(input, done) {
 export function selectGoalImage(input) {
   _gaReadImage(input, (url) => {
     _pendingGoalImage = url;
-    if (typeof renderGoalImagePreview === "function") renderGoalImagePreview();
+    renderGoalImagePreview();
   });
 }
 
@@ -259,7 +255,7 @@ export function clearGoalImage() {
   _pendingGoalImage = null;
   const input = _gaField("goal-image-input");
   if (input) input.value = "";
-  if (typeof renderGoalImagePreview === "function") renderGoalImagePreview();
+  renderGoalImagePreview();
 }
 
 export function uploadGoalImageInline(id, input) {
@@ -338,7 +334,7 @@ function checkGoalSubGoalCompletion(goal) {
   if (!subs.length || isGoalCompleted(goal) || !subs.every((s) => s.done === true)) return false;
   const name = goalName(goal);
   _gaToast("goal", _gaText("goal_unlocked", "Goal unlocked!"), _gaText("goal_unlocked_msg", 'All sub-goals of "{name}" are completed.', { name }));
-  if (typeof notify === "function") {
+  {
     _callGuardedGoal("notify", notify, "goal", _gaText("goal_unlocked_notif", "Goal unlocked!"), _gaText("goal_unlocked_notif_msg", 'All sub-goals of "{name}" have been completed.', { name }));
   }
   return true;
@@ -347,8 +343,8 @@ function checkGoalSubGoalCompletion(goal) {
 // --- Linked tasks ----------------------------------------------------------------------------
 
 function _gaFlipTask(taskId, day) {
-  const task = typeof findTask === "function" ? findTask(taskId) : null;
-  if (!task || typeof setCompleted !== "function") return;
+  const task = findTask(taskId);
+  if (!task) return;
   const value = !isCompleted(task, day);
   const gid = task.goalId;
   const redraw = () => _gaRedraw(gid === undefined || gid === null ? undefined : gid);
@@ -356,7 +352,7 @@ function _gaFlipTask(taskId, day) {
     setCompleted(task, day, value);
     save();
     redraw();
-    _gaScheduleDayLists(typeof renderOverview === "function" && renderOverview);
+    _gaScheduleDayLists(renderOverview);
   }, redraw);
 }
 

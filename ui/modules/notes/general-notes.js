@@ -13,7 +13,7 @@ import { GENERAL_NOTE_TITLE_MAX, buildGeneralNoteDocument, filterGeneralNotes, g
 import { offerHtmlDownload } from "./note-media.js";
 import { buildNoteToolbar } from "./note-ribbon.js";
 import { bindNoteTranslations, forgetNoteSelection, installNoteEditorSurface, noteText, updateNotePlaceholder } from "./note-ui.js";
-import { closeNotes, flushNoteSave, loadNoteEditorHtml, openNotes, sanitizeEditorHtml, sanitizeNoteHtml, saveSelectedNote } from "./notes.js";
+import { closeNotes, flushNoteSave, loadNoteEditorHtml, openNotes, sanitizeEditorHtml, saveSelectedNote } from "./notes.js";
 
 let _gnSelected; // the view's copy of the selected id; undefined until first read
 let _gnBuilt = false;
@@ -35,11 +35,11 @@ function _gnIcon(name) {
 }
 
 function _gnCopy(pt) {
-  return typeof noteText === 'function' ? noteText(pt) : pt;
+  return noteText(pt);
 }
 
 function _gnT(key, fallback, vars) {
-  return typeof t === 'function' ? t(key, fallback, vars) : fallback;
+  return t(key, fallback, vars);
 }
 
 function _gnEl(id) {
@@ -66,11 +66,11 @@ function _gnSetSelected(id) {
 }
 
 function _gnSave() {
-  return typeof save === 'function' ? save() !== false : true;
+  return save() !== false;
 }
 
 function _gnToastSaved(ok, key, fallback) {
-  if (typeof showToast !== 'function') return;
+  
   if (ok) showToast('success', _gnT(key, fallback));
   else showToast('error', _gnT('storage_save_error', 'Unable to save'));
 }
@@ -129,7 +129,7 @@ function _gnOnSwitch(e) {
   const btn = e.target.closest('[data-notes-kind]');
   if (!btn) return;
   if (btn.getAttribute('data-notes-kind') === 'general') openGeneralNotes();
-  else if (typeof openNotes === 'function') openNotes();
+  else openNotes();
 }
 
 /** Builds the view after the day notes view and puts the switch into both headers (once). */
@@ -158,7 +158,7 @@ function buildGeneralNotesView() {
   };
   on('general-note-new', 'click', () => createGeneralNote());
   on('general-note-first', 'click', () => createGeneralNote());
-  on('general-notes-close', 'click', () => (typeof closeNotes === 'function' ? closeNotes() : setView('main')));
+  on('general-notes-close', 'click', () => (closeNotes()));
   on('general-notes-search', 'input', () => renderGeneralNotes());
   on('general-note-title', 'input', () => saveGeneralNote());
   on('general-note-pin', 'click', () => pinGeneralNote());
@@ -170,11 +170,11 @@ function buildGeneralNotesView() {
     if (card) selectGeneralNote(card.dataset.generalNoteId);
   });
   const editor = _gnEl('general-note-editor');
-  editor.addEventListener('input', () => typeof saveSelectedNote === 'function' && saveSelectedNote());
-  editor.addEventListener('blur', () => typeof flushNoteSave === 'function' && flushNoteSave());
+  editor.addEventListener('input', () => saveSelectedNote());
+  editor.addEventListener('blur', () => flushNoteSave());
   const tools = _gnEl('general-note-tools');
-  if (typeof buildNoteToolbar === 'function') buildNoteToolbar(tools, { day: false });
-  if (typeof bindNoteTranslations === 'function') {
+  buildNoteToolbar(tools, { day: false });
+  {
     bindNoteTranslations(view);
     for (const sw of document.querySelectorAll('.notes-kind-switch')) bindNoteTranslations(sw);
   }
@@ -213,8 +213,8 @@ function generalNoteRecord() {
 
 export function openGeneralNotes() {
   buildGeneralNotesView();
-  if (typeof setView === 'function') setView('general-notes');
-  if (typeof installNoteEditorSurface === 'function') installNoteEditorSurface(_gnEl('view-general-notes'));
+  setView('general-notes');
+  installNoteEditorSurface(_gnEl('view-general-notes'));
   if (!_gnFind(_gnSelectedId())) {
     const stored = _gnFind(S.selectedGeneralNote);
     const first = _gnNotes().find((n) => n && typeof n === 'object');
@@ -228,7 +228,7 @@ export function openGeneralNotes() {
 }
 
 function _gnFlush() {
-  if (typeof flushNoteSave === 'function') flushNoteSave();
+  flushNoteSave();
 }
 
 export function createGeneralNote() {
@@ -264,11 +264,10 @@ function loadGeneralNote() {
   if (title) title.value = note ? String(note.title || '') : '';
   const editor = _gnEl('general-note-editor');
   if (editor) {
-    if (typeof loadNoteEditorHtml === 'function') loadNoteEditorHtml(editor, note ? note.html : '');
-    else editor.innerHTML = note ? sanitizeNoteHtml(note.html) : '';
+    loadNoteEditorHtml(editor, note ? note.html : '');
     editor.dataset.noteId = note ? note.id : '';
-    if (typeof forgetNoteSelection === 'function') forgetNoteSelection(editor);
-    if (typeof updateNotePlaceholder === 'function') updateNotePlaceholder(editor);
+    forgetNoteSelection(editor);
+    updateNotePlaceholder(editor);
   }
   _gnPinLabel();
   _gnStatus(_gnCopy('Guardado automaticamente'));
@@ -281,7 +280,7 @@ export function saveGeneralNote() {
   const title = _gnEl('general-note-title');
   note.title = Array.from(title ? title.value : '').slice(0, GENERAL_NOTE_TITLE_MAX).join('');
   if (title && title.value !== note.title) title.value = note.title;
-  note.html = typeof sanitizeEditorHtml === 'function' ? sanitizeEditorHtml(editor).html : sanitizeNoteHtml(editor.innerHTML);
+  note.html = sanitizeEditorHtml(editor).html;
   note.updatedAt = Date.now();
   const ok = _gnSave();
   renderGeneralNotes();
@@ -319,7 +318,7 @@ export function duplicateGeneralNote() {
 export function deleteGeneralNote() {
   _gnFlush();
   const note = generalNoteRecord();
-  if (!note || typeof showConfirm !== 'function') return;
+  if (!note) return;
   showConfirm({
     title: _gnCopy('Eliminar nota?'),
     msg: _gnCopy('Esta nota será eliminada permanentemente.'),
@@ -349,7 +348,7 @@ export function deleteGeneralNote() {
 let _gnDateFormat = null; // { locale, format }: one formatter per language, not one per card
 
 function _gnDate(ms) {
-  const locale = typeof getLocaleTag === 'function' ? getLocaleTag() : undefined;
+  const locale = getLocaleTag();
   try {
     if (!_gnDateFormat || _gnDateFormat.locale !== locale) {
       _gnDateFormat = { locale, format: new Intl.DateTimeFormat(locale, { day: 'numeric', month: 'short' }) };
@@ -382,7 +381,7 @@ export function renderGeneralNotes() {
   if (!shown.length) {
     const text = query.trim() ? _gnCopy('Nenhuma nota encontrada.') : _gnCopy('As suas ideias começam aqui.');
     list.textContent = '';
-    if (typeof patchKeyedChildren === 'function') patchKeyedChildren(list, []);
+    patchKeyedChildren(list, []);
     const p = document.createElement('p');
     p.className = 'gn-list-empty';
     p.textContent = text;
@@ -391,8 +390,7 @@ export function renderGeneralNotes() {
     const empty = list.querySelector('.gn-list-empty');
     if (empty) empty.remove();
     const rows = shown.map((n) => ({ key: n.id, html: _gnCardHtml(n, n.id === selected) }));
-    if (typeof patchKeyedChildren === 'function') patchKeyedChildren(list, rows);
-    else list.innerHTML = rows.map((r) => r.html).join('');
+    patchKeyedChildren(list, rows);
   }
   const total = _gnEl('general-notes-total');
   if (total) total.textContent = tPlural('general_notes_count', notes.length, '{n} notes', { n: notes.length });
@@ -410,28 +408,28 @@ async function exportGeneralNote() {
     const note = generalNoteRecord();
     const title = note.title || _gnCopy('Sem título');
     const doc = buildGeneralNoteDocument(title, note.html);
-    if (typeof showToast === 'function') working = showToast('info', _gnT('general_export_working', 'Exporting note…'), '', 0);
-    const host = typeof _hasVeskHost === 'function' && _hasVeskHost() ? window.veskHost : null;
+    working = showToast('info', _gnT('general_export_working', 'Exporting note…'), '', 0);
+    const host = _hasVeskHost() ? window.veskHost : null;
     if (host) {
       const path = await host.invoke('export_general_note', { html: doc, title });
-      if (typeof showToast === 'function') showToast('success', _gnT('general_export_saved', 'Note exported to Downloads'), String(path), 8000);
-      if (typeof notify === 'function') notify('success', _gnT('general_export_saved', 'Note exported to Downloads'), title);
+      showToast('success', _gnT('general_export_saved', 'Note exported to Downloads'), String(path), 8000);
+      notify('success', _gnT('general_export_saved', 'Note exported to Downloads'), title);
     } else {
-      if (typeof offerHtmlDownload === 'function') offerHtmlDownload('vesk-note-' + note.id + '.html', doc);
-      if (typeof showToast === 'function') {
+      offerHtmlDownload('vesk-note-' + note.id + '.html', doc);
+      {
         showToast('info', _gnT('general_export_started', 'Download started'),
           _gnT('general_export_download_hint', 'Check your browser downloads for the HTML file.'), 6500);
       }
-      if (typeof notify === 'function') notify('info', _gnT('general_export_saved', 'Note exported to Downloads'), title);
+      notify('info', _gnT('general_export_saved', 'Note exported to Downloads'), title);
     }
   } catch (err) {
     console.error('[Vesk] Note export failed:', err);
-    if (typeof showToast === 'function') {
+    {
       showToast('error', _gnT('general_export_error', 'Could not export the note'),
         _gnT('general_export_retry', 'Try again. Your note is still in your notebook.'), 8000);
     }
   } finally {
-    if (working >= 0 && typeof dismissToast === 'function') dismissToast(working);
+    if (working >= 0) dismissToast(working);
     _gnExporting = false;
   }
 }

@@ -14,7 +14,7 @@ const GENERAL_NOTE_EXCERPT_MAX = 100;
 const _generalIndex = new Map();
 
 function _searchLocale() {
-  return typeof getLocaleTag === 'function' ? getLocaleTag() : 'en';
+  return getLocaleTag();
 }
 
 // Lower case for the interface language. Only Turkish, Azeri and Lithuanian fold differently

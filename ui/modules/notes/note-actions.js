@@ -14,7 +14,7 @@ const _MAX_TABLE_ROWS = 100;
 const _MAX_TABLE_COLS = 40;
 
 function _toolEditor() {
-  const editor = typeof _commandEditor === 'function' ? _commandEditor() : getActiveNoteEditor();
+  const editor = _commandEditor();
   if (editor) restoreNoteSelection(editor);
   return editor;
 }
@@ -64,7 +64,7 @@ function _afterTool(editor) {
   updateNotePlaceholder(editor);
   rememberNoteSelection(editor);
   saveSelectedNote();
-  if (typeof updateEditorToolbarState === 'function') updateEditorToolbarState();
+  updateEditorToolbarState();
 }
 
 // --- Checklists, code, quotes, rules ----------------------------------------------------------------
@@ -156,13 +156,13 @@ export async function openVeskLink(href) {
   if (!url) return false;
   let ok = false;
   try {
-    if (typeof _hasVeskHost === 'function' && _hasVeskHost()) ok = (await window.veskHost.invoke('open_external_url', { url: url.href })) !== false;
+    if (_hasVeskHost()) ok = (await window.veskHost.invoke('open_external_url', { url: url.href })) !== false;
     else ok = !!window.open(url.href, '_blank', 'noopener');
   } catch (err) {
     console.warn('[Vesk] open_external_url failed:', err);
     ok = false;
   }
-  if (!ok && typeof showToast === 'function') showToast('warning', noteText('Abrir ligação'), noteText('Não foi possível abrir a ligação.'));
+  if (!ok) showToast('warning', noteText('Abrir ligação'), noteText('Não foi possível abrir a ligação.'));
   return ok;
 }
 
@@ -370,7 +370,7 @@ export function editNoteTable(cell, action) {
   if (!editor) return false;
   const merged = Array.from(table.querySelectorAll('td, th')).some((c) => c.rowSpan > 1 || c.colSpan > 1);
   if (merged && action !== 'table-delete') {
-    if (typeof showToast === 'function') showToast('info', noteText('Tabela'), 'Esta operação requer uma tabela sem células unidas.');
+    showToast('info', noteText('Tabela'), 'Esta operação requer uma tabela sem células unidas.');
     return false;
   }
   const rowEl = cell.closest('tr');
@@ -476,7 +476,7 @@ function _tableBarFor(wrap) {
   });
   const editor = wrap.querySelector('.month-note-editor');
   wrap.insertBefore(bar, editor);
-  if (typeof bindNoteTranslations === 'function') bindNoteTranslations(bar);
+  bindNoteTranslations(bar);
   return bar;
 }
 

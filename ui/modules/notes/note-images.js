@@ -14,11 +14,11 @@ const _IMG_MAX_SIDE = 4096;
 /** True when the file may go into a note; otherwise tells the user why not. */
 function validNoteImageFile(file) {
   if (!file || !NOTE_IMAGE_TYPES.includes(file.type)) {
-    if (typeof showToast === 'function') showToast('warning', _nText('image_edit', 'Edit image'), _nText('image_error', 'Unable to edit this image. Try inserting a local file.'));
+    showToast('warning', _nText('image_edit', 'Edit image'), _nText('image_error', 'Unable to edit this image. Try inserting a local file.'));
     return false;
   }
   if (file.size > NOTE_IMAGE_MAX_BYTES) {
-    if (typeof showToast === 'function') showToast('warning', _nText('img_too_large', 'Image too large'), _nText('img_too_large_msg_5mb', 'Please choose an image up to 5 MB.'));
+    showToast('warning', _nText('img_too_large', 'Image too large'), _nText('img_too_large_msg_5mb', 'Please choose an image up to 5 MB.'));
     return false;
   }
   return true;

@@ -73,7 +73,7 @@ export function offerHtmlDownload(name, text) {
 }
 
 function _nothingToExport() {
-  if (typeof showToast === 'function') {
+  {
     showToast('info', _nText('notes_export_empty_title', 'No note'), _nText('notes_export_empty_msg', 'No note to export for this day/month.'));
   }
 }
@@ -83,7 +83,7 @@ export function exportCurrentNote() {
   const doc = buildDayExport(_selectedNoteKey());
   if (!doc) return _nothingToExport();
   offerHtmlDownload(doc.name, doc.html);
-  if (typeof showToast === 'function') {
+  {
     showToast('success', _nText('notes_export_ok', 'Note exported'), _nText('notes_export_ok_msg', 'Note for {date} exported.', { date: doc.label }));
   }
 }
@@ -93,7 +93,7 @@ export function exportMonthNotes() {
   const doc = buildMonthExport(_shownMonth());
   if (!doc) return _nothingToExport();
   offerHtmlDownload(doc.name, doc.html);
-  if (typeof showToast === 'function') {
+  {
     showToast('success', _nText('notes_export_ok', 'Note exported'), tPlural('notes_export_month_msg', doc.count, '{count} notes exported.', { count: doc.count }));
   }
 }

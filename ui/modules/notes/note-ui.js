@@ -89,7 +89,7 @@ const _noteCopyByAny = new Map();
 for (const row of NOTE_UI_COPY) for (const text of row) if (!_noteCopyByAny.has(text.trim())) _noteCopyByAny.set(text.trim(), row);
 
 function _noteLangColumn() {
-  const lang = String(typeof getLocale === 'function' ? getLocale() : 'en').split('-')[0].toLowerCase();
+  const lang = String(getLocale()).split('-')[0].toLowerCase();
   return Object.prototype.hasOwnProperty.call(_NOTE_LANG_COLUMN, lang) ? _NOTE_LANG_COLUMN[lang] : 1;
 }
 
@@ -212,7 +212,7 @@ export function scheduleNoteToolbarState() {
   if (_toolbarFrame !== null) return;
   _toolbarFrame = requestAnimationFrame(() => {
     _toolbarFrame = null;
-    if (typeof updateEditorToolbarState === 'function') updateEditorToolbarState();
+    updateEditorToolbarState();
   });
 }
 
@@ -325,7 +325,7 @@ function _onNotePaste(e) {
   e.preventDefault();
   setLastNoteEditor(editor);
   if (image) {
-    if (typeof insertNoteImageFile === 'function') insertNoteImageFile(image, editor);
+    insertNoteImageFile(image, editor);
     return;
   }
   const html = data.getData('text/html');
@@ -360,7 +360,7 @@ function _onNoteDrop(e) {
       rememberNoteSelection(editor);
     }
   }
-  if (typeof insertNoteImageFile === 'function') insertNoteImageFile(image, editor);
+  insertNoteImageFile(image, editor);
 }
 
 // --- Clicks inside an editor -------------------------------------------------------------------------
@@ -414,7 +414,7 @@ function _onEditorLinkClick(e) {
   const link = e.target.closest && e.target.closest('a[href]');
   if (!link) return;
   e.preventDefault();
-  if ((e.ctrlKey || e.metaKey) && typeof openVeskLink === 'function') openVeskLink(link.getAttribute('href'));
+  if (e.ctrlKey || e.metaKey) openVeskLink(link.getAttribute('href'));
 }
 
 function _onEditorMouseOver(e) {
@@ -444,7 +444,7 @@ export function installNoteEditorSurface(root) {
     editor.addEventListener('input', () => updateNotePlaceholder(editor));
     editor.addEventListener('focus', () => setLastNoteEditor(editor));
     new MutationObserver(() => updateNotePlaceholder(editor)).observe(editor, { childList: true, subtree: true, characterData: true });
-    if (typeof installNoteKeyHandling === 'function') installNoteKeyHandling(editor);
+    installNoteKeyHandling(editor);
     updateNotePlaceholder(editor);
   }
   if (!document._noteSelectionHook) {
@@ -459,7 +459,7 @@ function _onNoteLanguageChange() {
     editor.setAttribute('aria-label', _nText('editor_placeholder', 'Write your notes here...'));
     editor.setAttribute('data-placeholder', _nText('editor_placeholder', 'Write your notes here...'));
   }
-  if (typeof refreshNoteToolbars === 'function') refreshNoteToolbars();
+  refreshNoteToolbars();
 }
 
 /** Wires this module into the page; called once, in order, by the start-up in main.js. */

@@ -478,11 +478,11 @@ function getNoteWordCount(html) {
 // --- Dates ---------------------------------------------------------------------------------------
 
 export function _nText(key, fallback, vars) {
-  return typeof t === 'function' ? t(key, fallback, vars) : fallback;
+  return t(key, fallback, vars);
 }
 
 export function _noteLocale() {
-  return typeof getLocaleTag === 'function' ? getLocaleTag() : _nText('misc_locale', 'en-US');
+  return getLocaleTag();
 }
 
 /** The local day a DateKey names (at 12:00), or null when the key names no real day. */
@@ -498,12 +498,11 @@ function _noteDateOf(key) {
 }
 
 export function _noteKey(date) {
-  return typeof fmtDate === 'function' ? fmtDate(date)
-    : date.getFullYear() + '-' + String(date.getMonth() + 1).padStart(2, '0') + '-' + String(date.getDate()).padStart(2, '0');
+  return fmtDate(date);
 }
 
 function _noteToday() {
-  return typeof today === 'function' ? today() : _noteKey(new Date());
+  return today();
 }
 
 export function _fmtNoteDate(key, options) {
@@ -633,7 +632,7 @@ function _generalSaveWanted() {
 function _performNoteSave() {
   if (_generalSaveWanted()) {
     _noteSaveTarget = null;
-    if (typeof saveGeneralNote === 'function') saveGeneralNote();
+    saveGeneralNote();
     return;
   }
   const editor = _dayEditor();
@@ -655,7 +654,7 @@ function _performNoteSave() {
   _showDaySaved(ok, html);
   // Only the day's dot can change with its note.
   if (noteHasContent(html) !== before && _isShownEl(document.getElementById('notes-month-grid'))) renderMonthGridOnly();
-  if (typeof scheduleNoteToolbarState === 'function') scheduleNoteToolbarState();
+  scheduleNoteToolbarState();
 }
 
 function _isShownEl(el) {
@@ -676,15 +675,14 @@ export function openNotes(date) {
     S.monthOffset = _monthOffsetOf(_noteDateOf(S.selectedNoteDate));
   }
   save();
-  if (typeof setView === 'function') setView('notes');
+  setView('notes');
   renderMonthGridOnly();
   renderMonthNotes();
-  if (typeof applyNoteLayout === 'function') applyNoteLayout(settings.noteLayout || 'default');
+  applyNoteLayout(settings.noteLayout || 'default');
 }
 export function closeNotes() {
   flushNoteSave();
-  if (typeof openTasks === 'function') openTasks();
-  else if (typeof setView === 'function') setView('main');
+  openTasks();
 }
 function _monthNames(style) {
   const names = [];
@@ -713,7 +711,7 @@ function _fillMonthPickers(shown) {
     }
     yearSel.innerHTML = html;
   }
-  if (typeof rebuildCustomSelect === 'function') {
+  {
     if (monthSel) rebuildCustomSelect(monthSel);
     if (yearSel) rebuildCustomSelect(yearSel);
   }
@@ -722,7 +720,7 @@ function _fillMonthPickers(shown) {
 /** Redraws the editor (unless it is being typed in), the labels, ratings and task column. */
 export function renderMonthNotes() {
   _wireNotesView();
-  if (typeof installNoteEditorSurface === 'function') installNoteEditorSurface();
+  installNoteEditorSurface();
   const shown = _shownMonth();
   const title = document.getElementById('notes-month-title');
   if (title) {
@@ -741,11 +739,11 @@ export function renderMonthNotes() {
   if (editor && (!_focusIn(editor) || editor.dataset.noteDate !== day)) {
     held = editor._noteLoaded = loadNoteEditorHtml(editor, getDayNoteHtml(day));
     editor.dataset.noteDate = day;
-    if (typeof forgetNoteSelection === 'function') forgetNoteSelection(editor);
+    forgetNoteSelection(editor);
   } else if (editor) {
     held = sanitizeEditorHtml(editor).html; // being typed in: count what it holds now
   }
-  if (editor && typeof updateNotePlaceholder === 'function') updateNotePlaceholder(editor);
+  if (editor) updateNotePlaceholder(editor);
   _showDaySaved(true, held);
   const label = document.getElementById('notes-date-label');
   if (label) {
@@ -758,7 +756,7 @@ export function renderMonthNotes() {
 
 function _dayTasks(key) {
   const date = _noteDateOf(key);
-  if (!date || typeof activeTasksForDate !== 'function') return [];
+  if (!date) return [];
   try {
     const list = activeTasksForDate(date);
     return Array.isArray(list) ? list.filter((x) => x && typeof x === 'object') : [];
@@ -769,7 +767,7 @@ function _dayTasks(key) {
 }
 
 function _isDone(task, key) {
-  return typeof isCompleted === 'function' ? !!isCompleted(task, key) : false;
+  return !!isCompleted(task, key);
 }
 
 /** Draws the month grid: Monday first, one button per day with its states. */
@@ -872,11 +870,11 @@ export function clearSelectedNote() {
     _writeDayNote(day, '');
     save();
     _redrawNotes();
-    if (typeof showToast === 'function') {
+    {
       showToast('info', _nText('notes_deleted', 'Note deleted'), _nText('notes_deleted_msg', '{date} removed.', { date: dateText }));
     }
   }, _redrawNotes);
-  if (typeof showConfirm !== 'function') return;
+  
   showConfirm({
     title: _nText('notes_clear', 'Clear note'),
     msg: _nText('notes_clear_msg', 'Delete the note for {date}? This action cannot be undone.', { date: dateText }),
@@ -919,12 +917,12 @@ function _taskRowHtml(task, key) {
   if (routine) {
     const color = /^#[0-9a-f]{3,8}$/i.test(String(task.routineColor || '')) ? task.routineColor : 'var(--accent)';
     badge = '<span class="nt-badge" style="color:' + escAttr(color) + '">' + escHtml(task.routineName || '') + '</span>';
-  } else if (task.category && typeof getCategoryLabel === 'function') {
+  } else if (task.category) {
     const color = typeof CATEGORY_COLORS === 'object' && CATEGORY_COLORS ? CATEGORY_COLORS[task.category] : '';
     const style = /^#[0-9a-f]{3,8}$/i.test(String(color || '')) ? ' style="color:' + escAttr(color) + '"' : '';
     badge = '<span class="nt-badge"' + style + '>' + escHtml(getCategoryLabel(task.category)) + '</span>';
   }
-  const mins = Number(task.mins) > 0 && typeof fmtMins === 'function' ? '<span class="nt-mins">' + escHtml(fmtMins(Number(task.mins))) + '</span>' : '';
+  const mins = Number(task.mins) > 0 ? '<span class="nt-mins">' + escHtml(fmtMins(Number(task.mins))) + '</span>' : '';
   const del = routine ? '' : '<button type="button" class="nt-del" data-act="delete" title="' + escAttr(_nText('task_delete', 'Delete task'))
     + '" aria-label="' + escAttr(_nText('task_delete', 'Delete task')) + '">×</button>';
   let subs = '';
@@ -984,9 +982,9 @@ function _onDayTaskClick(e) {
   const id = row.getAttribute('data-task-id');
   const key = _selectedNoteKey();
   const act = btn.getAttribute('data-act');
-  if (act === 'toggle' && typeof toggleTaskDate === 'function') toggleTaskDate(id, key);
-  else if (act === 'sub' && typeof toggleSubtask === 'function') toggleSubtask(id, btn.getAttribute('data-sub-id'), key);
-  else if (act === 'delete' && typeof deleteTask === 'function') deleteTask(id);
+  if (act === 'toggle') toggleTaskDate(id, key);
+  else if (act === 'sub') toggleSubtask(id, btn.getAttribute('data-sub-id'), key);
+  else if (act === 'delete') deleteTask(id);
   renderNotesDayTasks();
   renderMonthGridOnly();
 }
@@ -1023,7 +1021,7 @@ function _wireNotesView() {
     editor.addEventListener('blur', flushNoteSave);
   }
   const toolbar = document.getElementById('month-note-tools');
-  if (toolbar && typeof buildNoteToolbar === 'function') buildNoteToolbar(toolbar, { day: true });
+  if (toolbar) buildNoteToolbar(toolbar, { day: true });
 }
 
 /** Wires this module into the page; called once, in order, by the start-up in main.js. */

@@ -209,7 +209,7 @@ function _tableTab(editor, cell, e) {
   }
   // The new row's first cell takes the caret (editNoteTable puts it at the column it was given).
   const lastRow = cell.closest('tr');
-  if (typeof editNoteTable === 'function') editNoteTable(lastRow.cells[0], 'row-after');
+  editNoteTable(lastRow.cells[0], 'row-after');
 }
 
 function _caretRect() {

@@ -132,7 +132,7 @@ function _ovDateOf(key) {
 }
 
 function _ovItems(date) {
-  if (typeof activeTasksForDate !== "function") return [];
+  
   try {
     const list = activeTasksForDate(date, true);
     return Array.isArray(list) ? list.filter((x) => x && typeof x === "object") : [];
@@ -143,7 +143,7 @@ function _ovItems(date) {
 }
 
 function _ovDone(item, key) {
-  if (typeof isCompleted !== "function") return false;
+  
   try {
     return !!isCompleted(item, key);
   } catch (e) {
@@ -180,8 +180,8 @@ export function ovDayFigures(key, focus) {
 export function ovWeekModel(offset, focus, formatters) {
   const f = focus || ovFocusIndex();
   const fmt = formatters || {};
-  const days = typeof getWeekDays === "function" ? getWeekDays(offset) : [];
-  const todayKey = typeof today === "function" ? today() : _ovKey(new Date().getFullYear(), new Date().getMonth() + 1, new Date().getDate());
+  const days = getWeekDays(offset);
+  const todayKey = today();
   const out = [];
   const totals = { tasksTotal: 0, tasksDone: 0, focusMins: 0, routinesTotal: 0, routinesDone: 0, activeDays: 0 };
   for (const dateObj of days) {
@@ -263,7 +263,7 @@ function ovDayHasNote(key) {
   const notes = _ovObj(_ovState().monthNotes);
   if (!notes || !Object.prototype.hasOwnProperty.call(notes, key)) return false;
   const v = notes[key];
-  if (typeof noteHasContent === "function") {
+  {
     try {
       const markup = _ovNoteMarkup(v);
       return !!noteHasContent(markup) && ovNotePlainText(markup) !== "";
@@ -277,7 +277,7 @@ function ovDayHasNote(key) {
 /** Month calendar cells (Monday first) and the month summary strip. */
 export function ovMonthModel(year, month0, focus) {
   const f = focus || ovFocusIndex();
-  const todayKey = typeof today === "function" ? today() : "";
+  const todayKey = today();
   const first = new Date(year, month0, 1, 12);
   const dim = new Date(year, month0 + 1, 0).getDate();
   const lead = (first.getDay() + 6) % 7;
@@ -327,7 +327,7 @@ export function ovMonthModel(year, month0, focus) {
 function ovGoalDeadlines(year, month0, todayKey) {
   const goals = Array.isArray(_ovState().goals) ? _ovState().goals : [];
   const prefix = year + "-" + _ovP2(month0 + 1) + "-";
-  const tk = todayKey || (typeof today === "function" ? today() : "");
+  const tk = todayKey || (today());
   return goals
     .filter((g) => g && typeof g === "object" && !g.completed && !g.done && ovIsDateKey(g.deadline) && g.deadline.startsWith(prefix) && g.deadline >= tk)
     .sort((a, b) => (a.deadline < b.deadline ? -1 : a.deadline > b.deadline ? 1 : 0));
@@ -387,8 +387,7 @@ function _ovRangeDoneDay(task) {
 }
 
 function _ovIsRange(task) {
-  if (typeof isRangeTask === "function") return isRangeTask(task);
-  return task.recur === "range";
+  return isRangeTask(task);
 }
 
 /** The distinct completion days of a task (well-formed DateKeys only). */
@@ -505,7 +504,7 @@ function _ovIsOneOff(task) {
  */
 function ovScheduledMonths(tasks, year) {
   const out = new Map();
-  const canTest = typeof taskActiveOnDate === "function";
+  const canTest = true;
   const yp = String(year) + "-";
   const days = [];
   for (let m = 0; m < 12; m++) {
@@ -519,7 +518,7 @@ function ovScheduledMonths(tasks, year) {
     if (_ovIsOneOff(task)) {
       let due = null;
       if (typeof task.date === "string" && task.date.length > 0) due = task.date.length >= 10 ? task.date.slice(0, 10) : null;
-      else if (typeof getTaskCreatedDateStr === "function") due = getTaskCreatedDateStr(task);
+      else due = getTaskCreatedDateStr(task);
       if (due && due.startsWith(yp) && ovIsDateKey(due)) out.set(task, 1 << (Number(due.slice(5, 7)) - 1));
       continue;
     }

@@ -29,7 +29,7 @@ let _ovYearOffset = 0;
 let _ovTab = "week";
 
 function _ovT(key, fallback, vars) {
-  return typeof t === "function" ? t(key, fallback, vars) : fallback;
+  return t(key, fallback, vars);
 }
 
 function _ovEl(id) {
@@ -86,7 +86,7 @@ export function openOverview(initialTab) {
   _ovYearOffset = 0;
   const stored = typeof S === "object" && S ? S.ovTab : null;
   const tab = OV_TABS.indexOf(initialTab) !== -1 ? initialTab : OV_TABS.indexOf(stored) !== -1 ? stored : "week";
-  if (typeof setView === "function") setView("overview");
+  setView("overview");
   ovSetTab(tab, false);
   renderOverview();
   const nav = _ovEl("nav-overview");
@@ -94,7 +94,7 @@ export function openOverview(initialTab) {
 }
 
 export function closeOverview() {
-  if (typeof setView === "function") setView("main");
+  setView("main");
 }
 
 function ovSetTab(tab, doRender = true) {
@@ -102,7 +102,7 @@ function ovSetTab(tab, doRender = true) {
   _ovTab = OV_TABS.indexOf(tab) !== -1 ? tab : "week";
   if (typeof S === "object" && S && S.ovTab !== _ovTab) {
     S.ovTab = _ovTab;
-    if (typeof save === "function") save();
+    save();
   }
   for (const name of OV_TABS) {
     const on = name === _ovTab;
@@ -151,16 +151,16 @@ function ovYearToday() {
 }
 
 function ovOpenDay(dateStr) {
-  if (typeof openMonthDayModal === "function") openMonthDayModal(dateStr);
+  openMonthDayModal(dateStr);
 }
 
 /** Prepares the new-task form for a day and a time and puts the keyboard in its name field. */
 function openNewTaskForDate(dateStr, scheduledTime) {
   closeOverview();
-  if (typeof goToDay === "function") goToDay(dateStr);
+  goToDay(dateStr);
   const input = _ovEl("task-time");
   if (input) input.value = typeof scheduledTime === "string" ? scheduledTime : "";
-  if (typeof syncTaskTimeLabel === "function") syncTaskTimeLabel(input, _ovEl("task-time-trigger"));
+  syncTaskTimeLabel(input, _ovEl("task-time-trigger"));
   const name = _ovEl("task-input");
   if (name) name.focus();
 }
@@ -185,7 +185,7 @@ export function renderOverview() {
   if (ml) ml.textContent = _ovCap(_ovFmt(month, { month: "long", year: "numeric" }));
   const yl = _ovEl("ov-year-label");
   if (yl) yl.textContent = String(_ovShownYear());
-  const focus = typeof ovFocusIndex === "function" ? ovFocusIndex() : null;
+  const focus = ovFocusIndex();
   try {
     if (_ovTab === "week") _renderOvWeekGrid(focus);
     else if (_ovTab === "month") {
@@ -207,7 +207,7 @@ function _ovItemColor(item) {
 function _renderOvWeekGrid(focus) {
   const grid = _ovEl("ov-week-grid");
   const foot = _ovEl("ov-week-foot");
-  if (!grid || !foot || typeof ovWeekModel !== "function") return;
+  if (!grid || !foot) return;
   const model = ovWeekModel(_ovWeekOffset, focus, _OV_DAY_FORMATTERS);
   const days = model.days;
   const label = _ovEl("ov-week-label");
@@ -223,16 +223,16 @@ function _renderOvWeekGrid(focus) {
       addLabel: _ovT("task_add", "Add"),
       completeLabel: _ovT("calendar_complete", "Complete"),
       reopenLabel: _ovT("calendar_reopen", "Reopen"),
-      isDone: (task, dateStr) => typeof isCompleted === "function" && isCompleted(task, dateStr),
+      isDone: (task, dateStr) => isCompleted(task, dateStr),
       color: _ovItemColor,
       onToggle: (task, dateStr) => {
-        if (task._isRoutine && typeof toggleRoutineTask === "function") toggleRoutineTask(task.routineId, task.routineTaskId, dateStr);
-        else if (typeof toggleTaskDate === "function") toggleTaskDate(task.id, dateStr);
+        if (task._isRoutine) toggleRoutineTask(task.routineId, task.routineTaskId, dateStr);
+        else toggleTaskDate(task.id, dateStr);
         _renderOvWeekGrid();
       },
       onOpen: (dateStr) => {
         closeOverview();
-        if (typeof goToDay === "function") goToDay(dateStr);
+        goToDay(dateStr);
       },
       onCreate: (dateStr, time) => openNewTaskForDate(dateStr, time),
     });
@@ -253,7 +253,7 @@ function _ovLongDate(date) {
 
 function _renderOvMonthGrid(focus) {
   const grid = _ovEl("ov-month-grid");
-  if (!grid || typeof ovMonthModel !== "function") return;
+  if (!grid) return;
   const month = _ovShownMonth();
   const model = ovMonthModel(month.getFullYear(), month.getMonth(), focus);
   const heads = ["recur_mon", "recur_tue", "recur_wed", "recur_thu", "recur_fri", "recur_sat", "recur_sun"];
@@ -277,7 +277,7 @@ function _renderOvMonthGrid(focus) {
 
 function _renderOvMonthSidebar(focus) {
   const box = _ovEl("ov-month-strip");
-  if (!box || typeof ovMonthModel !== "function") return;
+  if (!box) return;
   const month = _ovShownMonth();
   const s = ovMonthModel(month.getFullYear(), month.getMonth(), focus).strip;
   const cell = (value, label, pct) =>
@@ -372,7 +372,7 @@ function _ovCategoryChart(model) {
       .map((c) => {
         const known = c.cat !== "other" && typeof CATEGORY_COLORS === "object" && CATEGORY_COLORS && typeof CATEGORY_COLORS[c.cat] === "string";
         const color = known && _OV_HEX.test(CATEGORY_COLORS[c.cat]) ? CATEGORY_COLORS[c.cat] : "var(--accent)";
-        const name = known && typeof getCategoryLabel === "function" ? getCategoryLabel(c.cat) : _ovT("task_cat_none", "No category");
+        const name = known ? getCategoryLabel(c.cat) : _ovT("task_cat_none", "No category");
         const value = c.count + " (" + c.pct + "%)";
         return (
           '<li class="ov-cat" style="--ov-cat:' + escAttr(color) + '"><span class="ov-cat-dot" aria-hidden="true"></span><span class="ov-cat-name">' + escHtml(name) + '</span><span class="ov-cat-v">' + escHtml(value) + "</span>" +
@@ -466,11 +466,11 @@ function _ovTwelveMonths(model, todayKey) {
 
 function _renderOvYearPage(year, focus) {
   const box = _ovEl("ov-year-page");
-  if (!box || typeof ovYearModel !== "function") return;
+  if (!box) return;
   const now = new Date();
   const model = ovYearModel(year, focus, now);
   const p = model.progress;
-  const todayKey = typeof today === "function" ? today() : "";
+  const todayKey = today();
   const hhmm = (now.getHours() < 10 ? "0" : "") + now.getHours() + ":" + (now.getMinutes() < 10 ? "0" : "") + now.getMinutes();
   let html = '<div class="ov-kpis">';
   html += _ovKpi(_ovT("year_kpi_year_progress", "Year Progress"), p.yearPct + "%", p.dayOfYear + " / " + p.days + " " + _ovT("common_day_plural", "days"));

@@ -52,7 +52,7 @@ function _ltText(key, vars) {
 }
 
 function _ltInvoke(command, args) {
-  if (typeof _hasVeskHost !== "function" || !_hasVeskHost()) return Promise.reject(_LT_NO_HOST);
+  if (!_hasVeskHost()) return Promise.reject(_LT_NO_HOST);
   try {
     return Promise.resolve(window.veskHost.invoke(command, args || {}));
   } catch (err) {
@@ -118,7 +118,7 @@ async function _ltPrepare(st) {
   _ltStatus(st, "");
   try {
     await _ltInvoke("lan_transfer_stop");
-    _callGuarded("flushNoteSave", typeof flushNoteSave === "function" && flushNoteSave);
+    _callGuarded("flushNoteSave", flushNoteSave);
     st.key = VeskSecure.makeKey();
     const code = _ltTransferCode();
     const text = JSON.stringify(buildBackupDocument(S, settings));
@@ -170,7 +170,7 @@ async function _ltPoll(st) {
       const plain = await VeskSecure.decrypt(taken.payload, st.key, "phone-to-pc");
       closeLanTransfer();
       // The import validates the workspace and asks before anything changes.
-      if (typeof importData === "function") importData(plain);
+      importData(plain);
     } else if (taken && taken.active === false) {
       _ltStopPolling(st);
       _ltHideCode(st);
@@ -194,7 +194,7 @@ async function _ltCopy(st) {
   btn.disabled = true;
   let ok = false;
   try {
-    ok = typeof writeClipboardText === "function" && (await writeClipboardText(st.pairing)) === true;
+    ok = (await writeClipboardText(st.pairing)) === true;
   } catch (err) {
     ok = false;
   }
@@ -211,7 +211,7 @@ function _ltRecovery(st) {
     return;
   }
   closeLanTransfer();
-  if (typeof importData === "function") importData(text);
+  importData(text);
 }
 
 /** Closes the dialog once: stops polling and the server, forgets the code and the key. */

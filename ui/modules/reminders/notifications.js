@@ -20,7 +20,7 @@ const _NOTIF_ICONS = { schedule: "◷", routine: "↻", focus: "◎", goal: "◉
 export const _reminderMemory = createReminderMemory();
 
 function _nt(key, fallback, vars) {
-  return typeof t === "function" ? t(key, fallback, vars) : fallback;
+  return t(key, fallback, vars);
 }
 
 function _notifLocale() {
@@ -54,7 +54,7 @@ function _webPermissionGranted() {
 }
 
 function _insideHost() {
-  return typeof _hasVeskHost === "function" && _hasVeskHost();
+  return _hasVeskHost();
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -90,13 +90,13 @@ function _dayLabel(date) {
 }
 
 function _dayItems(day) {
-  if (typeof activeTasksForDate !== "function") return [];
+  
   const items = activeTasksForDate(day);
   return Array.isArray(items) ? items : [];
 }
 
 function _doneOn(item, day) {
-  return typeof isCompleted === "function" ? !!isCompleted(item, day) : false;
+  return !!isCompleted(item, day);
 }
 
 function _announceDay(state, now, day, previousDay) {
@@ -117,7 +117,7 @@ function _announceDay(state, now, day, previousDay) {
   nativeNotify(title, native);
   state._lastDayNotifDate = day;
   save();
-  if (previousDay && typeof renderAll === "function") renderAll();
+  if (previousDay) renderAll();
 }
 
 function _deliverReminder(state, item, minute) {
@@ -135,7 +135,7 @@ function _deliverReminder(state, item, minute) {
     msg = '"' + item.name + '" (' + item.routineName + ") " + at + " " + minute;
   }
   pushNotification(type, title, msg);
-  _callGuarded("deliverVeskSound", typeof deliverVeskSound === "function" && deliverVeskSound, item.name, item.alertMode);
+  _callGuarded("deliverVeskSound", deliverVeskSound, item.name, item.alertMode);
   nativeNotify(title, msg);
 }
 
@@ -146,7 +146,7 @@ function _fireMinute(state, slot) {
     slot.day,
     slot.date.getDay(),
     slot.minute,
-    (task) => typeof taskActiveOnDate === "function" && taskActiveOnDate(task, slot.day),
+    (task) => taskActiveOnDate(task, slot.day),
     (task) => _doneOn(task, slot.day),
   );
   for (const item of due) {
@@ -209,8 +209,8 @@ export function checkScheduledNotifications() {
 export function _getOverdueTasks() {
   const state = _notifState();
   if (!state) return [];
-  const todayKey = typeof today === "function" ? today() : reminderDayKey(new Date());
-  const isRange = typeof isRangeTask === "function" ? isRangeTask : (task) => task.recur === "range";
+  const todayKey = today();
+  const isRange = isRangeTask;
   return findOverdueTasks(state.tasks, todayKey, isRange, (task, day) => _doneOn(task, day));
 }
 
@@ -293,7 +293,7 @@ function _overdueHtml(list) {
   html += '<ul class="notif-list">';
   for (const { task, due } of list) {
     const when = _dueText(due);
-    const category = task.category && typeof getCategoryLabel === "function" ? getCategoryLabel(task.category) : "";
+    const category = task.category ? getCategoryLabel(task.category) : "";
     const meta = (category ? category + " · " : "") + _nt("notif_panel_duedate", "Due") + ": " + when.short;
     html +=
       '<li class="notif-item notif-overdue" data-task-id="' + escAttr(task.id) + '" data-due="' + escAttr(due) + '" title="' + escAttr(when.long) + '">' +
@@ -341,24 +341,21 @@ function clearNotifications() {
 }
 
 function _findTaskById(id) {
-  if (typeof findTask === "function") return findTask(id);
-  const state = _notifState();
-  const tasks = state && Array.isArray(state.tasks) ? state.tasks : [];
-  return tasks.find((task) => task && String(task.id) === String(id)) || null;
+  return findTask(id);
 }
 
 /** Completes an overdue task from the centre: a range task as a whole, another on its due day. */
 function completeNotificationTask(id, dateStr) {
   const task = _findTaskById(id);
-  if (!task || typeof setCompleted !== "function") return;
-  const todayKey = typeof today === "function" ? today() : reminderDayKey(new Date());
-  const range = typeof isRangeTask === "function" ? isRangeTask(task) : task.recur === "range";
+  if (!task) return;
+  const todayKey = today();
+  const range = isRangeTask(task);
   const oneOff = task.recur === undefined || task.recur === null || task.recur === "" || task.recur === "once" || task.recur === "specific";
   let day = dateStr || todayKey;
   if (!range && !dateStr && oneOff && typeof task.date === "string" && task.date.length >= 10) day = task.date.slice(0, 10);
   setCompleted(task, day, true);
   save();
-  if (typeof renderAll === "function") renderAll();
+  renderAll();
   if (_notifCentreOpen()) renderNotifications();
   updateNotificationBadge();
 }
@@ -383,8 +380,7 @@ function _onCentreClick(e) {
   const id = row.getAttribute("data-task-id");
   const due = row.getAttribute("data-due");
   if (target.closest(".notif-done-btn")) completeNotificationTask(id, due);
-  else if (typeof goToDay === "function") goToDay(due);
-  else closeNotifications();
+  else goToDay(due);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -401,7 +397,7 @@ function _persistSettingsRecord() {
 function _announceAlertsOn() {
   const msg = _nt("notif_enabled_msg", "Notifications enabled successfully!");
   nativeNotify("Vesk", msg);
-  if (typeof showToast === "function") showToast("success", _nt("notif_active", "Active"), msg);
+  showToast("success", _nt("notif_active", "Active"), msg);
 }
 
 /** Switches alerts on (header and settings buttons). */
@@ -418,7 +414,7 @@ export function requestNotif() {
     return;
   }
   const denied = () => {
-    if (typeof showToast === "function") showToast("warn", _nt("notif_denied", "Denied"), _nt("notif_denied_msg", "Notification permission denied."));
+    showToast("warn", _nt("notif_denied", "Denied"), _nt("notif_denied_msg", "Notification permission denied."));
   };
   let asked = null;
   try {

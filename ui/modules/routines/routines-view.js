@@ -28,7 +28,7 @@ const _RV_CHEVRON = '<svg class="ico" viewBox="0 0 24 24" aria-hidden="true" foc
 const _RV_CLOCK = '<svg class="ico" viewBox="0 0 24 24" aria-hidden="true" focusable="false"><circle cx="12" cy="12" r="8.5"/><path d="M12 7.5V12l3 2"/></svg>';
 
 function _rvText(key, fallback, vars) {
-  return typeof t === "function" ? t(key, fallback, vars) : fallback;
+  return t(key, fallback, vars);
 }
 
 function _rvEl(id) {
@@ -42,14 +42,13 @@ function _rvShown(el) {
 // --- Opening, form and filters ---------------------------------------------------------------
 
 export function openRoutines() {
-  if (typeof setView === "function") setView("routines");
+  setView("routines");
   renderRoutines();
 }
 
 export function closeRoutines() {
   toggleRoutineCreateForm(false);
-  if (typeof openTasks === "function") openTasks();
-  else if (typeof setView === "function") setView("main");
+  openTasks();
 }
 
 export function toggleRoutineCreateForm(forceOpen) {
@@ -275,7 +274,7 @@ function _rvCard(r, dateStr, wd, n) {
   const expanded = _rvExpanded(r);
   const name = routineName(r);
   const days = routineDays(r);
-  const short = typeof getDaysShort === "function" ? getDaysShort() : ["S", "M", "T", "W", "T", "F", "S"];
+  const short = getDaysShort();
   let status;
   let statusCls;
   if (!st.due) {
@@ -386,7 +385,7 @@ function _rvFormRestore(list, memo) {
     if (mins) mins.value = v.mins;
     if (time) {
       time.value = v.time;
-      if (typeof syncTaskTimeLabel === "function") syncTaskTimeLabel(time, f.querySelector(".task-time-trigger"));
+      syncTaskTimeLabel(time, f.querySelector(".task-time-trigger"));
     }
   }
 }
@@ -414,7 +413,7 @@ export function renderRoutines() {
   const list = _rvEl("routines-list");
   if (!list) return;
   const now = new Date();
-  const dateStr = typeof today === "function" ? today() : "";
+  const dateStr = today();
   const wd = now.getDay();
   renderRoutinesSummaryBar();
   const live = liveRoutines();

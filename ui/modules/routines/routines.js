@@ -22,15 +22,15 @@ const _RO_NAME_FLASH_MS = 900;
 export const _expandedRoutineIds = new Set();
 
 function _roText(key, fallback, vars) {
-  return typeof t === "function" ? t(key, fallback, vars) : fallback;
+  return t(key, fallback, vars);
 }
 
 function _roToast(type, title, msg) {
-  if (typeof showToast === "function") showToast(type, title, msg);
+  showToast(type, title, msg);
 }
 
 function _roNewId(prefix, list) {
-  return typeof _uniqueId === "function" ? _uniqueId(prefix, list) : prefix + Date.now();
+  return _uniqueId(prefix, list);
 }
 
 function _roAllSteps() {
@@ -45,15 +45,14 @@ function _roEl(id) {
 
 /** Redraws the routines page and schedules the day lists (and the overview when asked). */
 function _roAfterChange(withOverview) {
-  if (typeof renderRoutines === "function") {
-    if (typeof _callGuarded === "function") _callGuarded("renderRoutines", renderRoutines);
-    else renderRoutines();
+  {
+    _callGuarded("renderRoutines", renderRoutines);
   }
-  if (typeof scheduleRender === "function") {
+  {
     scheduleRender(
-      typeof renderToday === "function" && renderToday,
-      typeof renderWeekGrid === "function" && renderWeekGrid,
-      withOverview && typeof renderOverview === "function" && renderOverview,
+      renderToday,
+      renderWeekGrid,
+      withOverview && renderOverview,
     );
   }
 }
@@ -140,7 +139,7 @@ export function addRoutine() {
   save();
   if (nameEl) nameEl.value = "";
   clearRoutineFormDays();
-  if (typeof toggleRoutineCreateForm === "function") toggleRoutineCreateForm(false);
+  toggleRoutineCreateForm(false);
   _roAfterChange(false);
   _roToast("success", _roText("routine_created", "Routine created"), _roText("routine_created_msg", '"{name}" added.', { name }));
   return r;
@@ -168,7 +167,7 @@ export function deleteRoutine(id) {
   const r = findRoutine(id);
   if (!r) return;
   const ask = !(typeof settings === "object" && settings && settings.confirmDelete === false);
-  if (!ask || typeof showConfirm !== "function") {
+  if (!ask) {
     _roDeleteConfirmed(r);
     return;
   }

@@ -34,11 +34,11 @@ function _apEl(id) {
 }
 
 function _apText(key, english, vars) {
-  return typeof t === "function" ? t(key, english, vars) : english;
+  return t(key, english, vars);
 }
 
 function _apToast(type, title, msg) {
-  if (typeof showToast === "function") showToast(type, title, msg);
+  showToast(type, title, msg);
 }
 
 function _isHexColour(value) {
@@ -247,11 +247,11 @@ export function onFontSizeChange(value) {
   const list = _apEl("setting-fontSize");
   if (list && list.value !== value) {
     list.value = value;
-    if (typeof rebuildCustomSelect === "function") rebuildCustomSelect(list);
+    rebuildCustomSelect(list);
   }
   _showRow("setting-custom-font-row", value === "custom");
   applyFontSize();
-  if (typeof saveSettings === "function") saveSettings();
+  saveSettings();
 }
 
 export function onCustomFontSizeInput(value) {
@@ -271,10 +271,10 @@ export function onCustomFontSizeChange(value) {
   const list = _apEl("setting-fontSize");
   if (list) {
     list.value = "custom";
-    if (typeof rebuildCustomSelect === "function") rebuildCustomSelect(list);
+    rebuildCustomSelect(list);
   }
   applyFontSize();
-  if (typeof saveSettings === "function") saveSettings();
+  saveSettings();
 }
 
 // --- Zoom and window size -----------------------------------------------------------------------------
@@ -323,11 +323,11 @@ export function onResolutionChange(value) {
   const list = _apEl("setting-resolution");
   if (list && list.value !== value) {
     list.value = value;
-    if (typeof rebuildCustomSelect === "function") rebuildCustomSelect(list);
+    rebuildCustomSelect(list);
   }
   _showRow("setting-custom-scale-row", value === "custom");
   applyResolutionScale(true);
-  if (typeof saveSettings === "function") saveSettings();
+  saveSettings();
 }
 
 function _customScaleValue(value) {
@@ -346,19 +346,19 @@ export function onCustomScaleInput(value) {
 export function onCustomScaleChange(value) {
   if (typeof settings === "object" && settings) settings.customScale = _customScaleValue(value);
   applyResolutionScale(true);
-  if (typeof saveSettings === "function") saveSettings();
+  saveSettings();
 }
 
 export function refreshCurrentScreenResolution() {
   const list = _apEl("setting-resolution");
   if (list) {
     list.value = "auto";
-    if (typeof rebuildCustomSelect === "function") rebuildCustomSelect(list);
+    rebuildCustomSelect(list);
   }
   if (typeof settings === "object" && settings) settings.resolution = "auto";
   _showRow("setting-custom-scale-row", false);
   applyResolutionScale(true);
-  if (typeof saveSettings === "function") saveSettings();
+  saveSettings();
   _apToast("success", _apText("settings_res_refreshed", "Resolution and scale recalibrated for current screen!"), "");
 }
 
@@ -418,7 +418,7 @@ export function applyNoteLayout(layout) {
 }
 
 function _scheduleWeekGrid() {
-  if (typeof scheduleRender === "function" && typeof renderWeekGrid === "function") scheduleRender(renderWeekGrid);
+  scheduleRender(renderWeekGrid);
 }
 
 export function selectWeekView(card, id) {
@@ -427,7 +427,7 @@ export function selectWeekView(card, id) {
   _store("weekView", _AP_WEEK_VIEWS.includes(value) ? value : "compact");
   persistSettings();
   _scheduleWeekGrid();
-  if (typeof saveSettings === "function") saveSettings();
+  saveSettings();
   _apToast("success", _apText("week_view_applied", "View applied"), _apText("settings_week_" + _apSettings().weekView, _apSettings().weekView));
 }
 
@@ -439,7 +439,7 @@ export function selectUiDensity(card, id) {
   _markCard(card);
   _store("uiDensity", id);
   applyUiDensity(id);
-  if (typeof saveSettings === "function") saveSettings();
+  saveSettings();
 }
 
 function applyCardRadius(radius) {
@@ -454,7 +454,7 @@ export function selectCardRadius(card, id) {
   _markCard(card);
   _store("cardRadius", id);
   applyCardRadius(id);
-  if (typeof saveSettings === "function") saveSettings();
+  saveSettings();
 }
 
 function applyWeekWidthPreset(preset) {
@@ -474,7 +474,7 @@ export function selectWeekWidthPreset(card, id) {
     /* nothing stored */
   }
   applyWeekWidthPreset(id);
-  if (typeof saveSettings === "function") saveSettings();
+  saveSettings();
   _apToast("success", _apText("settings_week_width_title", "Week Sidebar Width"), _apText("settings_week_width_" + id, id));
 }
 

@@ -3,7 +3,7 @@
 // Features built elsewhere (alerts, focus sessions, sounds, backups) are reached when present.
 
 import { exportData, importData } from "../backup/backup.js";
-import { rebuildAllCustomSelects, rebuildCustomSelect } from "../controls/customselect.js";
+import { rebuildCustomSelect } from "../controls/customselect.js";
 import { renderAll, scheduleRender } from "../core/app.js";
 import { _callGuarded } from "../core/bootstrap.js";
 import { initAutostartSetting } from "../core/desktop.js";
@@ -53,7 +53,7 @@ function _svEl(id) {
 }
 
 function _svText(key, english) {
-  return typeof t === "function" ? t(key, english) : english;
+  return t(key, english);
 }
 
 function _svCall(fn, ...args) {
@@ -140,7 +140,7 @@ function switchSettingsTab(tab) {
   _lastSettingsTab = name;
   if (typeof S === "object" && S) {
     S.settingsTab = name;
-    if (typeof save === "function") save();
+    save();
   }
   for (const id of SETTINGS_TABS) {
     const btn = _svEl("settings-tab-" + id);
@@ -156,9 +156,9 @@ function switchSettingsTab(tab) {
   if (name === "layout" || name === "tasks") {
     for (const def of SETTINGS_GRIDS) _renderGrid(def);
   }
-  if (typeof rebuildAllCustomSelects === "function") {
+  {
     document.querySelectorAll("#view-settings select.custom-select").forEach((sel) => {
-      if (typeof rebuildCustomSelect === "function") rebuildCustomSelect(sel);
+      rebuildCustomSelect(sel);
     });
   }
 }
@@ -182,11 +182,11 @@ function _onTabKey(e) {
 
 export function openSettings() {
   loadSettings();
-  if (typeof setView === "function") setView("settings");
+  setView("settings");
   const stored = typeof S === "object" && S ? S.settingsTab : null;
   switchSettingsTab(SETTINGS_TABS.includes(stored) ? stored : _lastSettingsTab || "general");
   _renderNotifControl();
-  if (typeof initAutostartSetting === "function") {
+  {
     Promise.resolve(initAutostartSetting()).catch((err) => console.warn("[Vesk] autostart state failed:", err));
   }
   renderAllSettingsGrids();
@@ -194,7 +194,7 @@ export function openSettings() {
 
 export function closeSettings() {
   saveSettings();
-  if (typeof openTasks === "function") openTasks();
+  openTasks();
 }
 
 // --- Fill and read back -----------------------------------------------------------------------------
@@ -244,9 +244,9 @@ export function loadSettings() {
   _svCall(applyFocusClockScale);
   renderWeekViewGrid();
   renderWeekWidthGrid();
-  if (typeof rebuildAllCustomSelects === "function") {
+  {
     document.querySelectorAll("#view-settings select.custom-select").forEach((sel) => {
-      if (typeof rebuildCustomSelect === "function") rebuildCustomSelect(sel);
+      rebuildCustomSelect(sel);
     });
   }
 }
@@ -293,45 +293,12 @@ export function saveSettings() {
 // --- Session preferences, alerts, sounds, data --------------------------------------------------------
 
 function _storeSessionPreference(key, value) {
-  if (typeof setSessionPreference === "function") {
-    setSessionPreference(key, value);
-    return;
-  }
-  // Without the focus engine: the same clamping, so a later engine finds valid values.
-  let stored;
-  if (Object.prototype.hasOwnProperty.call(_SESSION_NUMBERS, key)) {
-    const [lo, hi] = _SESSION_NUMBERS[key];
-    const n = parseInt(value, 10);
-    stored = Math.min(hi, Math.max(lo, !n ? SETTINGS_DEFAULTS[key] : n));
-    const field = _svEl("setting-" + key);
-    if (field) field.value = String(stored);
-  } else if (key === "defaultFocusMode") {
-    stored = value === "pomodoro" ? "pomodoro" : "timer";
-  } else if (key === "focusAutoBreaks" || key === "focusAutoStart") {
-    stored = value === true;
-  } else {
-    return;
-  }
-  settings[key] = stored;
-  saveSettings();
+  setSessionPreference(key, value);
 }
 
 // The alerts control belongs to the reminders; until they exist it shows the stored switch.
 function _renderNotifControl() {
-  if (typeof updateNotifBtn === "function") {
-    _callGuarded("updateNotifBtn", updateNotifBtn);
-    return;
-  }
-  const on = typeof settings === "object" && settings && settings.notifsEnabled !== false;
-  const label = _svEl("settings-notif-btn-label");
-  if (label) label.textContent = on ? _svText("notif_alerts_active", "Alerts active") : _svText("notif_alerts_disabled", "Alerts disabled");
-  const status = _svEl("settings-notif-status");
-  if (status) {
-    status.textContent = on
-      ? _svText("settings_notify_active", "Notifications active")
-      : _svText("settings_notify_disabled", "Notifications disabled — enable the toggle below");
-    status.classList.toggle("is-off", !on);
-  }
+  _callGuarded("updateNotifBtn", updateNotifBtn);
 }
 
 const _DATA_BUTTONS = [
@@ -433,20 +400,20 @@ export function installSettingsView() {
     // Week and tasks
     _bind("setting-firstDayOfWeek", "change", () => {
       saveSettings();
-      if (typeof renderAll === "function") renderAll();
+      renderAll();
     });
     _bind("setting-weekShowRoutines", "change", () => {
       saveSettings();
-      if (typeof scheduleRender === "function") scheduleRender(typeof renderToday === "function" && renderToday, typeof renderWeekGrid === "function" && renderWeekGrid);
+      scheduleRender(renderToday, renderWeekGrid);
     });
     _bind("setting-taskSort", "change", (e) => {
-      if (typeof setTaskSort === "function") setTaskSort(e.target.value);
+      setTaskSort(e.target.value);
       saveSettings();
     });
     for (const key of ["showTaskDuration", "showTaskBadges", "showDailyProgress", "taskHoverGlow"]) {
       _bind("setting-" + key, "change", () => {
         saveSettings();
-        if (typeof renderAll === "function") renderAll();
+        renderAll();
       });
     }
     for (const key of ["confirmDelete", "soundOnComplete", "reduceMotion", "ambientGlow"]) {
@@ -464,15 +431,7 @@ export function installSettingsView() {
       _renderNotifControl();
     });
     _bind("settings-notif-btn", "click", () => {
-      if (typeof requestNotif === "function") requestNotif();
-      else {
-        const box = _svEl("setting-notifsEnabled");
-        if (box && !box.checked) {
-          box.checked = true;
-          saveSettings();
-        }
-        _renderNotifControl();
-      }
+      requestNotif();
     });
     const previewAlarm = () => {
       _svCall(previewAlarmSound);
@@ -495,10 +454,10 @@ export function installSettingsView() {
     // Data
     for (const [id, fn] of _DATA_BUTTONS) _bind(id, "click", () => _svCall(fn));
     _bind("settings-reset-btn", "click", () => {
-      if (typeof resetSettingsToDefaults === "function") resetSettingsToDefaults();
+      resetSettingsToDefaults();
     });
     _bind("settings-clear-btn", "click", () => {
-      if (typeof clearAllData === "function") clearAllData();
+      clearAllData();
     });
 
     document.addEventListener("vesk-language-change", () => {

@@ -11,7 +11,7 @@ const _SPELL_FIELD_SELECTOR = 'textarea, input:not([type]), input[type="text"], 
 
 /** The interface language's code ("pt" when none is set). */
 function spellLanguage() {
-  const locale = typeof getLocale === 'function' ? String(getLocale() || '') : '';
+  const locale = String(getLocale() || '');
   return locale.split('-')[0] || 'pt';
 }
 

@@ -67,7 +67,7 @@ export const VeskSpell = (function () {
   const dictMemo = new Map(); // storage key -> { raw, words }
 
   function _lang() {
-    const locale = typeof getLocale === 'function' ? String(getLocale() || '') : '';
+    const locale = String(getLocale() || '');
     return locale.split('-')[0] || 'pt';
   }
 

@@ -22,7 +22,7 @@ const _categoryLabels = Object.create(null);
 for (const c of BUILTIN_CATEGORIES) CATEGORY_COLORS[c.id] = c.color;
 
 function _catText(key, fallback, vars) {
-  return typeof t === "function" ? t(key, fallback, vars) : fallback;
+  return t(key, fallback, vars);
 }
 
 function _customCategoryList() {
@@ -97,7 +97,7 @@ export function refreshCategorySelects() {
       sel.appendChild(opt);
     }
     sel.value = cats.some((c) => c.id === current) ? current : "";
-    if (typeof rebuildCustomSelect === "function") rebuildCustomSelect(sel);
+    rebuildCustomSelect(sel);
   }
 }
 
@@ -113,7 +113,7 @@ function _afterCategoryChange() {
   refreshCategoryLookups();
   renderCustomCategories();
   refreshCategorySelects();
-  if (typeof renderAll === "function") renderAll();
+  renderAll();
 }
 
 /** Adds the category typed in the settings section; a blank name does nothing. */
@@ -131,7 +131,7 @@ function addCustomCategory() {
   _persistCategorySettings();
   nameField.value = "";
   _afterCategoryChange();
-  if (typeof showToast === "function") {
+  {
     showToast("success", _catText("cat_created", "Category created"), _catText("cat_created_msg", '"{name}" added.', { name }));
   }
 }

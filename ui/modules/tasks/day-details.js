@@ -29,11 +29,11 @@ let _ddDay = null;
 let _ddReturnFocus = null;
 
 function _ddT(key, fallback, vars) {
-  return typeof t === "function" ? t(key, fallback, vars) : fallback;
+  return t(key, fallback, vars);
 }
 
 function _ddIsKey(v) {
-  return typeof ovIsDateKey === "function" ? ovIsDateKey(v) : typeof v === "string" && /^\d{4}-\d{2}-\d{2}$/.test(v);
+  return ovIsDateKey(v);
 }
 
 function _ddRatings() {
@@ -53,12 +53,12 @@ function toggleDayRating(dateStr, ratingVal) {
   const map = _ddRatings();
   if (map[dateStr] === ratingVal) delete map[dateStr];
   else map[dateStr] = ratingVal;
-  if (typeof save === "function") save();
+  save();
   return true;
 }
 
 function _ddRenderOthers(...fns) {
-  if (typeof scheduleRender !== "function") return;
+  
   scheduleRender(...fns.filter((f) => typeof f === "function"));
 }
 
@@ -66,48 +66,46 @@ function monthDaySetRating(dateStr, ratingVal) {
   toggleDayRating(dateStr, ratingVal);
   if (_ddShownFor(dateStr)) openMonthDayModal(dateStr);
   _ddRenderOthers(
-    typeof renderOverview === "function" && renderOverview,
-    typeof renderMonthNotes === "function" && renderMonthNotes,
-    typeof renderToday === "function" && renderToday
+    renderOverview,
+    renderMonthNotes,
+    renderToday
   );
 }
 
 /** The day context menu's rating action. */
 export function setContextRating(dateStr, ratingVal) {
   toggleDayRating(dateStr, ratingVal);
-  if (typeof closeContextMenu === "function") closeContextMenu();
-  if (typeof renderAll === "function") renderAll();
-  _ddRenderOthers(typeof renderOverview === "function" && renderOverview);
+  closeContextMenu();
+  renderAll();
+  _ddRenderOthers(renderOverview);
 }
 
 function monthDayToggleTask(taskId, dateStr) {
-  if (typeof toggleTaskDate === "function") {
+  {
     const isRoutine = typeof taskId === "string" && taskId.startsWith("r:");
-    if (isRoutine || (typeof findTask === "function" && findTask(taskId))) toggleTaskDate(taskId, dateStr);
+    if (isRoutine || (findTask(taskId))) toggleTaskDate(taskId, dateStr);
   }
   if (_ddShownFor(dateStr)) openMonthDayModal(dateStr);
   _ddRenderOthers(
-    typeof renderOverview === "function" && renderOverview,
-    typeof renderNotesDayTasks === "function" && renderNotesDayTasks,
-    typeof renderToday === "function" && renderToday,
-    typeof renderWeekGrid === "function" && renderWeekGrid
+    renderOverview,
+    renderNotesDayTasks,
+    renderToday,
+    renderWeekGrid
   );
 }
 
 function monthDayOpenNotes(dateStr) {
   closeMonthDayModal();
-  if (typeof openNotes === "function") {
+  {
     openNotes(dateStr);
-    if (typeof selectMonthNoteDay === "function") selectMonthNoteDay(dateStr);
-  } else if (typeof setView === "function") {
-    setView("notes");
+    selectMonthNoteDay(dateStr);
   }
 }
 
 function monthDayGoToDay(dateStr) {
   closeMonthDayModal();
-  if (typeof selectDayFromWeek === "function") selectDayFromWeek(dateStr);
-  if (typeof setView === "function") setView("main");
+  selectDayFromWeek(dateStr);
+  setView("main");
   const main = document.getElementById("view-main");
   if (main && typeof main.scrollTo === "function") {
     try {
@@ -128,7 +126,7 @@ export function openDayDetail(dateStr) {
 }
 
 export function closeMonthView() {
-  if (typeof closeOverview === "function" && typeof _ovIsOpen === "function" && _ovIsOpen()) closeOverview();
+  if (_ovIsOpen()) closeOverview();
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -178,13 +176,13 @@ function _ddCategoryLook(item) {
   }
   const cat = typeof item.category === "string" ? item.category : "";
   // A task without a category shows no label (not a "No category" in the accent colour).
-  const label = cat && typeof getCategoryLabel === "function" ? getCategoryLabel(cat) : "";
+  const label = cat ? getCategoryLabel(cat) : "";
   const c = cat && typeof CATEGORY_COLORS === "object" && CATEGORY_COLORS ? CATEGORY_COLORS[cat] : null;
   return { label, color: typeof c === "string" && _DD_HEX.test(c) ? c : "var(--accent)" };
 }
 
 function _ddFmtMins(m) {
-  return typeof ovFmtHM === "function" ? ovFmtHM(m) : m + "m";
+  return ovFmtHM(m);
 }
 
 /** Opens (or rebuilds) the day details dialog for a day; an empty or unreadable day means today. */
@@ -194,7 +192,7 @@ export function openMonthDayModal(dateStr) {
   const wasHidden = overlay.classList.contains("hidden");
   if (wasHidden) _ddReturnFocus = document.activeElement;
   _ddDay = key;
-  const fig = typeof ovDayFigures === "function" ? ovDayFigures(key) : { items: [], doneFlags: [], done: 0, total: 0, pct: 0, focusMins: 0, routinesCounted: 0, routinesDone: 0 };
+  const fig = ovDayFigures(key);
   const rating = getDayRating(key);
   const isToday = key === today();
 
@@ -241,7 +239,7 @@ export function openMonthDayModal(dateStr) {
   html += "</section>";
 
   const notes = S.monthNotes && typeof S.monthNotes === "object" ? S.monthNotes : {};
-  const noteText = typeof ovNotePlainText === "function" && Object.prototype.hasOwnProperty.call(notes, key) ? ovNotePlainText(notes[key]) : "";
+  const noteText = Object.prototype.hasOwnProperty.call(notes, key) ? ovNotePlainText(notes[key]) : "";
   html += '<section class="dd-section"><h3 class="dd-h">' + escHtml(_ddT("insp_daily_note", "Daily Note"));
   if (noteText) html += ' <button type="button" class="dd-link" data-dd-act="notes">' + escHtml(_ddT("month_edit_note", "Edit note")) + "</button>";
   html += "</h3>";

@@ -19,7 +19,7 @@ const _DATE_RECURS = ["specific", "monthly", "yearly"];
 const _FORM_RECURS = ["once", "specific", "range", "daily", "weekdays", "weekend", "monthly", "yearly", "custom", "mon", "tue", "wed", "thu", "fri", "sat", "sun"];
 
 function _fText(key, fallback, vars) {
-  return typeof t === "function" ? t(key, fallback, vars) : fallback;
+  return t(key, fallback, vars);
 }
 
 function _fEl(id) {
@@ -40,7 +40,7 @@ export function toggleDatePicker() {
   const needsDate = _DATE_RECURS.includes(_fValue("task-recur"));
   field.classList.toggle("hidden", !needsDate);
   if (needsDate) {
-    if (!field.value) field.value = typeof activeDayKey === "function" ? activeDayKey() : today();
+    if (!field.value) field.value = activeDayKey();
   } else {
     field.value = "";
   }
@@ -136,7 +136,7 @@ export function updateGoalsSelect() {
     ids.add(String(g.id));
   }
   sel.value = ids.has(current) ? current : "";
-  if (typeof rebuildCustomSelect === "function") rebuildCustomSelect(sel);
+  rebuildCustomSelect(sel);
 }
 
 // --- Adding -----------------------------------------------------------------------------------
@@ -154,7 +154,7 @@ function _datePart(key, from, len) {
 }
 
 function _warn(titleKey, titleEn, msgKey, msgEn) {
-  if (typeof showToast === "function") showToast("warn", _fText(titleKey, titleEn), _fText(msgKey, msgEn));
+  showToast("warn", _fText(titleKey, titleEn), _fText(msgKey, msgEn));
 }
 
 // A bounded rule admits a day when its first week (or its whole period, if shorter) holds one.
@@ -208,7 +208,7 @@ function _taskFromForm() {
   const notesEl = _fEl("task-notes");
   const notes = notesEl && !notesEl.classList.contains("hidden") ? notesEl.value.trim() : "";
 
-  const baseDay = typeof activeDayKey === "function" ? activeDayKey() : today();
+  const baseDay = activeDayKey();
   const chosenDay = _DATE_RECURS.includes(recur) ? _fValue("task-date") || baseDay : baseDay;
 
   let customRecur = null;
@@ -289,20 +289,20 @@ export function addTask() {
   if (alert) alert.value = "notification";
   resetCustomRecurForm();
 
-  if (typeof scheduleRender === "function") {
-    scheduleRender(typeof renderToday === "function" && renderToday, typeof renderWeekGrid === "function" && renderWeekGrid);
+  {
+    scheduleRender(renderToday, renderWeekGrid);
   }
-  if (typeof renderTemplatePicker === "function") renderTemplatePicker();
-  if (typeof showToast === "function") {
+  renderTemplatePicker();
+  {
     const dur = task.mins === 0 ? _fText("task_indefinite", "Indefinite time") : fmtMins(task.mins);
     let msg = '"' + task.name + '" — ' + dur;
     // A task that is not due on the day being viewed does not appear in the list: say where it
     // went, first, so that a long name never pushes it out of the toast's three lines.
-    const viewed = typeof activeDayKey === "function" ? activeDayKey() : today();
+    const viewed = activeDayKey();
     if (!taskActiveOnDate(task, viewed)) {
       const first = firstDueDay(task, viewed);
       if (first) {
-        const label = typeof fmtLongDay === "function" ? fmtLongDay(first) : first;
+        const label = fmtLongDay(first);
         msg = _fText("task_added_first_day", "First day: {day}", { day: label }) + "\n" + msg;
       }
     }

@@ -56,7 +56,7 @@ const _PRIORITY_WEIGHT = { high: 3, normal: 2, low: 1 };
 const _scratchDate = new Date(0);
 
 function _tt(key, fallback, vars) {
-  return typeof t === "function" ? t(key, fallback, vars) : fallback;
+  return t(key, fallback, vars);
 }
 
 function _p2(n) {
@@ -260,7 +260,7 @@ export function activeTasksForDate(dateObj, includeRoutines = true) {
   const date = _resolveDate(dateObj);
   const info = _dayInfo(date);
   const out = [];
-  if (includeRoutines && typeof getActiveRoutineTasksForDate === "function") {
+  if (includeRoutines) {
     const items = getActiveRoutineTasksForDate(date, info.key);
     if (Array.isArray(items)) for (let i = 0; i < items.length; i++) out.push(items[i]);
   }
@@ -419,20 +419,20 @@ function _quoted(name) {
 }
 
 function _renderLater(...fns) {
-  if (typeof scheduleRender === "function") scheduleRender(...fns.filter((f) => typeof f === "function"));
+  scheduleRender(...fns.filter((f) => typeof f === "function"));
 }
 
 /** The day list and the week grid, plus any other views given. */
 function _renderTaskViews(...more) {
   _renderLater(
-    typeof renderToday === "function" && renderToday,
-    typeof renderWeekGrid === "function" && renderWeekGrid,
+    renderToday,
+    renderWeekGrid,
     ...more,
   );
 }
 
 function _toast(type, title, msg) {
-  if (typeof showToast === "function") showToast(type, title, msg);
+  showToast(type, title, msg);
 }
 
 // "r:<routine id>:<step id>"; a missing step means the routine stands for itself.
@@ -446,7 +446,7 @@ function _splitRoutineId(id) {
 export function toggleTaskDate(id, dateStr) {
   const routine = _splitRoutineId(id);
   if (routine) {
-    if (typeof toggleRoutineTask === "function") toggleRoutineTask(routine.routineId, routine.stepId, dateStr);
+    toggleRoutineTask(routine.routineId, routine.stepId, dateStr);
     return;
   }
   const task = findTask(id);
@@ -460,8 +460,8 @@ export function toggleTaskDate(id, dateStr) {
     }
     save();
     _renderTaskViews(
-      typeof renderOverview === "function" && renderOverview,
-      typeof renderNotesDayTasks === "function" && renderNotesDayTasks,
+      renderOverview,
+      renderNotesDayTasks,
     );
     if (value) _toast("success", _tt("task_completed", "Completed"), _quoted(task.name));
   });
@@ -471,7 +471,7 @@ function _archiveTask(task) {
   recordUndoable("archive_task", { tasks: [task.id] }, () => {
     task.archived = true;
     save();
-    _renderTaskViews(typeof renderOverview === "function" && renderOverview);
+    _renderTaskViews(renderOverview);
     _toast("info", _tt("task_archived", "Task archived"), _quoted(task.name));
   });
 }
@@ -487,8 +487,8 @@ export function deleteTask(id) {
   const routine = _splitRoutineId(id);
   if (routine) {
     if (routine.stepId === "_self") {
-      if (typeof deleteRoutine === "function") deleteRoutine(routine.routineId);
-    } else if (typeof deleteRoutineTask === "function") {
+      deleteRoutine(routine.routineId);
+    } else {
       deleteRoutineTask(routine.routineId, routine.stepId);
     }
     return;
@@ -499,13 +499,13 @@ export function deleteTask(id) {
     recordUndoable("delete_task", { tasks: [task.id] }, () => {
       S.tasks = S.tasks.filter((x) => x !== task);
       save();
-      _renderTaskViews(typeof renderOverview === "function" && renderOverview);
+      _renderTaskViews(renderOverview);
       _toast("info", _tt("task_removed", "Task permanently removed"), _quoted(task.name));
     });
     return;
   }
   const ask = !(typeof settings === "object" && settings && settings.confirmDelete === false);
-  if (!ask || typeof showConfirm !== "function") {
+  if (!ask) {
     _archiveTask(task);
     return;
   }
@@ -532,7 +532,7 @@ export function addSubtask(taskId, name) {
   if (!Array.isArray(task.subtasks)) task.subtasks = [];
   task.subtasks.push({ id: _uniqueId("st_", task.subtasks), name: clean, done: false });
   save();
-  _renderLater(typeof renderToday === "function" && renderToday);
+  _renderLater(renderToday);
 }
 
 function _findSubtask(task, subtaskId) {
@@ -551,9 +551,9 @@ export function toggleSubtask(taskId, subtaskId, dateStr) {
   if (!st.done && isCompleted(task, day)) setCompleted(task, day, false);
   save();
   _renderTaskViews(
-    typeof renderOverview === "function" && renderOverview,
-    typeof renderNotesDayTasks === "function" && renderNotesDayTasks,
-    typeof renderMonthGridOnly === "function" && renderMonthGridOnly,
+    renderOverview,
+    renderNotesDayTasks,
+    renderMonthGridOnly,
   );
 }
 
@@ -587,8 +587,7 @@ export function moveTaskToDay(id, dateStr, targetLabel) {
     task.date = dateStr;
     task.recur = "once";
     save();
-    if (typeof renderAll === "function") renderAll();
-    else _renderTaskViews();
+    renderAll();
     const target = targetLabel || _longDayLabel(dateStr);
     _toast("success", _tt("task_moved_day", "Task moved"), _quoted(task.name) + " ➔ " + target);
   });
@@ -625,7 +624,7 @@ export function renameTask(id, answer) {
   if (!clean || clean === task.name) return;
   task.name = clean;
   save();
-  if (typeof renderAll === "function") renderAll();
+  renderAll();
   _toast("info", _tt("task_renamed", "Task updated"), _quoted(clean));
 }
 
@@ -634,7 +633,7 @@ export function setTaskPriority(id, priority) {
   if (!task || !TASK_PRIORITIES.includes(priority)) return;
   task.priority = priority;
   save();
-  if (typeof renderAll === "function") renderAll();
+  renderAll();
 }
 
 /** "alarm" needs a time of day; without one only "notification" is accepted. */
@@ -644,12 +643,12 @@ export function setTaskAlertMode(id, mode) {
   if (mode === "alarm" && !task.scheduledTime) return;
   task.alertMode = mode;
   save();
-  if (typeof renderAll === "function") renderAll();
+  renderAll();
 }
 
 export function copyTaskName(id) {
   const task = findTask(id);
-  if (!task || typeof writeClipboardText !== "function") return;
+  if (!task) return;
   Promise.resolve(writeClipboardText(String(task.name || ""))).then((ok) => {
     if (ok !== false) _toast("info", _tt("copied", "Copied!"), _quoted(task.name));
   });
@@ -730,8 +729,8 @@ export function setTaskSort(mode) {
   } catch (err) {
     console.warn("[Vesk] Could not store the task order:", err);
   }
-  if (typeof updateTaskSortLabel === "function") updateTaskSortLabel();
-  if (typeof closeTaskSortMenu === "function") closeTaskSortMenu();
+  updateTaskSortLabel();
+  closeTaskSortMenu();
   _renderTaskViews();
 }
 

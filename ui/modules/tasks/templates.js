@@ -12,7 +12,7 @@ import { findTask } from "./tasks.js";
 const _TEMPLATE_FIELDS = ["name", "mins", "category", "priority", "recur", "goalId", "notes"];
 
 function _tplText(key, fallback, vars) {
-  return typeof t === "function" ? t(key, fallback, vars) : fallback;
+  return t(key, fallback, vars);
 }
 
 function _templates() {
@@ -30,7 +30,7 @@ function setSelectValue(selectEl, val) {
   if (!selectEl) return;
   const value = val === undefined || val === null ? "" : String(val);
   selectEl.value = value;
-  if (typeof rebuildCustomSelect === "function") rebuildCustomSelect(selectEl);
+  rebuildCustomSelect(selectEl);
   const matched = Array.from(selectEl.options).some((o) => o.value === value);
   if (!matched) {
     const container = selectEl.closest(".custom-dropdown");
@@ -41,7 +41,7 @@ function setSelectValue(selectEl, val) {
 
 /** Keeps a task's settings as a template. */
 export function saveTaskAsTemplate(taskId) {
-  const task = typeof findTask === "function" ? findTask(taskId) : null;
+  const task = findTask(taskId);
   if (!task) return;
   const list = _templates();
   let n = Date.now();
@@ -65,7 +65,7 @@ export function saveTaskAsTemplate(taskId) {
   list.push(tpl);
   save();
   renderTemplatePicker();
-  if (typeof showToast === "function") {
+  {
     showToast("success", _tplText("task_template_saved", "Template saved"), _tplText("task_template_saved_msg", '"{name}" saved as template.', { name: String(task.name || "") }));
   }
 }
@@ -85,11 +85,11 @@ function loadTaskTemplate(tplId) {
   if (tpl.recur === "custom" && tpl.customRecur && typeof tpl.customRecur === "object") {
     _fillCustomRecurPanel(tpl.customRecur);
   }
-  if (typeof toggleDatePicker === "function") toggleDatePicker();
-  if (typeof toggleCustomRecurPanel === "function") toggleCustomRecurPanel();
-  if (typeof tpl.notes === "string" && tpl.notes && typeof setTaskNotesOpen === "function") setTaskNotesOpen(true, tpl.notes);
+  toggleDatePicker();
+  toggleCustomRecurPanel();
+  if (typeof tpl.notes === "string" && tpl.notes) setTaskNotesOpen(true, tpl.notes);
   if (input) input.focus();
-  if (typeof showToast === "function") {
+  {
     showToast("info", _tplText("task_template_loaded", "Template loaded"), _tplText("task_template_loaded_msg", "Fill in and add the task."));
   }
 }

@@ -10,7 +10,7 @@ const _TP_SCROLL_OFFSET = 64;
 const _tp = { el: null, trigger: null, input: null, hh: "09", mm: "00", cleanup: null };
 
 function _tpText(key, fallback) {
-  return typeof t === "function" ? t(key, fallback) : fallback;
+  return t(key, fallback);
 }
 
 function _tpPad(n) {
@@ -152,7 +152,7 @@ function _tpPosition() {
     closeTaskTimePicker(false);
     return;
   }
-  if (typeof positionFloatingDropdown === "function") positionFloatingDropdown(el, trigger, false);
+  positionFloatingDropdown(el, trigger, false);
 }
 
 function _tpScrollColumns() {
@@ -269,7 +269,7 @@ function toggleTaskTimePicker(trigger) {
     closeTaskTimePicker(same);
     if (same) return;
   }
-  if (typeof closeAllCustomSelects === "function") closeAllCustomSelects();
+  closeAllCustomSelects();
 
   const raw = String(input.value || "").trim();
   if (raw.includes(":")) {

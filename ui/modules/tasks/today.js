@@ -2,7 +2,6 @@
 // in the chosen order) with the day bar, header count, progress and text filter; and the pointer
 // drag engine that moves tasks to a day card or to a new place in the stored order.
 
-import { openContextMenu } from "../controls/contextmenu.js";
 import { _afterRedraws, scheduleRender } from "../core/app.js";
 import { t } from "../core/i18n.js";
 import { S, save, settings } from "../core/state.js";
@@ -34,7 +33,7 @@ const _TD_ICON_BACK = '<svg class="ico" viewBox="0 0 24 24" aria-hidden="true" f
 const _TD_ICON_NOTES = '<svg class="ico" viewBox="0 0 24 24" aria-hidden="true" focusable="false"><path d="M6 3.5h8.5L19 8v12.5H6z"/><path d="M14 3.5V8.5h5"/><path d="M9 13h7M9 16.5h5"/></svg>';
 
 function _tdText(key, fallback, vars) {
-  return typeof t === "function" ? t(key, fallback, vars) : fallback;
+  return t(key, fallback, vars);
 }
 
 function _tdSettings() {
@@ -82,11 +81,8 @@ function clearTaskFilter() {
 }
 
 function _tdRenderBoth() {
-  if (typeof scheduleRender === "function") {
-    scheduleRender(typeof renderWeekGrid === "function" && renderWeekGrid, renderToday);
-  } else {
-    if (typeof renderWeekGrid === "function") renderWeekGrid();
-    renderToday();
+  {
+    scheduleRender(renderWeekGrid, renderToday);
   }
 }
 
@@ -121,8 +117,8 @@ function todayListModel(dayKey, query, showRoutines, mode) {
 
 function _tdTextColorOn(bg) {
   // Black or white by the WCAG ratio: a plain brightness cut put white on emerald (2.5:1).
-  if (typeof readableTextOn === "function" && /^#[0-9a-f]{3}(?:[0-9a-f]{3})?$/i.test(bg || "")) return readableTextOn(bg);
-  if (typeof getContrastColor === "function") {
+  if (/^#[0-9a-f]{3}(?:[0-9a-f]{3})?$/i.test(bg || "")) return readableTextOn(bg);
+  {
     try {
       return getContrastColor(bg);
     } catch (e) {
@@ -198,7 +194,7 @@ function _tdRoutineRow(item, s) {
 function _tdTaskRow(task, day, s) {
   const done = isCompleted(task, day);
   const showBadges = s.showTaskBadges !== false;
-  const catLabel = showBadges && typeof getCategoryLabel === "function" ? getCategoryLabel(task.category) : "";
+  const catLabel = showBadges ? getCategoryLabel(task.category) : "";
   const catColor = _tdHex(typeof CATEGORY_COLORS === "object" && CATEGORY_COLORS && task.category ? CATEGORY_COLORS[task.category] : "", "");
   const priority = TASK_PRIORITIES.includes(task.priority) ? task.priority : "normal";
   const subs = Array.isArray(task.subtasks) ? task.subtasks.filter((x) => x && typeof x === "object") : [];
@@ -338,15 +334,13 @@ function _tdRenderDayBar(day, isToday) {
   bar.classList.remove("hidden");
   const date = _tdFormat(_tdDateOf(day), { weekday: "short", day: "numeric", month: "short" });
   const notes =
-    typeof openNotes === "function"
-      ? '<button type="button" class="daybar-notes" data-action="day-notes" title="' +
+    '<button type="button" class="daybar-notes" data-action="day-notes" title="' +
         escAttr(_tdText("ctx_open_notes_day", "Open Day Notes")) +
         '">' +
         _TD_ICON_NOTES +
         "<span>" +
         escHtml(_tdText("day_view_notes_btn", "Notes of this day")) +
-        "</span></button>"
-      : "";
+        "</span></button>";
   const html =
     '<button type="button" class="daybar-back" data-action="back-today" title="' +
     escAttr(_tdText("tasks_back_today", "back to today")) +
@@ -441,8 +435,7 @@ function _tdReleaseHold(redraw) {
   _tdHold = null;
   if (hold.timer !== null) clearTimeout(hold.timer);
   if (redraw) {
-    if (typeof scheduleRender === "function") scheduleRender(renderToday);
-    else renderToday();
+    scheduleRender(renderToday);
   }
 }
 
@@ -465,8 +458,7 @@ function _tdSetText(id, text) {
 
 function _tdShowMore() {
   _tdLimit += TODAY_PAGE_SIZE;
-  if (typeof scheduleRender === "function") scheduleRender(renderToday);
-  else renderToday();
+  scheduleRender(renderToday);
 }
 
 // The next page is drawn before the list's end comes into sight; the button stays for the
@@ -492,7 +484,7 @@ export function renderToday() {
   const list = document.getElementById("task-list");
   if (!list) return;
   const s = _tdSettings();
-  const day = typeof activeDayKey === "function" ? activeDayKey() : today();
+  const day = activeDayKey();
   const isToday = day === today();
   if (day !== _tdLastDay) {
     _tdLastDay = day;
@@ -521,8 +513,7 @@ export function renderToday() {
     });
   }
   // Only the rows whose markup changed are rebuilt: a tick redraws one row, not the day.
-  if (typeof patchKeyedChildren === "function") patchKeyedChildren(list, rows);
-  else list.innerHTML = rows.map((r) => r.html).join("");
+  patchKeyedChildren(list, rows);
   _tdWatchMore(list, list.querySelector('[data-action="show-more"]'));
   list.classList.toggle("hidden", total === 0);
   list.classList.toggle("no-hover-glow", s.taskHoverGlow === false);
@@ -544,12 +535,12 @@ export function renderToday() {
     if (fill) fill.style.width = model.pct + "%";
   }
   // The start button and the F hint offer the focus session only once the focus view exists.
-  const hasFocus = typeof openFocusPicker === "function";
+  const hasFocus = true;
   const focusBtn = document.getElementById("today-focus-btn");
   if (focusBtn) focusBtn.classList.toggle("hidden", !hasFocus);
   const focusHint = document.getElementById("today-hint-focus");
   if (focusHint) focusHint.classList.toggle("hidden", !hasFocus);
-  if (typeof updateTaskSortLabel === "function") updateTaskSortLabel();
+  updateTaskSortLabel();
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -618,7 +609,7 @@ function _tdStartDrag(d) {
   } catch (err) {
     /* capture is optional */
   }
-  const task = typeof findTask === "function" ? findTask(d.id) : null;
+  const task = findTask(d.id);
   if (!task) return; // a vanished task drags nothing and drops nothing
   d.task = task;
   const ghost = document.createElement("div");
@@ -681,7 +672,7 @@ function _tdOnDragEnd(e) {
   const d = _tdEndDrag();
   if (!d || !d.active) return;
   // The click that ends a drag must not also tick the item it started on.
-  if (typeof suppressNextWeekClick === "function") suppressNextWeekClick();
+  suppressNextWeekClick();
   if (!d.task) return;
   const target = _tdDropTarget(e.clientX, e.clientY, d.id);
   if (!target) return;
@@ -702,8 +693,8 @@ function _tdOnDragCancel() {
 
 /** A task dropped on a day card becomes a one-off on that day. */
 function dropTaskOnDay(taskId, dateStr) {
-  if (typeof moveTaskToDay !== "function" || !/^\d{4}-\d{2}-\d{2}$/.test(String(dateStr || ""))) return;
-  const label = typeof fmtLongDay === "function" ? fmtLongDay(dateStr) : dateStr;
+  if (!/^\d{4}-\d{2}-\d{2}$/.test(String(dateStr || ""))) return;
+  const label = fmtLongDay(dateStr);
   moveTaskToDay(taskId, dateStr, label);
   _tdRenderBoth();
 }
@@ -724,7 +715,7 @@ function reorderTask(taskId, targetId, after) {
     console.warn("[Vesk] Could not store the task order:", err);
   }
   save();
-  if (typeof updateTaskSortLabel === "function") updateTaskSortLabel();
+  updateTaskSortLabel();
   _tdRenderBoth();
   return true;
 }
@@ -744,14 +735,14 @@ function _tdOnListClick(e, list) {
   if (!row) return;
   const taskId = row.getAttribute("data-task-id");
   const itemId = row.getAttribute("data-item-id");
-  const day = typeof activeDayKey === "function" ? activeDayKey() : today();
+  const day = activeDayKey();
   if (action === "toggle") {
     _tdHoldRows(list, day);
     toggleTaskDate(taskId || itemId, day);
   }
   else if (action === "delete") deleteTask(taskId);
   else if (action === "template") {
-    if (typeof saveTaskAsTemplate === "function") saveTaskAsTemplate(taskId);
+    saveTaskAsTemplate(taskId);
   } else if (action === "subtask-toggle") toggleSubtask(taskId, btn.getAttribute("data-subtask-id"), day);
   else if (action === "subtask-delete") deleteSubtask(taskId, btn.getAttribute("data-subtask-id"));
   else if (action === "subtask-add") {
@@ -798,7 +789,7 @@ export function editTaskNameInPlace(id, nameEl) {
     if (keep && !field.value.trim()) {
       field.setAttribute("aria-invalid", "true");
       field.classList.add("input-error");
-      if (typeof showToast === "function") showToast("warn", _tdText("task_name_empty", "The name can't be empty."), "", 3000);
+      showToast("warn", _tdText("task_name_empty", "The name can't be empty."), "", 3000);
       field.focus();
       return;
     }
@@ -862,9 +853,7 @@ export function installToday() {
       });
       // The context-menu module takes double-clicks over once it is present.
       list.addEventListener("dblclick", (e) => {
-        if (typeof openContextMenu === "function") return;
-        const target = e.target.closest(".task-name") ? taskNameInPlaceOf(e.target) : null;
-        if (target) editTaskNameInPlace(target.id, target.name);
+        return;
       });
       list.addEventListener("pointerleave", () => _tdReleaseHold(true));
       list.addEventListener("focusout", (e) => {
@@ -881,8 +870,8 @@ export function installToday() {
         const btn = e.target.closest("[data-action]");
         if (!btn) return;
         if (btn.getAttribute("data-action") === "back-today") goToToday();
-        else if (btn.getAttribute("data-action") === "day-notes" && typeof openNotes === "function") {
-          openNotes(typeof activeDayKey === "function" ? activeDayKey() : today());
+        else if (btn.getAttribute("data-action") === "day-notes") {
+          openNotes(activeDayKey());
         }
       });
     }
@@ -902,11 +891,11 @@ export function installToday() {
     const focusBtn = document.getElementById("today-focus-btn");
     if (focusBtn) {
       focusBtn.addEventListener("click", () => {
-        if (typeof openFocusPicker === "function") openFocusPicker();
+        openFocusPicker();
       });
     }
     document.addEventListener("vesk-language-change", () => {
-      if (typeof scheduleRender === "function") scheduleRender(renderToday);
+      scheduleRender(renderToday);
     });
     document.addEventListener("keydown", _tdOnRenameKey);
   })();

@@ -74,11 +74,11 @@ export const VeskWeekCalendar = (function () {
   }
 
   function _esc(v) {
-    return typeof escHtml === "function" ? escHtml(v) : String(v == null ? "" : v).replace(/[&<>"']/g, (c) => "&#" + c.charCodeAt(0) + ";");
+    return escHtml(v);
   }
 
   function _escA(v) {
-    return typeof escAttr === "function" ? escAttr(v) : _esc(v);
+    return escAttr(v);
   }
 
   function _isSelfRoutine(item) {

@@ -6,7 +6,7 @@ import { rebuildCustomSelect } from "../controls/customselect.js";
 import { _afterFirstFrame, _afterRedraws, scheduleRender } from "../core/app.js";
 import { t } from "../core/i18n.js";
 import { S, save, settings } from "../core/state.js";
-import { openYearCalendar, setView } from "../core/ui.js";
+import { setView } from "../core/ui.js";
 import { escAttr, escHtml, fmtDate, fmtMins, getDaysShort, getWeekDays, morphAttributes, morphElement, patchKeyedChildren, today } from "../core/utils.js";
 import { openOverview } from "../overview/overview.js";
 import { closeNotifications } from "../reminders/notifications.js";
@@ -27,7 +27,7 @@ const _WG_ICON_LOOP = '<svg class="ico" viewBox="0 0 24 24" aria-hidden="true" f
 const _WG_ICON_CHECK = '<svg viewBox="0 0 24 24" aria-hidden="true" focusable="false"><path d="M6.5 12.5l3.6 3.6 7.4-8"/></svg>';
 
 function _wgText(key, fallback, vars) {
-  return typeof t === "function" ? t(key, fallback, vars) : fallback;
+  return t(key, fallback, vars);
 }
 
 function _wgSettings() {
@@ -162,7 +162,7 @@ function weekViewMode() {
 }
 
 function _wgFilterQuery() {
-  return typeof getTaskFilterQuery === "function" ? getTaskFilterQuery() : "";
+  return getTaskFilterQuery();
 }
 
 function _wgWeekOffset() {
@@ -171,7 +171,7 @@ function _wgWeekOffset() {
 }
 
 function _wgActiveDay() {
-  return typeof activeDayKey === "function" ? activeDayKey() : (S && S.selectedDay) || today();
+  return activeDayKey();
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -194,15 +194,15 @@ function _wgReadSurface() {
   if (source === _wgSurfaceSource) return;
   _wgSurfaceSource = source;
   // A colour painted there is taken as it stands; otherwise the style sheets say.
-  if (typeof _rgbOf === "function" && _rgbOf(source)) _wgSurface = source;
-  else if (typeof themeColor === "function") _wgSurface = themeColor("--s2", "#111111");
+  if (_rgbOf(source)) _wgSurface = source;
+  else _wgSurface = themeColor("--s2", "#111111");
 }
 
 // A week shows a handful of colours on hundreds of rows: each pairing is worked out once.
 const _wgReadable = new Map();
 
 function _wgTextColor(color) {
-  if (typeof readableColorOn !== "function" || color.charAt(0) !== "#") return color;
+  if (color.charAt(0) !== "#") return color;
   const pair = color + "|" + _wgSurface;
   let readable = _wgReadable.get(pair);
   if (readable === undefined) {
@@ -219,7 +219,7 @@ function _wgTag(item, color, s) {
     return '<span class="wk-tag wk-tag-routine" style="color:' + _wgTextColor(color) + '">' + _WG_ICON_LOOP + escHtml(label) + "</span>";
   }
   if (s.showTaskBadges === false) return "";
-  const label = typeof getCategoryLabel === "function" ? getCategoryLabel(item.category) : "";
+  const label = getCategoryLabel(item.category);
   return label ? '<span class="wk-tag" style="color:' + _wgTextColor(color) + '">' + escHtml(label) + "</span>" : "";
 }
 
@@ -227,7 +227,7 @@ function _wgMeta(item, s) {
   let html = "";
   if (_wgHasTime(item)) html += '<span class="wk-meta wk-time" title="' + escAttr(_wgText("task_time", "Time")) + '">' + escHtml(item.scheduledTime) + "</span>";
   if (!item._isRoutine && s.showTaskBadges !== false) {
-    const recur = typeof getTaskRecurLabel === "function" ? getTaskRecurLabel(item) : "";
+    const recur = getTaskRecurLabel(item);
     if (recur) html += '<span class="wk-meta wk-recur">' + escHtml(recur) + "</span>";
   }
   const mins = Number(item.mins) || 0;
@@ -544,7 +544,7 @@ export function renderWeekGrid() {
   // show a change that did not happen.
   if (_wgDrawnOffset !== null && _wgDrawnOffset !== offset) {
     box.classList.add("wk-paging");
-    if (typeof _afterFirstFrame === "function") _afterFirstFrame(() => box.classList.remove("wk-paging"));
+    _afterFirstFrame(() => box.classList.remove("wk-paging"));
   }
   _wgDrawnOffset = offset;
   // Rows whose markup is unchanged keep their elements: a tick redraws one row, not seven cards.
@@ -582,7 +582,7 @@ function _wgRefill(sel, entries, selected) {
     sel.dataset.filled = want;
   }
   sel.value = selected;
-  if (typeof rebuildCustomSelect === "function") rebuildCustomSelect(sel);
+  rebuildCustomSelect(sel);
 }
 
 // The month last chosen in the picker and the week it led to: while that week is shown the
@@ -614,17 +614,13 @@ function renderWeekDatePicker() {
 // Active day and week navigation
 
 function _wgRenderBoth() {
-  if (typeof scheduleRender === "function") {
-    scheduleRender(renderWeekGrid, typeof renderToday === "function" && renderToday);
-  } else {
-    renderWeekGrid();
-    if (typeof renderToday === "function") renderToday();
+  {
+    scheduleRender(renderWeekGrid, renderToday);
   }
 }
 
 function _wgRender(fn) {
-  if (typeof scheduleRender === "function") scheduleRender(fn);
-  else fn();
+  scheduleRender(fn);
 }
 
 /** Start (12:00) of the week that contains `date`, weeks beginning as in the grid. */
@@ -684,14 +680,14 @@ function _wgScrollTop() {
 
 /** Back to today from anywhere: closes the dialogs and pages that cover the main view. */
 export function goToToday() {
-  _wgCall("closeMonthDayModal", typeof closeMonthDayModal === "function" && closeMonthDayModal);
-  _wgCall("closeMonthView", typeof closeMonthView === "function" && closeMonthView);
-  if (_wgShown("view-routines")) _wgCall("closeRoutines", typeof closeRoutines === "function" && closeRoutines);
-  if (_wgShown("view-settings")) _wgCall("closeSettings", typeof closeSettings === "function" && closeSettings);
+  _wgCall("closeMonthDayModal", closeMonthDayModal);
+  _wgCall("closeMonthView", closeMonthView);
+  if (_wgShown("view-routines")) _wgCall("closeRoutines", closeRoutines);
+  if (_wgShown("view-settings")) _wgCall("closeSettings", closeSettings);
   S.selectedDay = null;
   _wgCurrentKey = null;
   save();
-  if (typeof setView === "function") setView("main");
+  setView("main");
   _wgScrollTop();
   _wgRenderBoth();
 }
@@ -700,12 +696,12 @@ export function goToToday() {
 export function goToDay(dateStr) {
   const d = _wgDateOf(dateStr);
   if (!d) return;
-  _wgCall("closeNotifications", typeof closeNotifications === "function" && closeNotifications);
+  _wgCall("closeNotifications", closeNotifications);
   S.weekOffset = weeksFromCurrentWeek(d);
   S.selectedDay = dateStr === today() ? null : dateStr;
   _wgCurrentKey = dateStr;
   save();
-  if (typeof setView === "function") setView("main");
+  setView("main");
   _wgRenderBoth();
 }
 
@@ -723,7 +719,7 @@ function goToCurrentWeek() {
   S.selectedDay = null;
   _wgCurrentKey = null;
   _wgRender(renderWeekGrid);
-  if (typeof renderToday === "function") renderToday();
+  renderToday();
   save();
 }
 
@@ -811,7 +807,7 @@ export function suppressNextWeekClick() {
 }
 
 function _wgToggleItem(itemId, day) {
-  if (itemId && typeof toggleTaskDate === "function") toggleTaskDate(itemId, day);
+  if (itemId) toggleTaskDate(itemId, day);
 }
 
 function _wgOnClick(e) {
@@ -825,8 +821,8 @@ function _wgOnClick(e) {
     const itemId = holder ? holder.getAttribute("data-item-id") : null;
     const action = btn.getAttribute("data-action");
     if (action === "toggle") _wgToggleItem(itemId, day);
-    else if (action === "delete" && itemId && typeof deleteTask === "function") deleteTask(itemId);
-    else if (action === "subtask-toggle" && itemId && typeof toggleSubtask === "function") toggleSubtask(itemId, btn.getAttribute("data-subtask-id"), day);
+    else if (action === "delete" && itemId) deleteTask(itemId);
+    else if (action === "subtask-toggle" && itemId) toggleSubtask(itemId, btn.getAttribute("data-subtask-id"), day);
     else if (action === "open-day") selectDayFromWeek(day);
     return;
   }
@@ -910,7 +906,7 @@ function _wgOnKeyDown(e) {
 
 function _wgOnPointerDown(e) {
   const holder = e.target.closest(".wk-item[data-task-id], .wk-full-item[data-task-id]");
-  if (!holder || typeof onPointerDownTask !== "function") return;
+  if (!holder) return;
   onPointerDownTask(e, holder.getAttribute("data-task-id"));
 }
 
@@ -938,11 +934,10 @@ export function installWeekGrid() {
     on("week-month-select", "change", jumpToWeekFromPicker);
     on("week-year-select", "change", jumpToWeekFromPicker);
     on("time-progress", "click", () => {
-      if (typeof openOverview === "function") openOverview("year");
-      else if (typeof openYearCalendar === "function") openYearCalendar();
+      openOverview("year");
     });
     document.addEventListener("vesk-language-change", () => {
-      if (typeof scheduleRender === "function") scheduleRender(renderWeekGrid);
+      scheduleRender(renderWeekGrid);
     });
   })();
 }
