@@ -1,27 +1,27 @@
 // Bundles ui/modules/main.js and everything it imports (our modules, the catalogs, DOMPurify and
 // the QR Code encoder from node_modules) into ui/dist/vesk.js with its source map. A missing or
 // renamed export fails here, naming the import.
-import { build } from 'esbuild';
-import { fileURLToPath } from 'node:url';
-import path from 'node:path';
+import { build } from "esbuild";
+import { fileURLToPath } from "node:url";
+import path from "node:path";
 
-const root = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '..');
+const root = path.resolve(path.dirname(fileURLToPath(import.meta.url)), "..");
 
 try {
   await build({
     absWorkingDir: root,
-    entryPoints: ['ui/modules/main.js'],
-    outfile: 'ui/dist/vesk.js',
+    entryPoints: ["ui/modules/main.js"],
+    outfile: "ui/dist/vesk.js",
     bundle: true,
-    format: 'iife',
-    platform: 'browser',
-    target: ['chrome110', 'safari16'],
-    sourcemap: 'linked',
+    format: "iife",
+    platform: "browser",
+    target: ["chrome110", "safari16"],
+    sourcemap: "linked",
     sourcesContent: true,
-    legalComments: 'eof',
-    charset: 'utf8',
-    logLevel: 'warning',
-    logOverride: { 'import-is-undefined': 'error', 'duplicate-object-key': 'silent' },
+    legalComments: "eof",
+    charset: "utf8",
+    logLevel: "warning",
+    logOverride: { "import-is-undefined": "error", "duplicate-object-key": "silent" },
   });
 } catch {
   // esbuild has printed the errors with their file and line.

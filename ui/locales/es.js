@@ -5,7 +5,8 @@ export const CATALOG_ES = {
   storage_load_error: "Cargando tus datos",
   storage_load_error_msg: "La lectura está tardando más de lo previsto. Espera antes de cerrar la aplicación.",
   storage_save_error: "No se ha podido guardar",
-  storage_save_error_msg: "Los cambios aún no se han guardado en el disco. Exporta una copia de seguridad y comprueba el espacio libre en el disco.",
+  storage_save_error_msg:
+    "Los cambios aún no se han guardado en el disco. Exporta una copia de seguridad y comprueba el espacio libre en el disco.",
 
   // Clearing data and resetting settings
   clear_title: "Borrar todos los datos",
@@ -14,7 +15,8 @@ export const CATALOG_ES = {
   clear_ok: "Datos borrados",
   clear_ok_msg: "Todos los datos y ajustes se han restablecido a sus valores predeterminados.",
   settings_reset_title: "Restablecer ajustes",
-  settings_reset_msg: "¿Seguro que quieres restablecer todos los ajustes a los valores de fábrica? (Se conservarán tus tareas, notas y objetivos.)",
+  settings_reset_msg:
+    "¿Seguro que quieres restablecer todos los ajustes a los valores de fábrica? (Se conservarán tus tareas, notas y objetivos.)",
   settings_reset_btn: "Restablecer ajustes",
   settings_reset_ok: "¡Ajustes restablecidos correctamente!",
 
@@ -218,7 +220,8 @@ export const CATALOG_ES = {
   autostart_failed_msg: "No se ha podido cambiar el inicio automático.",
   settings_autostart: "Inicio del sistema",
   settings_autostart_label: "Abrir Vesk al iniciar el sistema",
-  settings_autostart_desc: "Inicia Vesk automáticamente al encender el ordenador para seguir tus rutinas y hábitos diarios sin esfuerzo.",
+  settings_autostart_desc:
+    "Inicia Vesk automáticamente al encender el ordenador para seguir tus rutinas y hábitos diarios sin esfuerzo.",
 
   // Main view: week panel, day list and filter
   week_prev: "Anterior",
@@ -253,11 +256,14 @@ export const CATALOG_ES = {
   today_days_ago: "Hace {n} días",
   // --- Data folder and browser tabs ---
   session_superseded: "Vesk está abierto en otra pestaña",
-  session_superseded_msg: "Los cambios que hagas aquí ya no se guardan. Continúa en la pestaña más reciente o recarga esta para trabajar aquí.",
+  session_superseded_msg:
+    "Los cambios que hagas aquí ya no se guardan. Continúa en la pestaña más reciente o recarga esta para trabajar aquí.",
   storage_read_only: "No se pueden guardar los cambios",
-  storage_read_only_msg: "La carpeta de datos es de solo lectura: se muestran tus datos, pero los cambios que hagas ahora no se guardarán.",
+  storage_read_only_msg:
+    "La carpeta de datos es de solo lectura: se muestran tus datos, pero los cambios que hagas ahora no se guardarán.",
   storage_damaged_kept: "Archivo de datos dañado",
-  storage_damaged_kept_msg: "No se pudo leer el archivo de datos, así que se cargó la copia anterior. El archivo ilegible se ha conservado como {name}.",
+  storage_damaged_kept_msg:
+    "No se pudo leer el archivo de datos, así que se cargó la copia anterior. El archivo ilegible se ha conservado como {name}.",
 
   // Planner review: where a new task went, rules that match no day, keyboard and layout texts
   task_added_first_day: "Primer día: {day}",
@@ -383,7 +389,8 @@ export const CATALOG_ES = {
   settings_notify_blocked: "Notificaciones bloqueadas por el sistema",
   settings_notify_disabled: "Notificaciones desactivadas: activa el interruptor de abajo",
   settings_notify_system: "Notificaciones del sistema",
-  settings_notify_bg_help: "Al cerrar la ventana, Vesk se queda minimizado en el área de notificación para enviar las notificaciones de las tareas programadas.",
+  settings_notify_bg_help:
+    "Al cerrar la ventana, Vesk se queda minimizado en el área de notificación para enviar las notificaciones de las tareas programadas.",
   // Goals and routines
   goals_subtitle: "Objetivos estratégicos e hitos",
   goal_new_btn: "Nuevo objetivo",
@@ -964,7 +971,8 @@ export const CATALOG_ES = {
   backup_progress_applying: "Aplicando la copia de seguridad…",
   backup_progress_saving: "Guardando tus datos…",
   import_confirm_title: "Importar datos",
-  import_confirm_msg: "¿Importar {tasks}, {goals}, {routines}, {sessions} y {notes}?\n\nSe sustituirán todos los datos actuales.",
+  import_confirm_msg:
+    "¿Importar {tasks}, {goals}, {routines}, {sessions} y {notes}?\n\nSe sustituirán todos los datos actuales.",
   import_confirm_btn: "Importar",
   import_ok: "Datos importados",
   import_ok_msg: "Datos restaurados: {tasks}, {goals}, {routines}, {sessions} y {notes}.",
@@ -972,7 +980,8 @@ export const CATALOG_ES = {
   backup_err_invalid_field: "Campo no válido en la copia de seguridad",
   backup_err_policy: "Criterio de conflicto no válido",
   backup_choice_title: "Importar datos",
-  backup_choice_help: "Combinar añade lo que falta y conserva el resto. Sustituir aplica la copia recibida. Las dos opciones guardan una copia de recuperación.",
+  backup_choice_help:
+    "Combinar añade lo que falta y conserva el resto. Sustituir aplica la copia recibida. Las dos opciones guardan una copia de recuperación.",
   backup_choice_count: "Elementos nuevos: {added} · campos en conflicto: {conflicts}.",
   backup_choice_conflict: "Cuando el mismo campo es distinto",
   backup_choice_local: "Conservar el valor de este dispositivo",
@@ -981,10 +990,12 @@ export const CATALOG_ES = {
   backup_choice_replace: "Sustituir todo",
   backup_choice_cancel: "Cancelar",
   backup_choice_size: "La copia resultante supera los {limit}. No se ha cambiado ningún dato.",
-  backup_choice_confirm: "¿Combinar las diferencias y aplicar tu elección para los conflictos? Se guardará una copia de recuperación.",
+  backup_choice_confirm:
+    "¿Combinar las diferencias y aplicar tu elección para los conflictos? Se guardará una copia de recuperación.",
   phone_link_title: "Conectar móvil",
   phone_link_network: "Misma red local",
-  phone_link_network_help: "Tu ordenador puede usar Ethernet y tu móvil wifi, siempre que estén en el mismo router de confianza.",
+  phone_link_network_help:
+    "Tu ordenador puede usar Ethernet y tu móvil wifi, siempre que estén en el mismo router de confianza.",
   phone_link_phone: "En tu móvil",
   phone_link_phone_help: "En tu móvil, abre Ajustes → Conectar con el ordenador y escanea este código QR.",
   phone_link_code: "Conexión privada",
@@ -1001,7 +1012,8 @@ export const CATALOG_ES = {
   phone_link_expired: "Conexión finalizada. Prepara una conexión nueva.",
   phone_link_error: "No se ha podido conectar. Comprueba la wifi y vuelve a intentarlo.",
   phone_link_native: "Abre la aplicación de escritorio de Vesk para usar esta conexión.",
-  phone_link_too_large: "Tus datos ocupan {size} una vez cifrados, más de los {limit} que admite la conexión con el móvil. Pásalos mejor con un archivo de copia de seguridad: «Exportar datos».",
+  phone_link_too_large:
+    "Tus datos ocupan {size} una vez cifrados, más de los {limit} que admite la conexión con el móvil. Pásalos mejor con un archivo de copia de seguridad: «Exportar datos».",
   phone_link_recovery: "Restaurar copia anterior",
   phone_link_no_recovery: "Todavía no hay ninguna copia anterior.",
 
@@ -1385,8 +1397,10 @@ export const CATALOG_ES = {
   settings_tz_synced: "La zona horaria sigue la del sistema",
   settings_notify_enable: "Activar notificaciones",
   settings_notify_enabled: "Notificaciones activadas",
-  settings_notify_enabled_help: "Los recordatorios aparecen como notificaciones del sistema, incluso con la ventana cerrada.",
-  settings_notify_blocked_help: "Permite las notificaciones de Vesk en los ajustes del sistema para recibir recordatorios.",
+  settings_notify_enabled_help:
+    "Los recordatorios aparecen como notificaciones del sistema, incluso con la ventana cerrada.",
+  settings_notify_blocked_help:
+    "Permite las notificaciones de Vesk en los ajustes del sistema para recibir recordatorios.",
   settings_notify_loading: "Comprobando las notificaciones…",
   settings_notify_test: "Notificación de prueba",
   settings_notify_test_btn: "Enviar una prueba",

@@ -5,7 +5,8 @@ export const CATALOG_FR = {
   storage_load_error: "Chargement de vos données",
   storage_load_error_msg: "La lecture prend plus de temps que prévu. Veuillez patienter avant de fermer l’application.",
   storage_save_error: "Impossible d’enregistrer",
-  storage_save_error_msg: "Les modifications n’ont pas encore été enregistrées sur le disque. Exportez une sauvegarde et vérifiez l’espace disque disponible.",
+  storage_save_error_msg:
+    "Les modifications n’ont pas encore été enregistrées sur le disque. Exportez une sauvegarde et vérifiez l’espace disque disponible.",
 
   // Clearing data and resetting settings
   clear_title: "Effacer toutes les données",
@@ -14,7 +15,8 @@ export const CATALOG_FR = {
   clear_ok: "Données effacées",
   clear_ok_msg: "Toutes les données et tous les paramètres ont été réinitialisés.",
   settings_reset_title: "Réinitialiser les paramètres",
-  settings_reset_msg: "Voulez-vous vraiment rétablir tous les paramètres d’usine\u00a0? (Vos tâches, notes et objectifs seront conservés.)",
+  settings_reset_msg:
+    "Voulez-vous vraiment rétablir tous les paramètres d’usine\u00a0? (Vos tâches, notes et objectifs seront conservés.)",
   settings_reset_btn: "Réinitialiser",
   settings_reset_ok: "Paramètres réinitialisés avec succès\u00a0!",
 
@@ -158,7 +160,8 @@ export const CATALOG_FR = {
   task_archive_title: "Archiver la tâche",
   task_archive_btn: "Archiver",
   task_archive_msg: "Archiver «\u00a0{name}\u00a0»\u00a0? La tâche n’apparaîtra plus les jours suivants.",
-  task_archive_msg_done: "Archiver «\u00a0{name}\u00a0»\u00a0? Ce qui a déjà été terminé restera visible sur les jours passés.",
+  task_archive_msg_done:
+    "Archiver «\u00a0{name}\u00a0»\u00a0? Ce qui a déjà été terminé restera visible sur les jours passés.",
   task_archived: "Tâche archivée",
   task_removed: "Tâche supprimée définitivement",
   task_moved_day: "Tâche déplacée",
@@ -218,7 +221,8 @@ export const CATALOG_FR = {
   autostart_failed_msg: "Impossible de modifier le lancement automatique.",
   settings_autostart: "Démarrage du système",
   settings_autostart_label: "Ouvrir Vesk au démarrage du système",
-  settings_autostart_desc: "Lancez Vesk automatiquement au démarrage de votre ordinateur pour suivre sans effort vos routines et habitudes quotidiennes.",
+  settings_autostart_desc:
+    "Lancez Vesk automatiquement au démarrage de votre ordinateur pour suivre sans effort vos routines et habitudes quotidiennes.",
 
   // Main view: week panel, day list and filter
   week_prev: "Précédente",
@@ -253,11 +257,14 @@ export const CATALOG_FR = {
   today_days_ago: "Il y a {n}\u00a0jours",
   // --- Data folder and browser tabs ---
   session_superseded: "Vesk est ouvert dans un autre onglet",
-  session_superseded_msg: "Les modifications faites ici ne sont plus enregistrées. Continuez dans l’onglet le plus récent, ou rechargez celui-ci pour y travailler.",
+  session_superseded_msg:
+    "Les modifications faites ici ne sont plus enregistrées. Continuez dans l’onglet le plus récent, ou rechargez celui-ci pour y travailler.",
   storage_read_only: "Impossible d’enregistrer les modifications",
-  storage_read_only_msg: "Le dossier de données est en lecture seule\u00a0: vos données sont affichées, mais les modifications faites maintenant ne seront pas enregistrées.",
+  storage_read_only_msg:
+    "Le dossier de données est en lecture seule\u00a0: vos données sont affichées, mais les modifications faites maintenant ne seront pas enregistrées.",
   storage_damaged_kept: "Fichier de données endommagé",
-  storage_damaged_kept_msg: "Le fichier de données n’a pas pu être lu\u00a0; la copie précédente a donc été chargée. Le fichier illisible a été conservé sous le nom {name}.",
+  storage_damaged_kept_msg:
+    "Le fichier de données n’a pas pu être lu\u00a0; la copie précédente a donc été chargée. Le fichier illisible a été conservé sous le nom {name}.",
 
   // Planner review: where a new task went, rules that match no day, keyboard and layout texts
   task_added_first_day: "Premier jour\u00a0: {day}",
@@ -383,7 +390,8 @@ export const CATALOG_FR = {
   settings_notify_blocked: "Notifications bloquées par le système",
   settings_notify_disabled: "Notifications désactivées — activez l’interrupteur ci-dessous",
   settings_notify_system: "Notifications système",
-  settings_notify_bg_help: "À la fermeture de la fenêtre, Vesk reste réduit dans la zone de notification pour envoyer les notifications des tâches programmées.",
+  settings_notify_bg_help:
+    "À la fermeture de la fenêtre, Vesk reste réduit dans la zone de notification pour envoyer les notifications des tâches programmées.",
   // Goals and routines
   goals_subtitle: "Objectifs stratégiques et jalons",
   goal_new_btn: "Nouvel objectif",
@@ -414,7 +422,8 @@ export const CATALOG_FR = {
   goal_first_create_btn: "Créer un premier objectif",
   goal_created: "Objectif créé",
   goal_delete_title: "Supprimer l’objectif",
-  goal_delete_msg: "Supprimer «\u00a0{name}\u00a0»\u00a0? Les tâches associées ne seront pas supprimées, mais perdront leur lien.",
+  goal_delete_msg:
+    "Supprimer «\u00a0{name}\u00a0»\u00a0? Les tâches associées ne seront pas supprimées, mais perdront leur lien.",
   goal_delete_btn: "Supprimer",
   goal_removed: "Objectif supprimé",
   goal_unlocked: "Objectif débloqué\u00a0!",
@@ -670,7 +679,8 @@ export const CATALOG_FR = {
   stats_hourly_title: "Répartition horaire (heures de pointe)",
   stats_no_focus_year: "Terminez une session de concentration pour voir votre répartition horaire.",
   stats_tasks_by_month: "Tâches par mois",
-  stats_month_task_counts: "{month}\u00a0: {done}\u00a0terminées sur {total}\u00a0tâches\u00a0; {mins}\u00a0minutes de concentration.",
+  stats_month_task_counts:
+    "{month}\u00a0: {done}\u00a0terminées sur {total}\u00a0tâches\u00a0; {mins}\u00a0minutes de concentration.",
   stats_month_task_legend: "Terminées / total. Chaque tâche compte une fois par mois.",
   stats_no_monthly_tasks_year: "Aucune tâche planifiée pour cette année pour l’instant.",
   task_filter_done: "Terminées",
@@ -964,7 +974,8 @@ export const CATALOG_FR = {
   backup_progress_applying: "Application de la sauvegarde…",
   backup_progress_saving: "Enregistrement de vos données…",
   import_confirm_title: "Importer des données",
-  import_confirm_msg: "Importer {tasks}, {goals}, {routines}, {sessions}\u00a0et {notes}\u00a0?\n\nToutes les données actuelles seront remplacées.",
+  import_confirm_msg:
+    "Importer {tasks}, {goals}, {routines}, {sessions}\u00a0et {notes}\u00a0?\n\nToutes les données actuelles seront remplacées.",
   import_confirm_btn: "Importer",
   import_ok: "Données importées",
   import_ok_msg: "Données restaurées\u00a0: {tasks}, {goals}, {routines}, {sessions}\u00a0et {notes}.",
@@ -972,7 +983,8 @@ export const CATALOG_FR = {
   backup_err_invalid_field: "Champ de sauvegarde invalide",
   backup_err_policy: "Règle de conflit invalide",
   backup_choice_title: "Importer des données",
-  backup_choice_help: "Fusionner ajoute les éléments manquants et conserve le reste. Remplacer applique la copie reçue. Les deux options enregistrent une copie de récupération.",
+  backup_choice_help:
+    "Fusionner ajoute les éléments manquants et conserve le reste. Remplacer applique la copie reçue. Les deux options enregistrent une copie de récupération.",
   backup_choice_count: "Nouveaux éléments\u00a0: {added} · champs en conflit\u00a0: {conflicts}.",
   backup_choice_conflict: "Quand un même champ diffère",
   backup_choice_local: "Garder la valeur de cet appareil",
@@ -981,10 +993,12 @@ export const CATALOG_FR = {
   backup_choice_replace: "Tout remplacer",
   backup_choice_cancel: "Annuler",
   backup_choice_size: "La copie obtenue dépasse {limit}. Aucune donnée n’a été modifiée.",
-  backup_choice_confirm: "Fusionner les différences et appliquer votre choix pour les conflits\u00a0? Une copie de récupération sera enregistrée.",
+  backup_choice_confirm:
+    "Fusionner les différences et appliquer votre choix pour les conflits\u00a0? Une copie de récupération sera enregistrée.",
   phone_link_title: "Connecter le téléphone",
   phone_link_network: "Même réseau local",
-  phone_link_network_help: "Votre ordinateur peut être relié en Ethernet et votre téléphone en Wi-Fi, au même routeur de confiance.",
+  phone_link_network_help:
+    "Votre ordinateur peut être relié en Ethernet et votre téléphone en Wi-Fi, au même routeur de confiance.",
   phone_link_phone: "Sur votre téléphone",
   phone_link_phone_help: "Sur votre téléphone, ouvrez Paramètres → Se connecter à l’ordinateur et scannez ce code QR.",
   phone_link_code: "Connexion privée",
@@ -997,11 +1011,13 @@ export const CATALOG_FR = {
   phone_link_copy_code: "Copier le code",
   phone_link_copied: "Code copié.",
   phone_link_copy_error: "Impossible de copier le code.",
-  phone_link_waiting: "En attente de votre téléphone. Valable 10\u00a0minutes. Les données reçues doivent être confirmées.",
+  phone_link_waiting:
+    "En attente de votre téléphone. Valable 10\u00a0minutes. Les données reçues doivent être confirmées.",
   phone_link_expired: "Connexion terminée. Préparez une nouvelle connexion.",
   phone_link_error: "Connexion impossible. Vérifiez le Wi-Fi et réessayez.",
   phone_link_native: "Ouvrez l’application de bureau Vesk pour utiliser cette connexion.",
-  phone_link_too_large: "Une fois chiffrées, vos données font {size}, au-delà des {limit} que la connexion au téléphone peut transporter. Transférez-les plutôt avec un fichier de sauvegarde : « Exporter les données ».",
+  phone_link_too_large:
+    "Une fois chiffrées, vos données font {size}, au-delà des {limit} que la connexion au téléphone peut transporter. Transférez-les plutôt avec un fichier de sauvegarde : « Exporter les données ».",
   phone_link_recovery: "Restaurer la copie précédente",
   phone_link_no_recovery: "Aucune copie précédente n’est encore disponible.",
 
@@ -1386,7 +1402,8 @@ export const CATALOG_FR = {
   settings_notify_enable: "Activer les notifications",
   settings_notify_enabled: "Notifications activées",
   settings_notify_enabled_help: "Les rappels s’affichent comme notifications système, même fenêtre fermée.",
-  settings_notify_blocked_help: "Autorisez les notifications de Vesk dans les paramètres du système pour recevoir les rappels.",
+  settings_notify_blocked_help:
+    "Autorisez les notifications de Vesk dans les paramètres du système pour recevoir les rappels.",
   settings_notify_loading: "Vérification des notifications…",
   settings_notify_test: "Notification de test",
   settings_notify_test_btn: "Envoyer un test",

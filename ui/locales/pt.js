@@ -5,7 +5,8 @@ export const CATALOG_PT = {
   storage_load_error: "A carregar os seus dados",
   storage_load_error_msg: "A leitura está a demorar mais do que o esperado. Aguarde antes de fechar a aplicação.",
   storage_save_error: "Não foi possível guardar",
-  storage_save_error_msg: "As alterações ainda não foram guardadas no disco. Exporte uma cópia de segurança e verifique o espaço livre no disco.",
+  storage_save_error_msg:
+    "As alterações ainda não foram guardadas no disco. Exporte uma cópia de segurança e verifique o espaço livre no disco.",
 
   // Clearing data and resetting settings
   clear_title: "Apagar todos os dados",
@@ -14,7 +15,8 @@ export const CATALOG_PT = {
   clear_ok: "Dados apagados",
   clear_ok_msg: "Todos os dados e definições foram repostos para os valores predefinidos.",
   settings_reset_title: "Repor definições",
-  settings_reset_msg: "Tem a certeza de que pretende repor todas as definições de fábrica? (As suas tarefas, notas e objetivos são mantidos.)",
+  settings_reset_msg:
+    "Tem a certeza de que pretende repor todas as definições de fábrica? (As suas tarefas, notas e objetivos são mantidos.)",
   settings_reset_btn: "Repor definições",
   settings_reset_ok: "Definições repostas com sucesso!",
 
@@ -218,7 +220,8 @@ export const CATALOG_PT = {
   autostart_failed_msg: "Não foi possível alterar o arranque automático.",
   settings_autostart: "Arranque do sistema",
   settings_autostart_label: "Abrir o Vesk ao iniciar o sistema",
-  settings_autostart_desc: "Inicie o Vesk automaticamente ao ligar o computador para acompanhar as suas rotinas e hábitos diários sem esforço.",
+  settings_autostart_desc:
+    "Inicie o Vesk automaticamente ao ligar o computador para acompanhar as suas rotinas e hábitos diários sem esforço.",
 
   // Main view: week panel, day list and filter
   week_prev: "Anterior",
@@ -253,11 +256,14 @@ export const CATALOG_PT = {
   today_days_ago: "Há {n} dias",
   // --- Data folder and browser tabs ---
   session_superseded: "O Vesk está aberto noutro separador",
-  session_superseded_msg: "As alterações feitas aqui já não são guardadas. Continue no separador mais recente ou recarregue este para trabalhar aqui.",
+  session_superseded_msg:
+    "As alterações feitas aqui já não são guardadas. Continue no separador mais recente ou recarregue este para trabalhar aqui.",
   storage_read_only: "Não é possível guardar alterações",
-  storage_read_only_msg: "A pasta de dados é só de leitura: os seus dados são apresentados, mas as alterações feitas agora não serão guardadas.",
+  storage_read_only_msg:
+    "A pasta de dados é só de leitura: os seus dados são apresentados, mas as alterações feitas agora não serão guardadas.",
   storage_damaged_kept: "Ficheiro de dados danificado",
-  storage_damaged_kept_msg: "Não foi possível ler o ficheiro de dados, pelo que foi carregada a cópia anterior. O ficheiro ilegível foi guardado como {name}.",
+  storage_damaged_kept_msg:
+    "Não foi possível ler o ficheiro de dados, pelo que foi carregada a cópia anterior. O ficheiro ilegível foi guardado como {name}.",
 
   // Planner review: where a new task went, rules that match no day, keyboard and layout texts
   task_added_first_day: "Primeiro dia: {day}",
@@ -383,7 +389,8 @@ export const CATALOG_PT = {
   settings_notify_blocked: "Notificações bloqueadas pelo sistema",
   settings_notify_disabled: "Notificações desativadas — ative o interruptor abaixo",
   settings_notify_system: "Notificações do sistema",
-  settings_notify_bg_help: "Ao fechar a janela, o Vesk fica minimizado na área de notificação para enviar as notificações das tarefas agendadas.",
+  settings_notify_bg_help:
+    "Ao fechar a janela, o Vesk fica minimizado na área de notificação para enviar as notificações das tarefas agendadas.",
   // Goals and routines
   goals_subtitle: "Objetivos estratégicos e etapas",
   goal_new_btn: "Novo objetivo",
@@ -964,7 +971,8 @@ export const CATALOG_PT = {
   backup_progress_applying: "A aplicar a cópia de segurança…",
   backup_progress_saving: "A guardar os seus dados…",
   import_confirm_title: "Importar dados",
-  import_confirm_msg: "Importar {tasks}, {goals}, {routines}, {sessions} e {notes}?\n\nTodos os dados atuais serão substituídos.",
+  import_confirm_msg:
+    "Importar {tasks}, {goals}, {routines}, {sessions} e {notes}?\n\nTodos os dados atuais serão substituídos.",
   import_confirm_btn: "Importar",
   import_ok: "Dados importados",
   import_ok_msg: "Dados restaurados: {tasks}, {goals}, {routines}, {sessions} e {notes}.",
@@ -972,7 +980,8 @@ export const CATALOG_PT = {
   backup_err_invalid_field: "Campo inválido na cópia de segurança",
   backup_err_policy: "Regra de conflito inválida",
   backup_choice_title: "Importar dados",
-  backup_choice_help: "Juntar acrescenta o que falta e mantém o resto. Substituir aplica a cópia recebida. As duas opções guardam uma cópia de recuperação.",
+  backup_choice_help:
+    "Juntar acrescenta o que falta e mantém o resto. Substituir aplica a cópia recebida. As duas opções guardam uma cópia de recuperação.",
   backup_choice_count: "Itens novos: {added} · campos em conflito: {conflicts}.",
   backup_choice_conflict: "Quando o mesmo campo é diferente",
   backup_choice_local: "Manter o valor deste dispositivo",
@@ -981,10 +990,12 @@ export const CATALOG_PT = {
   backup_choice_replace: "Substituir tudo",
   backup_choice_cancel: "Cancelar",
   backup_choice_size: "A cópia resultante excede {limit}. Nenhum dado foi alterado.",
-  backup_choice_confirm: "Juntar as diferenças e aplicar a sua escolha para os conflitos? Será guardada uma cópia de recuperação.",
+  backup_choice_confirm:
+    "Juntar as diferenças e aplicar a sua escolha para os conflitos? Será guardada uma cópia de recuperação.",
   phone_link_title: "Ligar telemóvel",
   phone_link_network: "Mesma rede local",
-  phone_link_network_help: "O computador pode usar cabo Ethernet e o telemóvel Wi-Fi, desde que estejam no mesmo router de confiança.",
+  phone_link_network_help:
+    "O computador pode usar cabo Ethernet e o telemóvel Wi-Fi, desde que estejam no mesmo router de confiança.",
   phone_link_phone: "No telemóvel",
   phone_link_phone_help: "No telemóvel, abra Definições → Ligar ao computador e leia este código QR.",
   phone_link_code: "Ligação privada",
@@ -1001,7 +1012,8 @@ export const CATALOG_PT = {
   phone_link_expired: "Ligação terminada. Prepare uma nova ligação.",
   phone_link_error: "Não foi possível ligar. Verifique o Wi-Fi e tente novamente.",
   phone_link_native: "Abra a aplicação Vesk para computador para usar esta ligação.",
-  phone_link_too_large: "Os seus dados ocupam {size} depois de cifrados, mais do que os {limit} que a ligação ao telemóvel permite. Em vez disso, passe-os num ficheiro de cópia de segurança: “Exportar dados”.",
+  phone_link_too_large:
+    "Os seus dados ocupam {size} depois de cifrados, mais do que os {limit} que a ligação ao telemóvel permite. Em vez disso, passe-os num ficheiro de cópia de segurança: “Exportar dados”.",
   phone_link_recovery: "Repor cópia anterior",
   phone_link_no_recovery: "Ainda não existe nenhuma cópia anterior.",
 

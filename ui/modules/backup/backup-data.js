@@ -24,11 +24,26 @@ const _BK_DATE = /^(\d{4})-(\d{2})-(\d{2})$/;
 const _BK_COLOUR = /^#(?:[0-9a-f]{3}|[0-9a-f]{4}|[0-9a-f]{6}|[0-9a-f]{8})$/i;
 const _BK_IMAGE = /^(?:https:\/\/[^\s<>"']+|data:image\/(?:png|jpeg|gif|webp);base64,[a-z0-9+/=\s]+)$/i;
 const _BK_MAX_OFFSET = 2600;
-const _BK_SETTING_NUMBERS = ["volume", "customFontSize", "customScale", "focusWorkMins", "focusBreakMins", "focusLongBreakMins", "focusCycles"];
+const _BK_SETTING_NUMBERS = [
+  "volume",
+  "customFontSize",
+  "customScale",
+  "focusWorkMins",
+  "focusBreakMins",
+  "focusLongBreakMins",
+  "focusCycles",
+];
 // What the settings view offers for each number; a backup's value is brought into it.
 const _BK_SETTING_RANGES = {
-  volume: [0, 100], customFontSize: [11, 22], customScale: [70, 200], focusClockScale: [60, 160],
-  defaultFocusMins: [1, 1439], focusWorkMins: [1, 180], focusBreakMins: [1, 60], focusLongBreakMins: [1, 120], focusCycles: [1, 12],
+  volume: [0, 100],
+  customFontSize: [11, 22],
+  customScale: [70, 200],
+  focusClockScale: [60, 160],
+  defaultFocusMins: [1, 1439],
+  focusWorkMins: [1, 180],
+  focusBreakMins: [1, 60],
+  focusLongBreakMins: [1, 120],
+  focusCycles: [1, 12],
 };
 // A focus session lasts at most a day; the total is a century of minutes; times fit a Date.
 const _BK_MAX_SESSION_MINS = 1440;
@@ -182,7 +197,10 @@ export async function readBackupDocument(text, pause) {
   // A value takes some twenty characters in a real backup: enough to move the progress along.
   const expected = Math.max(1, String(text).length / 20);
   await _bkGuardText(() =>
-    guardBackupValuesSliced(backupValueLimit(String(text).length), [doc], (count) => pause(0.3 + 0.5 * Math.min(1, count / expected))));
+    guardBackupValuesSliced(backupValueLimit(String(text).length), [doc], (count) =>
+      pause(0.3 + 0.5 * Math.min(1, count / expected)),
+    ),
+  );
   await pause(0.8);
   return _bkCheckDocument(doc);
 }
@@ -270,13 +288,15 @@ function _bkCheckState(src) {
   for (const text of ["currentView", "ovTab", "settingsTab"]) {
     if (text in src && typeof src[text] !== "string") _bkInvalid();
   }
-  if ("selectedGeneralNote" in src && src.selectedGeneralNote !== null && typeof src.selectedGeneralNote !== "string") _bkInvalid();
+  if ("selectedGeneralNote" in src && src.selectedGeneralNote !== null && typeof src.selectedGeneralNote !== "string")
+    _bkInvalid();
   if ("generalNotes" in src) {
     if (!Array.isArray(src.generalNotes)) _bkInvalid();
     const ids = new Set();
     for (const note of src.generalNotes) {
       if (!_bkIsRecord(note) || !_bkIsSafeId(note.id) || ids.has(note.id)) _bkInvalid();
-      if (typeof note.title !== "string" || typeof note.html !== "string" || typeof note.pinned !== "boolean") _bkInvalid();
+      if (typeof note.title !== "string" || typeof note.html !== "string" || typeof note.pinned !== "boolean")
+        _bkInvalid();
       if (!_bkIsBetween(note.updatedAt, 0, _BK_MAX_TIME_MS)) _bkInvalid();
       ids.add(note.id);
     }
@@ -289,7 +309,8 @@ function _bkCheckState(src) {
   if ("focusHistory" in src) {
     if (!Array.isArray(src.focusHistory)) _bkInvalid();
     for (const rec of src.focusHistory) {
-      if (!_bkIsRecord(rec) || typeof rec.date !== "string" || !_bkIsBetween(rec.duration, 0, _BK_MAX_SESSION_MINS)) _bkInvalid();
+      if (!_bkIsRecord(rec) || typeof rec.date !== "string" || !_bkIsBetween(rec.duration, 0, _BK_MAX_SESSION_MINS))
+        _bkInvalid();
       if ("durationSecs" in rec && !_bkIsBetween(rec.durationSecs, 0, _BK_MAX_SESSION_MINS * 60)) _bkInvalid();
     }
   }
@@ -303,9 +324,13 @@ function _bkCheckSettings(s) {
     for (const c of cats) {
       if (typeof c === "string" && (c.length < 1 || c.length > 160)) _bkInvalid();
     }
-    _bkCheckEntityList(cats.filter((c) => typeof c !== "string"), 0);
+    _bkCheckEntityList(
+      cats.filter((c) => typeof c !== "string"),
+      0,
+    );
   }
-  if (!_bkIsEmpty(s.accentColor) && !(typeof s.accentColor === "string" && _BK_COLOUR.test(s.accentColor))) _bkInvalid();
+  if (!_bkIsEmpty(s.accentColor) && !(typeof s.accentColor === "string" && _BK_COLOUR.test(s.accentColor)))
+    _bkInvalid();
   if ("language" in s && !_BK_LANGS.includes(s.language)) _bkInvalid();
   for (const n of _BK_SETTING_NUMBERS) {
     if (n in s && !_bkIsBetween(s[n], 0, 10000)) _bkInvalid();

@@ -17,9 +17,12 @@ function _mgFail(key, english) {
 
 /** JSON text with every object's members sorted: two values are equal when these are. */
 function backupCanonical(value) {
-  if (Array.isArray(value)) return "[" + value.map((v) => (v === undefined ? "null" : backupCanonical(v))).join(",") + "]";
+  if (Array.isArray(value))
+    return "[" + value.map((v) => (v === undefined ? "null" : backupCanonical(v))).join(",") + "]";
   if (_mgIsRecord(value)) {
-    const keys = Object.keys(value).filter((k) => value[k] !== undefined).sort();
+    const keys = Object.keys(value)
+      .filter((k) => value[k] !== undefined)
+      .sort();
     return "{" + keys.map((k) => JSON.stringify(k) + ":" + backupCanonical(value[k])).join(",") + "}";
   }
   const text = JSON.stringify(value);
@@ -52,20 +55,32 @@ function _mgEqual(a, b) {
 }
 
 function _mgFocusTaskPart(item) {
-  const task = typeof item.taskId === "string" || typeof item.taskId === "number" ? item.taskId
-    : typeof item.taskName === "string" ? item.taskName : "";
+  const task =
+    typeof item.taskId === "string" || typeof item.taskId === "number"
+      ? item.taskId
+      : typeof item.taskName === "string"
+        ? item.taskName
+        : "";
   return String(item.date) + "|" + String(task || "");
 }
 
 function _mgHasSession(item) {
-  return _mgIsRecord(item) && item.mobileSessionId !== undefined && item.mobileSessionId !== null && item.mobileSessionId !== "";
+  return (
+    _mgIsRecord(item) &&
+    item.mobileSessionId !== undefined &&
+    item.mobileSessionId !== null &&
+    item.mobileSessionId !== ""
+  );
 }
 
 /** The function giving each item's key when the array is keyed, else null (one field). */
 function _mgKeyOf(field, a, b) {
   const items = a.concat(b);
   if (items.every((x) => _mgIsRecord(x) && typeof x.id === "string")) return (x) => "id:" + x.id;
-  if (field === "customCategories" && items.every((x) => typeof x === "string" || (_mgIsRecord(x) && typeof x.id === "string"))) {
+  if (
+    field === "customCategories" &&
+    items.every((x) => typeof x === "string" || (_mgIsRecord(x) && typeof x.id === "string"))
+  ) {
     return (x) => "cat:" + (typeof x === "string" ? x : x.id);
   }
   if (field === "focusHistory" && items.every(_mgIsRecord)) {
@@ -166,7 +181,8 @@ export function mergeBackups(local, incoming, prefer) {
     for (const rec of history) {
       if (rec && typeof rec.duration === "number" && Number.isFinite(rec.duration)) total += rec.duration;
     }
-    const own = typeof state.totalFocusTime === "number" && Number.isFinite(state.totalFocusTime) ? state.totalFocusTime : 0;
+    const own =
+      typeof state.totalFocusTime === "number" && Number.isFinite(state.totalFocusTime) ? state.totalFocusTime : 0;
     state.totalFocusTime = Math.max(own, total);
   }
   const document = {

@@ -6,7 +6,15 @@ import { initCustomSelects, rebuildAllCustomSelects } from "../controls/customse
 import { renderAll, scheduleRender } from "../core/app.js";
 import { _callGuarded, _hasVeskHost } from "../core/bootstrap.js";
 import { tPlural } from "../core/i18n.js";
-import { S, SETTINGS_DEFAULTS, _normalizeSettings, _syncAllToFile, changeLanguage, save, settings } from "../core/state.js";
+import {
+  S,
+  SETTINGS_DEFAULTS,
+  _normalizeSettings,
+  _syncAllToFile,
+  changeLanguage,
+  save,
+  settings,
+} from "../core/state.js";
 import { lastToastId, showConfirm, showToast } from "../core/ui.js";
 import { pushUndoEntry } from "../core/undo.js";
 import { offerDownload } from "../core/utils.js";
@@ -15,19 +23,51 @@ import { renderGoals } from "../goals/goals-view.js";
 import { renderGeneralNotes, selectGeneralNote } from "../notes/general-notes.js";
 import { flushNoteSave, sanitizeNoteHtml } from "../notes/notes.js";
 import { renderRoutines } from "../routines/routines-view.js";
-import { applyFontSize, applyResolutionScale, applyTheme, applyVisualPreferences, setAccentColor } from "../settings/appearance.js";
+import {
+  applyFontSize,
+  applyResolutionScale,
+  applyTheme,
+  applyVisualPreferences,
+  setAccentColor,
+} from "../settings/appearance.js";
 import { loadSettings, renderAllSettingsGrids } from "../settings/settings-view.js";
-import { CARD_RADII, FONT_SIZES, RESOLUTION_ORDER, THEME_PALETTES, WEEK_WIDTHS, _AP_DENSITIES, _AP_MAIN_LAYOUTS, _AP_NOTE_LAYOUTS } from "../settings/themes.js";
+import {
+  CARD_RADII,
+  FONT_SIZES,
+  RESOLUTION_ORDER,
+  THEME_PALETTES,
+  WEEK_WIDTHS,
+  _AP_DENSITIES,
+  _AP_MAIN_LAYOUTS,
+  _AP_NOTE_LAYOUTS,
+} from "../settings/themes.js";
 import { refreshCategoryLookups, refreshCategorySelects, renderCustomCategories } from "../tasks/categories.js";
 import { updateGoalsSelect } from "../tasks/task-form.js";
 import { TASK_SORT_MODES } from "../tasks/tasks.js";
 import { renderToday } from "../tasks/today.js";
 import { renderWeekGrid } from "../tasks/week-grid.js";
-import { BACKUP_MAX_BYTES, BACKUP_SIGNATURE, _BK_FORBIDDEN, _bkIsRecord, _bkText, _bkToday, backupCounts, buildBackupDocument, buildExportState, formatBackupSize, readBackupDocument, validateBackupData } from "./backup-data.js";
+import {
+  BACKUP_MAX_BYTES,
+  BACKUP_SIGNATURE,
+  _BK_FORBIDDEN,
+  _bkIsRecord,
+  _bkText,
+  _bkToday,
+  backupCounts,
+  buildBackupDocument,
+  buildExportState,
+  formatBackupSize,
+  readBackupDocument,
+  validateBackupData,
+} from "./backup-data.js";
 import { backupImportText, chooseBackupImport } from "./import-choice.js";
 
 export const BACKUP_RECOVERY_KEY = "vesk_before_import_v3";
-const _BK_STYLE_CHOICES = { focusStyle: ["minimal", "ring", "zen", "mono"], clockStyle: ["minimal", "ring", "zen", "mono"], vizAnimation: ["off", "static", "wave", "breathe"] };
+const _BK_STYLE_CHOICES = {
+  focusStyle: ["minimal", "ring", "zen", "mono"],
+  clockStyle: ["minimal", "ring", "zen", "mono"],
+  vizAnimation: ["off", "static", "wave", "breathe"],
+};
 let _bkFileInput = null;
 
 function _bkFlushNotes() {
@@ -45,7 +85,13 @@ function _bkToast(type, titleKey, titleEnglish, msg, ms) {
 export function _bkImportError(err) {
   // A failed write is told in the language in force now, not the one of the rolled-back document.
   const text = err && err.storageWrite ? _bkSaveErrorText() : err && err.message ? err.message : String(err);
-  _bkToast("error", "import_error", "Import error", _bkText("import_error_msg", "Invalid file: {err}", { err: text }), 8000);
+  _bkToast(
+    "error",
+    "import_error",
+    "Import error",
+    _bkText("import_error_msg", "Invalid file: {err}", { err: text }),
+    8000,
+  );
 }
 
 // --- Export -------------------------------------------------------------------------------------
@@ -70,8 +116,13 @@ export function exportData() {
   const stamp = _bkToday().replace(/-/g, "");
   offerDownload("vesk-backup-" + stamp + ".vesk", text, "application/json");
   const counts = backupCounts(doc, true);
-  _bkToast("success", "export_ok", "Data exported",
-    _bkText("export_ok_msg", "{tasks}, {goals}, {routines}, {sessions} and {notes} saved.", _bkCountPhrases(counts)), 5000);
+  _bkToast(
+    "success",
+    "export_ok",
+    "Data exported",
+    _bkText("export_ok_msg", "{tasks}, {goals}, {routines}, {sessions} and {notes} saved.", _bkCountPhrases(counts)),
+    5000,
+  );
   return true;
 }
 
@@ -170,7 +221,13 @@ async function importBackupFile(file) {
   } catch (err) {
     console.warn("[Vesk] backup read failed:", err);
     hideBackupProgress();
-    _bkToast("error", "import_read_error", "File read error", _bkText("import_read_error_msg", "Could not read the file."), 8000);
+    _bkToast(
+      "error",
+      "import_read_error",
+      "File read error",
+      _bkText("import_read_error_msg", "Could not read the file."),
+      8000,
+    );
     return false;
   }
   return _bkImportText(text);
@@ -226,13 +283,17 @@ function _bkCountPhrases(counts) {
 
 function _bkConfirm(doc, mode, counts, resolve) {
   const merging = mode === "merge";
-  
+
   showConfirm({
     type: "warn",
     title: _bkText("import_confirm_title", "Import data"),
     msg: merging
       ? backupImportText("confirm")
-      : _bkText("import_confirm_msg", "Import {tasks}, {goals}, {routines}, {sessions} and {notes}?\n\nThis will replace all current data.", _bkCountPhrases(counts)),
+      : _bkText(
+          "import_confirm_msg",
+          "Import {tasks}, {goals}, {routines}, {sessions} and {notes}?\n\nThis will replace all current data.",
+          _bkCountPhrases(counts),
+        ),
     okLabel: merging ? backupImportText("join") : _bkText("import_confirm_btn", "Import"),
     onOk: () => applyBackupImport(doc, counts).then(resolve),
     onCancel: () => resolve(false),
@@ -247,13 +308,14 @@ function _bkReplaceMembers(target, source) {
 }
 
 function _bkSanitised(html) {
-  
   return sanitizeNoteHtml(html === undefined || html === null ? "" : String(html));
 }
 
 /** Every note of the source, sanitised, a slice at a time. */
 async function _bkSanitisedNotes(src, pause) {
-  const list = Array.isArray(src.generalNotes) ? src.generalNotes.filter((n) => _bkIsRecord(n) && typeof n.id === "string") : [];
+  const list = Array.isArray(src.generalNotes)
+    ? src.generalNotes.filter((n) => _bkIsRecord(n) && typeof n.id === "string")
+    : [];
   const days = _bkIsRecord(src.monthNotes) ? Object.entries(src.monthNotes) : [];
   const total = Math.max(1, list.length + days.length);
   const general = [];
@@ -284,12 +346,14 @@ function _bkApplyState(src, notes) {
   const now = Date.now();
   S.generalNotes = list(src.generalNotes)
     .filter((n) => _bkIsRecord(n) && typeof n.id === "string")
-    .map((n, i) => Object.assign({}, n, {
-      title: typeof n.title === "string" ? n.title : "",
-      html: notes.general[i],
-      pinned: n.pinned === true,
-      updatedAt: Number(n.updatedAt) || now,
-    }));
+    .map((n, i) =>
+      Object.assign({}, n, {
+        title: typeof n.title === "string" ? n.title : "",
+        html: notes.general[i],
+        pinned: n.pinned === true,
+        updatedAt: Number(n.updatedAt) || now,
+      }),
+    );
   S.monthNotes = notes.monthNotes;
 }
 
@@ -347,8 +411,16 @@ function _bkApplyDisplay() {
 }
 
 function _bkRedraw() {
-  for (const fn of [refreshCategoryLookups, refreshCategorySelects, renderCustomCategories, updateGoalsSelect,
-    renderGoals, renderRoutines, renderGeneralNotes, renderAll]) {
+  for (const fn of [
+    refreshCategoryLookups,
+    refreshCategorySelects,
+    renderCustomCategories,
+    updateGoalsSelect,
+    renderGoals,
+    renderRoutines,
+    renderGeneralNotes,
+    renderAll,
+  ]) {
     _callGuarded(fn.name, fn);
   }
   if (S.selectedGeneralNote) _callGuarded("selectGeneralNote", selectGeneralNote, S.selectedGeneralNote);
@@ -370,7 +442,10 @@ async function _bkSaveOrFail() {
 }
 
 function _bkSaveErrorText() {
-  return _bkText("storage_save_error_msg", "Changes have not been saved to disk yet. Export a backup and check available disk space.");
+  return _bkText(
+    "storage_save_error_msg",
+    "Changes have not been saved to disk yet. Export a backup and check available disk space.",
+  );
 }
 
 // The lasting storage toast raised while the imported language was shown is rewritten in the
@@ -415,9 +490,15 @@ async function _bkApply(doc, counts) {
   for (const key of ["sv_state", "sv_settings", BACKUP_RECOVERY_KEY]) before.stored[key] = localStorage.getItem(key);
   let settingsTouched = false;
   try {
-    localStorage.setItem(BACKUP_RECOVERY_KEY, JSON.stringify({
-      signature: BACKUP_SIGNATURE, version: 3, state: before.state, settings: before.settings,
-    }));
+    localStorage.setItem(
+      BACKUP_RECOVERY_KEY,
+      JSON.stringify({
+        signature: BACKUP_SIGNATURE,
+        version: 3,
+        state: before.state,
+        settings: before.settings,
+      }),
+    );
     _bkApplyState(source, notes);
     if (_bkIsRecord(doc.settings)) {
       settingsTouched = true;
@@ -446,11 +527,27 @@ async function _bkApply(doc, counts) {
     return false;
   }
   const c = counts || backupCounts(doc, false);
-  _bkToast("success", "import_ok", "Data imported",
-    _bkText("import_ok_msg", "{tasks}, {goals}, {routines}, {sessions} and {notes} restored.", _bkCountPhrases(c)), 5000);
-  const after = { state: _bkDeepCopy(S), settings: _bkDeepCopy(settings), recovery: localStorage.getItem(BACKUP_RECOVERY_KEY) };
+  _bkToast(
+    "success",
+    "import_ok",
+    "Data imported",
+    _bkText("import_ok_msg", "{tasks}, {goals}, {routines}, {sessions} and {notes} restored.", _bkCountPhrases(c)),
+    5000,
+  );
+  const after = {
+    state: _bkDeepCopy(S),
+    settings: _bkDeepCopy(settings),
+    recovery: localStorage.getItem(BACKUP_RECOVERY_KEY),
+  };
   const earlier = { state: before.state, settings: before.settings, recovery: before.stored[BACKUP_RECOVERY_KEY] };
-  pushUndoEntry({ kind: "import_backup", undo: () => _bkPutBack(earlier, settingsTouched), redo: () => _bkPutBack(after, settingsTouched) }, lastToastId());
+  pushUndoEntry(
+    {
+      kind: "import_backup",
+      undo: () => _bkPutBack(earlier, settingsTouched),
+      redo: () => _bkPutBack(after, settingsTouched),
+    },
+    lastToastId(),
+  );
   return true;
 }
 

@@ -67,20 +67,37 @@ export function chooseBackupImport(incoming, onApply, onCancel) {
   const hasConflicts = preview.conflicts.length > 0;
   overlay.innerHTML =
     '<div class="modal backup-choice" role="dialog" aria-modal="true" aria-labelledby="backup-choice-title">' +
-    '<h2 class="backup-title" id="backup-choice-title">' + escHtml(backupImportText("title")) + "</h2>" +
-    '<p class="backup-help">' + escHtml(backupImportText("help")) + "</p>" +
+    '<h2 class="backup-title" id="backup-choice-title">' +
+    escHtml(backupImportText("title")) +
+    "</h2>" +
+    '<p class="backup-help">' +
+    escHtml(backupImportText("help")) +
+    "</p>" +
     '<p class="backup-choice-count" id="backup-choice-count" role="status" aria-live="polite">' +
-    escHtml(backupImportText("count", { added: preview.added, conflicts: preview.conflicts.length })) + "</p>" +
+    escHtml(backupImportText("count", { added: preview.added, conflicts: preview.conflicts.length })) +
+    "</p>" +
     (hasConflicts
-      ? '<label class="backup-choice-policy" for="backup-choice-policy">' + escHtml(backupImportText("conflict")) + "</label>" +
+      ? '<label class="backup-choice-policy" for="backup-choice-policy">' +
+        escHtml(backupImportText("conflict")) +
+        "</label>" +
         '<select class="custom-select" id="backup-choice-policy">' +
-        '<option value="local" selected>' + escHtml(backupImportText("local")) + "</option>" +
-        '<option value="incoming">' + escHtml(backupImportText("incoming")) + "</option></select>"
+        '<option value="local" selected>' +
+        escHtml(backupImportText("local")) +
+        "</option>" +
+        '<option value="incoming">' +
+        escHtml(backupImportText("incoming")) +
+        "</option></select>"
       : "") +
     '<div class="backup-actions">' +
-    '<button type="button" class="btn btn-ghost" data-choice="cancel">' + escHtml(backupImportText("cancel")) + "</button>" +
-    '<button type="button" class="btn btn-warn" data-choice="replace">' + escHtml(backupImportText("replace")) + "</button>" +
-    '<button type="button" class="btn btn-primary" data-choice="merge">' + escHtml(backupImportText("join")) + "</button>" +
+    '<button type="button" class="btn btn-ghost" data-choice="cancel">' +
+    escHtml(backupImportText("cancel")) +
+    "</button>" +
+    '<button type="button" class="btn btn-warn" data-choice="replace">' +
+    escHtml(backupImportText("replace")) +
+    "</button>" +
+    '<button type="button" class="btn btn-primary" data-choice="merge">' +
+    escHtml(backupImportText("join")) +
+    "</button>" +
     "</div></div>";
   document.body.appendChild(overlay);
   const select = overlay.querySelector("#backup-choice-policy");
@@ -109,7 +126,9 @@ export function chooseBackupImport(incoming, onApply, onCancel) {
     }
     // The received copy itself was read within the limit; only a merged one can outgrow it.
     if (mode === "merge" && _icByteSize(JSON.stringify(doc)) > _IC_MAX_BYTES) {
-      overlay.querySelector("#backup-choice-count").textContent = backupImportText("size", { limit: formatBackupSize(_IC_MAX_BYTES) });
+      overlay.querySelector("#backup-choice-count").textContent = backupImportText("size", {
+        limit: formatBackupSize(_IC_MAX_BYTES),
+      });
       return;
     }
     close(false);

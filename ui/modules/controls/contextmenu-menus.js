@@ -12,7 +12,14 @@ import { openFocusPicker, openFocusWithTask } from "../focus/picker.js";
 import { exitFocusView, isFocusZenHidden, switchFocusTab, toggleFocusZenHideAll } from "../focus/view.js";
 import { openGoalStats } from "../goals/goal-stats.js";
 import { deleteGoal } from "../goals/goals.js";
-import { createGeneralNote, deleteGeneralNote, duplicateGeneralNote, openGeneralNotes, pinGeneralNote, selectGeneralNote } from "../notes/general-notes.js";
+import {
+  createGeneralNote,
+  deleteGeneralNote,
+  duplicateGeneralNote,
+  openGeneralNotes,
+  pinGeneralNote,
+  selectGeneralNote,
+} from "../notes/general-notes.js";
 import { noteTableActions, openVeskLink } from "../notes/note-actions.js";
 import { openNoteImageEditor, triggerNoteImageUpload } from "../notes/note-images.js";
 import { applyNoteColor } from "../notes/note-ribbon.js";
@@ -25,30 +32,56 @@ import { openSettings } from "../settings/settings-view.js";
 import { spellDictionarySuggestions } from "../spell/spell-fields.js";
 import { VeskSpell } from "../spell/spellcheck.js";
 import { openDayDetail, setContextRating } from "../tasks/day-details.js";
-import { activeDayKey, copyTaskName, deleteTask, findTask, isCompleted, moveTaskToToday, moveTaskToTomorrow, promptAddSubtask, setTaskAlertMode, setTaskPriority, toggleTaskDate } from "../tasks/tasks.js";
+import {
+  activeDayKey,
+  copyTaskName,
+  deleteTask,
+  findTask,
+  isCompleted,
+  moveTaskToToday,
+  moveTaskToTomorrow,
+  promptAddSubtask,
+  setTaskAlertMode,
+  setTaskPriority,
+  toggleTaskDate,
+} from "../tasks/tasks.js";
 import { saveTaskAsTemplate } from "../tasks/templates.js";
 import { goToDay, goToToday } from "../tasks/week-grid.js";
-import { CTX_SEPARATOR, _ctxLabel, _ctxT, closeContextMenu, ctxAppendItems, ctxHeaderName, ctxReplaceMenu } from "./contextmenu.js";
+import {
+  CTX_SEPARATOR,
+  _ctxLabel,
+  _ctxT,
+  closeContextMenu,
+  ctxAppendItems,
+  ctxHeaderName,
+  ctxReplaceMenu,
+} from "./contextmenu.js";
 
 const _CTX_TEXT_COLORS = [
-  ['color_default', 'Default', 'inherit', null],
-  ['color_red', 'Red', '#ef4444'], ['color_orange', 'Orange', '#f97316'], ['color_amber', 'Amber', '#eab308'],
-  ['color_green', 'Green', '#22c55e'], ['color_cyan', 'Cyan', '#06b6d4'], ['color_blue', 'Blue', '#3b82f6'],
-  ['color_purple', 'Purple', '#a855f7'], ['color_pink', 'Pink', '#ec4899'], ['color_muted', 'Muted Gray', '#94a3b8'],
+  ["color_default", "Default", "inherit", null],
+  ["color_red", "Red", "#ef4444"],
+  ["color_orange", "Orange", "#f97316"],
+  ["color_amber", "Amber", "#eab308"],
+  ["color_green", "Green", "#22c55e"],
+  ["color_cyan", "Cyan", "#06b6d4"],
+  ["color_blue", "Blue", "#3b82f6"],
+  ["color_purple", "Purple", "#a855f7"],
+  ["color_pink", "Pink", "#ec4899"],
+  ["color_muted", "Muted Gray", "#94a3b8"],
 ];
 const _CTX_HIGHLIGHTS = [
-  ['ctx_clear_highlight', 'No Highlight', 'transparent', null],
-  ['color_amber', 'Amber', 'rgba(234, 179, 8, 0.32)', '#eab308'],
-  ['color_green', 'Green', 'rgba(34, 197, 94, 0.28)', '#22c55e'],
-  ['color_blue', 'Blue', 'rgba(59, 130, 246, 0.30)', '#3b82f6'],
-  ['color_purple', 'Purple', 'rgba(168, 85, 247, 0.28)', '#a855f7'],
-  ['color_pink', 'Pink', 'rgba(236, 72, 153, 0.28)', '#ec4899'],
-  ['color_red', 'Red', 'rgba(239, 68, 68, 0.28)', '#ef4444'],
+  ["ctx_clear_highlight", "No Highlight", "transparent", null],
+  ["color_amber", "Amber", "rgba(234, 179, 8, 0.32)", "#eab308"],
+  ["color_green", "Green", "rgba(34, 197, 94, 0.28)", "#22c55e"],
+  ["color_blue", "Blue", "rgba(59, 130, 246, 0.30)", "#3b82f6"],
+  ["color_purple", "Purple", "rgba(168, 85, 247, 0.28)", "#a855f7"],
+  ["color_pink", "Pink", "rgba(236, 72, 153, 0.28)", "#ec4899"],
+  ["color_red", "Red", "rgba(239, 68, 68, 0.28)", "#ef4444"],
 ];
 const _CTX_RATINGS = [
-  ['positive', 'ctx_rating_positive', 'Positive', '#22c55e'],
-  ['neutral', 'ctx_rating_neutral', 'Neutral', '#eab308'],
-  ['negative', 'ctx_rating_negative', 'Negative', '#ef4444'],
+  ["positive", "ctx_rating_positive", "Positive", "#22c55e"],
+  ["neutral", "ctx_rating_neutral", "Neutral", "#eab308"],
+  ["negative", "ctx_rating_negative", "Negative", "#ef4444"],
 ];
 
 function _ctxExec(command, value) {
@@ -64,16 +97,17 @@ function _ctxToast(type, title, msg, ms) {
 }
 
 function _ctxLocale() {
-  const tag = _ctxT('misc_locale', '');
-  return tag || (getLocaleTag());
+  const tag = _ctxT("misc_locale", "");
+  return tag || getLocaleTag();
 }
 
 /** Writes `text` to the web clipboard; on failure an information toast names the keyboard. */
 function _ctxCopyToWebClipboard(text) {
-  const fail = () => _ctxToast('info', _ctxT('ctx_copy', 'Copy'), _ctxT('ctx_copy_keyboard', 'Use Ctrl+C to copy the selection.'));
+  const fail = () =>
+    _ctxToast("info", _ctxT("ctx_copy", "Copy"), _ctxT("ctx_copy_keyboard", "Use Ctrl+C to copy the selection."));
   try {
     const clip = navigator.clipboard;
-    if (!clip || typeof clip.writeText !== 'function') return fail();
+    if (!clip || typeof clip.writeText !== "function") return fail();
     Promise.resolve(clip.writeText(String(text))).catch(fail);
   } catch (e) {
     fail();
@@ -83,9 +117,9 @@ function _ctxCopyToWebClipboard(text) {
 function _ctxFocusLater(find) {
   const run = () => {
     const el = find();
-    if (el && typeof el.focus === 'function') el.focus();
+    if (el && typeof el.focus === "function") el.focus();
   };
-  if (typeof requestAnimationFrame === 'function') requestAnimationFrame(() => requestAnimationFrame(run));
+  if (typeof requestAnimationFrame === "function") requestAnimationFrame(() => requestAnimationFrame(run));
   else setTimeout(run, 0);
 }
 
@@ -93,7 +127,7 @@ function _ctxFocusLater(find) {
 
 /** What a text field holds selected, and how to give that selection back. */
 function _ctxFieldSelection(field) {
-  if (field.tagName === 'TEXTAREA' || field.tagName === 'INPUT') {
+  if (field.tagName === "TEXTAREA" || field.tagName === "INPUT") {
     const start = field.selectionStart;
     const end = field.selectionEnd;
     return {
@@ -102,27 +136,31 @@ function _ctxFieldSelection(field) {
         field.focus({ preventScroll: true });
         try {
           field.setSelectionRange(start, end);
-        } catch (e) { /* the field changed type */ }
+        } catch (e) {
+          /* the field changed type */
+        }
       },
       replace(text) {
         this.restore();
-        const ok = _ctxExec('insertText', text);
+        const ok = _ctxExec("insertText", text);
         if (!ok || field.value.slice(start, start + text.length) !== text) {
-          field.setRangeText(text, start, end, 'end');
-          field.dispatchEvent(new Event('input', { bubbles: true }));
+          field.setRangeText(text, start, end, "end");
+          field.dispatchEvent(new Event("input", { bubbles: true }));
         }
       },
     };
   }
   const sel = window.getSelection();
-  const range = sel && sel.rangeCount && field.contains(sel.getRangeAt(0).commonAncestorContainer)
-    ? sel.getRangeAt(0).cloneRange() : null;
+  const range =
+    sel && sel.rangeCount && field.contains(sel.getRangeAt(0).commonAncestorContainer)
+      ? sel.getRangeAt(0).cloneRange()
+      : null;
   return _ctxRangeSelection(field, range);
 }
 
 function _ctxRangeSelection(root, range) {
   return {
-    text: range ? range.toString() : '',
+    text: range ? range.toString() : "",
     range,
     restore() {
       root.focus({ preventScroll: true });
@@ -133,7 +171,7 @@ function _ctxRangeSelection(root, range) {
     },
     replace(text) {
       this.restore();
-      if (!_ctxExec('insertText', text) && range) {
+      if (!_ctxExec("insertText", text) && range) {
         range.deleteContents();
         const node = document.createTextNode(text);
         range.insertNode(node);
@@ -142,28 +180,28 @@ function _ctxRangeSelection(root, range) {
         const sel = window.getSelection();
         sel.removeAllRanges();
         sel.addRange(range);
-        root.dispatchEvent(new Event('input', { bubbles: true }));
+        root.dispatchEvent(new Event("input", { bubbles: true }));
       }
     },
   };
 }
 
 function _ctxReadOnly(field) {
-  if (field.tagName === 'TEXTAREA' || field.tagName === 'INPUT') return !!field.readOnly;
-  return !field.isContentEditable && field.getAttribute('contenteditable') !== 'true';
+  if (field.tagName === "TEXTAREA" || field.tagName === "INPUT") return !!field.readOnly;
+  return !field.isContentEditable && field.getAttribute("contenteditable") !== "true";
 }
 
 /** The word under the pointer in an editor: letters and combining marks, at least 2 of them. */
 function ctxWordAtPoint(root, x, y) {
   let node = null;
   let offset = 0;
-  if (typeof document.caretRangeFromPoint === 'function') {
+  if (typeof document.caretRangeFromPoint === "function") {
     const r = document.caretRangeFromPoint(x, y);
     if (r) {
       node = r.startContainer;
       offset = r.startOffset;
     }
-  } else if (typeof document.caretPositionFromPoint === 'function') {
+  } else if (typeof document.caretPositionFromPoint === "function") {
     const p = document.caretPositionFromPoint(x, y);
     if (p) {
       node = p.offsetNode;
@@ -197,18 +235,28 @@ function ctxWordInText(node, offset) {
  * system dictionary's, added to the open menu when the host answers, marked as from it.
  */
 function _ctxDictionarySlot(word, replace, disabled) {
-  const slot = document.createElement('div');
-  slot.className = 'ctx-slot';
+  const slot = document.createElement("div");
+  slot.className = "ctx-slot";
   slot.hidden = true;
-  
+
   spellDictionarySuggestions(word).then((list) => {
     if (!list.length || !slot.isConnected) return;
     const menu = slot.parentNode;
     // The late suggestions are a group of their own: a separator follows them.
-    ctxAppendItems(menu, list.map((s) => ({
-      icon: 'spell', label: s, shortcut: _ctxT('ctx_dict_title', 'Dictionary'), source: 'dictionary',
-      disabled, onClick: () => replace(s),
-    })).concat([CTX_SEPARATOR]), slot);
+    ctxAppendItems(
+      menu,
+      list
+        .map((s) => ({
+          icon: "spell",
+          label: s,
+          shortcut: _ctxT("ctx_dict_title", "Dictionary"),
+          source: "dictionary",
+          disabled,
+          onClick: () => replace(s),
+        }))
+        .concat([CTX_SEPARATOR]),
+      slot,
+    );
     ctxReplaceMenu();
   });
   return slot;
@@ -216,19 +264,23 @@ function _ctxDictionarySlot(word, replace, disabled) {
 
 /** A toolbar tip without its "(Ctrl+Z)": the menu shows the keys in their own column. */
 function _ctxPlainLabel(label) {
-  return String(label).replace(/\s*\([^()]*\+[^()]*\)\s*$/, '');
+  return String(label).replace(/\s*\([^()]*\+[^()]*\)\s*$/, "");
 }
 
 function _ctxSpellCheck(word) {
-  if (typeof VeskSpell !== 'object' || !VeskSpell) return null;
+  if (typeof VeskSpell !== "object" || !VeskSpell) return null;
   return VeskSpell.getSuggestions(word);
 }
 
 function _ctxAddWord(word) {
-  if (typeof VeskSpell !== 'object' || !VeskSpell) return;
+  if (typeof VeskSpell !== "object" || !VeskSpell) return;
   VeskSpell.addUserWord(word);
-  _ctxToast('success', _ctxT('ctx_dict_title', 'Dictionary'),
-    _ctxT('ctx_dict_word_added', '"{word}" was added.', { word: String(word).trim() }), 2500);
+  _ctxToast(
+    "success",
+    _ctxT("ctx_dict_title", "Dictionary"),
+    _ctxT("ctx_dict_word_added", '"{word}" was added.', { word: String(word).trim() }),
+    2500,
+  );
 }
 
 // --- 1. Text field -----------------------------------------------------------------------------
@@ -238,57 +290,105 @@ function _ctxTextFieldMenu(field) {
   const readOnly = _ctxReadOnly(field);
   const hasSel = sel.text.length > 0;
   const items = [];
-  if (hasSel && typeof VeskSpell === 'object') {
+  if (hasSel && typeof VeskSpell === "object") {
     const check = _ctxSpellCheck(sel.text);
     for (const s of check.suggestions) {
-      items.push({ icon: 'spell', label: s, disabled: readOnly, onClick: () => sel.replace(s) });
+      items.push({ icon: "spell", label: s, disabled: readOnly, onClick: () => sel.replace(s) });
     }
     if (!check.isCorrect && !check.suggestions.length && !readOnly && /^\p{L}{2,}$/u.test(sel.text)) {
       items.push({ custom: _ctxDictionarySlot(sel.text, (s) => sel.replace(s), readOnly) });
     }
     if (check.suggestions.length) items.push(CTX_SEPARATOR);
     if (/^\p{L}+$/u.test(sel.text)) {
-      items.push({ icon: 'plus', label: _ctxT('ctx_add_dict', 'Add to dictionary'), onClick: () => _ctxAddWord(sel.text) });
+      items.push({
+        icon: "plus",
+        label: _ctxT("ctx_add_dict", "Add to dictionary"),
+        onClick: () => _ctxAddWord(sel.text),
+      });
     }
     // The spelling rows end with a separator before the clipboard ones.
     const last = items[items.length - 1];
     if (items.length && last !== CTX_SEPARATOR && !(last && last.custom)) items.push(CTX_SEPARATOR);
   }
-  const copy = () => Promise.resolve(writeClipboardText(sel.text)).then((ok) => {
-    if (ok) return true;
-    sel.restore();
-    return _ctxExec('copy');
-  });
+  const copy = () =>
+    Promise.resolve(writeClipboardText(sel.text)).then((ok) => {
+      if (ok) return true;
+      sel.restore();
+      return _ctxExec("copy");
+    });
   items.push(
-    { icon: 'cut', label: _ctxT('ctx_cut', 'Cut'), shortcut: 'Ctrl+X', disabled: !hasSel || readOnly,
-      onClick: () => copy().then((ok) => { if (ok) sel.replace(''); }) },
-    { icon: 'copy', label: _ctxT('ctx_copy', 'Copy'), shortcut: 'Ctrl+C', disabled: !hasSel, onClick: copy },
-    { icon: 'paste', label: _ctxT('ctx_paste', 'Paste'), shortcut: 'Ctrl+V', disabled: readOnly,
-      onClick: () => Promise.resolve(readClipboardText()).then((text) => {
-        if (typeof text === 'string' && text) return sel.replace(text);
-        sel.restore();
-        _ctxToast('info', _ctxT('ctx_paste', 'Paste'), _ctxT('ctx_paste_keyboard', 'Use Ctrl+V to paste into this field.'));
-      }) },
+    {
+      icon: "cut",
+      label: _ctxT("ctx_cut", "Cut"),
+      shortcut: "Ctrl+X",
+      disabled: !hasSel || readOnly,
+      onClick: () =>
+        copy().then((ok) => {
+          if (ok) sel.replace("");
+        }),
+    },
+    { icon: "copy", label: _ctxT("ctx_copy", "Copy"), shortcut: "Ctrl+C", disabled: !hasSel, onClick: copy },
+    {
+      icon: "paste",
+      label: _ctxT("ctx_paste", "Paste"),
+      shortcut: "Ctrl+V",
+      disabled: readOnly,
+      onClick: () =>
+        Promise.resolve(readClipboardText()).then((text) => {
+          if (typeof text === "string" && text) return sel.replace(text);
+          sel.restore();
+          _ctxToast(
+            "info",
+            _ctxT("ctx_paste", "Paste"),
+            _ctxT("ctx_paste_keyboard", "Use Ctrl+V to paste into this field."),
+          );
+        }),
+    },
     CTX_SEPARATOR,
-    { icon: 'undo', label: _ctxPlainLabel(_ctxT('tb_undo', 'Undo')), shortcut: 'Ctrl+Z', disabled: readOnly, onClick: () => { sel.restore(); _ctxExec('undo'); } },
-    { icon: 'redo', label: _ctxPlainLabel(_ctxT('tb_redo', 'Redo')), shortcut: 'Ctrl+Y', disabled: readOnly, onClick: () => { sel.restore(); _ctxExec('redo'); } },
-    { icon: 'text', label: _ctxT('ctx_select_all', 'Select All'), shortcut: 'Ctrl+A', onClick: () => {
-      field.focus({ preventScroll: true });
-      if (typeof field.select === 'function') field.select();
-      else {
-        const r = document.createRange();
-        r.selectNodeContents(field);
-        const s = window.getSelection();
-        s.removeAllRanges();
-        s.addRange(r);
-      }
-    } },
+    {
+      icon: "undo",
+      label: _ctxPlainLabel(_ctxT("tb_undo", "Undo")),
+      shortcut: "Ctrl+Z",
+      disabled: readOnly,
+      onClick: () => {
+        sel.restore();
+        _ctxExec("undo");
+      },
+    },
+    {
+      icon: "redo",
+      label: _ctxPlainLabel(_ctxT("tb_redo", "Redo")),
+      shortcut: "Ctrl+Y",
+      disabled: readOnly,
+      onClick: () => {
+        sel.restore();
+        _ctxExec("redo");
+      },
+    },
+    {
+      icon: "text",
+      label: _ctxT("ctx_select_all", "Select All"),
+      shortcut: "Ctrl+A",
+      onClick: () => {
+        field.focus({ preventScroll: true });
+        if (typeof field.select === "function") field.select();
+        else {
+          const r = document.createRange();
+          r.selectNodeContents(field);
+          const s = window.getSelection();
+          s.removeAllRanges();
+          s.addRange(r);
+        }
+      },
+    },
   );
   if (hasSel && !readOnly) {
     const locale = _ctxLocale();
-    items.push(CTX_SEPARATOR,
-      { icon: 'heading', label: 'MAIÚSCULAS', onClick: () => sel.replace(sel.text.toLocaleUpperCase(locale)) },
-      { icon: 'notes', label: 'minúsculas', onClick: () => sel.replace(sel.text.toLocaleLowerCase(locale)) });
+    items.push(
+      CTX_SEPARATOR,
+      { icon: "heading", label: "MAIÚSCULAS", onClick: () => sel.replace(sel.text.toLocaleUpperCase(locale)) },
+      { icon: "notes", label: "minúsculas", onClick: () => sel.replace(sel.text.toLocaleLowerCase(locale)) },
+    );
   }
   return items;
 }
@@ -296,31 +396,56 @@ function _ctxTextFieldMenu(field) {
 // --- 2. Note image -----------------------------------------------------------------------------
 
 const _CTX_IMAGE_PLACES = [
-  ['Imagem à esquerda, texto ao lado', 'arrowLeft', 'float: left; width: 40%; max-width: 100%; height: auto; margin: 8px 20px 12px 0;'],
-  ['Centrar imagem', 'overview', 'float: none; width: 100%; max-width: 100%; height: auto; margin: 16px auto; display: block;'],
-  ['Imagem à direita, texto ao lado', 'arrowRight', 'float: right; width: 40%; max-width: 100%; height: auto; margin: 8px 0 12px 20px;'],
+  [
+    "Imagem à esquerda, texto ao lado",
+    "arrowLeft",
+    "float: left; width: 40%; max-width: 100%; height: auto; margin: 8px 20px 12px 0;",
+  ],
+  [
+    "Centrar imagem",
+    "overview",
+    "float: none; width: 100%; max-width: 100%; height: auto; margin: 16px auto; display: block;",
+  ],
+  [
+    "Imagem à direita, texto ao lado",
+    "arrowRight",
+    "float: right; width: 40%; max-width: 100%; height: auto; margin: 8px 0 12px 20px;",
+  ],
 ];
 
 function _ctxPlaceImage(img, editor, style) {
   if (!img.isConnected) return;
   const copy = img.cloneNode(false);
-  copy.setAttribute('style', style);
+  copy.setAttribute("style", style);
   replaceNoteNode(editor, img, copy.outerHTML);
   saveSelectedNote();
 }
 
 function _ctxImageMenu(img, editor) {
-  const items = [{ header: _ctxT('image_edit', 'Edit image') }];
-  for (const [label, icon, style] of _CTX_IMAGE_PLACES) items.push({ icon, label, onClick: () => _ctxPlaceImage(img, editor, style) });
+  const items = [{ header: _ctxT("image_edit", "Edit image") }];
+  for (const [label, icon, style] of _CTX_IMAGE_PLACES)
+    items.push({ icon, label, onClick: () => _ctxPlaceImage(img, editor, style) });
   items.push(
-    { icon: 'settings', label: _ctxT('image_edit', 'Edit image'), onClick: () => openNoteImageEditor(img) },
-    { icon: 'copy', label: _ctxT('ctx_copy', 'Copy'), onClick: () => { selectNoteNode(editor, img); _ctxExec('copy'); } },
-    { icon: 'trash', label: _ctxT('image_remove', 'Remove image'), danger: true, onClick: () => {
-      if (!img.isConnected) return;
-      selectNoteNode(editor, img);
-      if (!_ctxExec('delete')) img.remove();
-      saveSelectedNote();
-    } },
+    { icon: "settings", label: _ctxT("image_edit", "Edit image"), onClick: () => openNoteImageEditor(img) },
+    {
+      icon: "copy",
+      label: _ctxT("ctx_copy", "Copy"),
+      onClick: () => {
+        selectNoteNode(editor, img);
+        _ctxExec("copy");
+      },
+    },
+    {
+      icon: "trash",
+      label: _ctxT("image_remove", "Remove image"),
+      danger: true,
+      onClick: () => {
+        if (!img.isConnected) return;
+        selectNoteNode(editor, img);
+        if (!_ctxExec("delete")) img.remove();
+        saveSelectedNote();
+      },
+    },
   );
   return items;
 }
@@ -332,49 +457,95 @@ function _ctxFindIn(list, id) {
 }
 
 function _ctxRoutineMenu(id) {
-  const routine = _ctxFindIn(typeof S === 'object' && S ? S.routines : null, id);
+  const routine = _ctxFindIn(typeof S === "object" && S ? S.routines : null, id);
   if (!routine) return [];
-  const card = () => Array.from(document.querySelectorAll('.routine-card[data-routine-id]')).find((c) => c.getAttribute('data-routine-id') === String(id));
+  const card = () =>
+    Array.from(document.querySelectorAll(".routine-card[data-routine-id]")).find(
+      (c) => c.getAttribute("data-routine-id") === String(id),
+    );
   return [
-    { header: routine.name || '' },
-    { icon: 'eye', label: _ctxT('ctx_routine_expand', 'Expand / collapse routine'), onClick: () => toggleRoutineExpand(id) },
-    { icon: 'plus', label: _ctxT('routine_add_task', 'Add task'), onClick: () => {
-      const c = card();
-      if (c && !c.classList.contains('expanded')) toggleRoutineExpand(id);
-      _ctxFocusLater(() => {
-        const now = card();
-        return now ? now.querySelector('input[type="text"], input:not([type])') : null;
-      });
-    } },
-    { icon: 'copy', label: _ctxT('ctx_copy_name', 'Copy Name'), onClick: () => _ctxCopyToWebClipboard(routine.name || '') },
-    { icon: 'trash', label: _ctxT('routine_delete_btn', 'Delete routine'), danger: true, onClick: () => deleteRoutine(id) },
+    { header: routine.name || "" },
+    {
+      icon: "eye",
+      label: _ctxT("ctx_routine_expand", "Expand / collapse routine"),
+      onClick: () => toggleRoutineExpand(id),
+    },
+    {
+      icon: "plus",
+      label: _ctxT("routine_add_task", "Add task"),
+      onClick: () => {
+        const c = card();
+        if (c && !c.classList.contains("expanded")) toggleRoutineExpand(id);
+        _ctxFocusLater(() => {
+          const now = card();
+          return now ? now.querySelector('input[type="text"], input:not([type])') : null;
+        });
+      },
+    },
+    {
+      icon: "copy",
+      label: _ctxT("ctx_copy_name", "Copy Name"),
+      onClick: () => _ctxCopyToWebClipboard(routine.name || ""),
+    },
+    {
+      icon: "trash",
+      label: _ctxT("routine_delete_btn", "Delete routine"),
+      danger: true,
+      onClick: () => deleteRoutine(id),
+    },
   ];
 }
 
 function _ctxGoalMenu(id) {
-  const goal = _ctxFindIn(typeof S === 'object' && S ? S.goals : null, id);
+  const goal = _ctxFindIn(typeof S === "object" && S ? S.goals : null, id);
   if (!goal) return [];
   return [
-    { header: goal.name || goal.title || '' },
-    { icon: 'eye', label: _ctxT('goal_stats_overview', 'Overview'), onClick: () => openGoalStats(id) },
-    { icon: 'copy', label: _ctxT('ctx_copy_name', 'Copy Name'), onClick: () => _ctxCopyToWebClipboard(goal.name || goal.title || '') },
-    { icon: 'trash', label: _ctxT('goal_delete_btn', 'Delete'), danger: true, onClick: () => deleteGoal(id) },
+    { header: goal.name || goal.title || "" },
+    { icon: "eye", label: _ctxT("goal_stats_overview", "Overview"), onClick: () => openGoalStats(id) },
+    {
+      icon: "copy",
+      label: _ctxT("ctx_copy_name", "Copy Name"),
+      onClick: () => _ctxCopyToWebClipboard(goal.name || goal.title || ""),
+    },
+    { icon: "trash", label: _ctxT("goal_delete_btn", "Delete"), danger: true, onClick: () => deleteGoal(id) },
   ];
 }
 
 function _ctxGeneralNoteMenu(id) {
-  const note = _ctxFindIn(typeof S === 'object' && S ? S.generalNotes : null, id);
+  const note = _ctxFindIn(typeof S === "object" && S ? S.generalNotes : null, id);
   if (!note) return [];
   const select = () => selectGeneralNote(id);
-  const title = String(note.title || '').trim();
+  const title = String(note.title || "").trim();
   return [
-    { header: title || _ctxLabel('Sem título') },
-    { icon: 'notes', label: 'Abrir nota', onClick: select },
-    { icon: 'check', label: note.pinned ? 'Desafixar nota' : 'Fixar nota', onClick: () => { select(); pinGeneralNote(); } },
-    { icon: 'copy', label: 'Duplicar nota', onClick: () => { select(); duplicateGeneralNote(); } },
-    { icon: 'plus', label: 'Nova nota', onClick: () => createGeneralNote() },
+    { header: title || _ctxLabel("Sem título") },
+    { icon: "notes", label: "Abrir nota", onClick: select },
+    {
+      icon: "check",
+      label: note.pinned ? "Desafixar nota" : "Fixar nota",
+      onClick: () => {
+        select();
+        pinGeneralNote();
+      },
+    },
+    {
+      icon: "copy",
+      label: "Duplicar nota",
+      onClick: () => {
+        select();
+        duplicateGeneralNote();
+      },
+    },
+    { icon: "plus", label: "Nova nota", onClick: () => createGeneralNote() },
     CTX_SEPARATOR,
-    { icon: 'trash', label: 'Eliminar nota', danger: true, onClick: () => { select(); deleteGeneralNote(); } },
+    {
+      icon: "trash",
+      label: "Eliminar nota",
+      danger: true,
+      onClick: () => {
+        select();
+        deleteGeneralNote();
+      },
+    },
   ];
 }
 
@@ -382,21 +553,21 @@ function _ctxGeneralNoteMenu(id) {
 
 /** The address a link may be given: absolute, with the scheme http, https or mailto; else null. */
 function ctxLinkAddress(answer) {
-  if (typeof answer !== 'string' || !answer.trim()) return null;
+  if (typeof answer !== "string" || !answer.trim()) return null;
   let url;
   try {
     url = new URL(answer.trim());
   } catch (e) {
     return null;
   }
-  return ['https:', 'http:', 'mailto:'].includes(url.protocol) ? url.href : null;
+  return ["https:", "http:", "mailto:"].includes(url.protocol) ? url.href : null;
 }
 
 function _ctxLinkMenu(link, editor) {
-  const href = link.getAttribute('href') || '';
+  const href = link.getAttribute("href") || "";
   const items = [
-    { icon: 'arrowRight', label: 'Abrir ligação', shortcut: 'Ctrl+clique', onClick: () => openVeskLink(href) },
-    { icon: 'copy', label: _ctxT('ctx_copy_link', 'Copy link'), onClick: () => _ctxCopyToWebClipboard(href) },
+    { icon: "arrowRight", label: "Abrir ligação", shortcut: "Ctrl+clique", onClick: () => openVeskLink(href) },
+    { icon: "copy", label: _ctxT("ctx_copy_link", "Copy link"), onClick: () => _ctxCopyToWebClipboard(href) },
   ];
   if (editor) {
     const selectText = () => {
@@ -408,28 +579,39 @@ function _ctxLinkMenu(link, editor) {
       sel.addRange(range);
     };
     items.push(
-      { icon: 'notes', label: 'Editar endereço', onClick: () => {
-        const asked = askText({
-          title: _ctxLabel('Endereço da ligação'),
-          value: href,
-          inputType: 'url',
-          validate: (v) => (ctxLinkAddress(v) ? '' : _ctxT('link_address_invalid', 'Enter an address that starts with https://, http:// or mailto:.')),
-        });
-        asked.then((answer) => {
-          const address = ctxLinkAddress(answer);
-          if (!address || !link.isConnected) return;
+      {
+        icon: "notes",
+        label: "Editar endereço",
+        onClick: () => {
+          const asked = askText({
+            title: _ctxLabel("Endereço da ligação"),
+            value: href,
+            inputType: "url",
+            validate: (v) =>
+              ctxLinkAddress(v)
+                ? ""
+                : _ctxT("link_address_invalid", "Enter an address that starts with https://, http:// or mailto:."),
+          });
+          asked.then((answer) => {
+            const address = ctxLinkAddress(answer);
+            if (!address || !link.isConnected) return;
+            selectText();
+            rememberNoteSelection(editor);
+            if (!_ctxExec("createLink", address)) link.setAttribute("href", address);
+            saveSelectedNote();
+          });
+        },
+      },
+      {
+        icon: "clearFormat",
+        label: "Remover ligação",
+        onClick: () => {
+          if (!link.isConnected) return;
           selectText();
-          rememberNoteSelection(editor);
-          if (!_ctxExec('createLink', address)) link.setAttribute('href', address);
+          if (!_ctxExec("unlink")) link.replaceWith(...link.childNodes);
           saveSelectedNote();
-        });
-      } },
-      { icon: 'clearFormat', label: 'Remover ligação', onClick: () => {
-        if (!link.isConnected) return;
-        selectText();
-        if (!_ctxExec('unlink')) link.replaceWith(...link.childNodes);
-        saveSelectedNote();
-      } },
+        },
+      },
     );
   }
   return items;
@@ -442,32 +624,49 @@ function _ctxTaskMenu(id) {
   if (!task) return [];
   const day = activeDayKey();
   const done = isCompleted(task, day);
-  const priority = ['high', 'normal', 'low'].includes(task.priority) ? task.priority : 'normal';
-  const prioIcon = (p) => (p === priority ? (p === 'high' ? 'priorityHigh' : 'priorityNormal') : 'priorityLow');
+  const priority = ["high", "normal", "low"].includes(task.priority) ? task.priority : "normal";
+  const prioIcon = (p) => (p === priority ? (p === "high" ? "priorityHigh" : "priorityNormal") : "priorityLow");
   return [
     { header: ctxHeaderName(task.name) },
     done
-      ? { icon: 'undo', label: _ctxT('ctx_reopen', 'Reopen Task'), onClick: () => toggleTaskDate(id, day) }
-      : { icon: 'check', label: _ctxT('ctx_complete', 'Complete Task'), onClick: () => toggleTaskDate(id, day) },
-    { icon: 'focus', label: _ctxT('ctx_focus', 'Start Focus'), onClick: () => openFocusWithTask(id) },
+      ? { icon: "undo", label: _ctxT("ctx_reopen", "Reopen Task"), onClick: () => toggleTaskDate(id, day) }
+      : { icon: "check", label: _ctxT("ctx_complete", "Complete Task"), onClick: () => toggleTaskDate(id, day) },
+    { icon: "focus", label: _ctxT("ctx_focus", "Start Focus"), onClick: () => openFocusWithTask(id) },
     CTX_SEPARATOR,
-    { header: _ctxT('settings_alert_mode', 'Alert type') },
-    { icon: 'check', label: _ctxT('settings_alert_notification', 'Notification'), onClick: () => setTaskAlertMode(id, 'notification') },
-    { icon: 'focus', label: _ctxT('settings_alert_alarm', 'Alarm'), disabled: !task.scheduledTime, onClick: () => setTaskAlertMode(id, 'alarm') },
+    { header: _ctxT("settings_alert_mode", "Alert type") },
+    {
+      icon: "check",
+      label: _ctxT("settings_alert_notification", "Notification"),
+      onClick: () => setTaskAlertMode(id, "notification"),
+    },
+    {
+      icon: "focus",
+      label: _ctxT("settings_alert_alarm", "Alarm"),
+      disabled: !task.scheduledTime,
+      onClick: () => setTaskAlertMode(id, "alarm"),
+    },
     CTX_SEPARATOR,
-    { header: _ctxT('ctx_priority', 'Priority') },
-    { icon: prioIcon('high'), label: _ctxT('ctx_priority_high', 'Urgent'), onClick: () => setTaskPriority(id, 'high') },
-    { icon: prioIcon('normal'), label: _ctxT('ctx_priority_normal', 'Normal'), onClick: () => setTaskPriority(id, 'normal') },
-    { icon: prioIcon('low'), label: _ctxT('ctx_priority_low', 'Low'), onClick: () => setTaskPriority(id, 'low') },
+    { header: _ctxT("ctx_priority", "Priority") },
+    { icon: prioIcon("high"), label: _ctxT("ctx_priority_high", "Urgent"), onClick: () => setTaskPriority(id, "high") },
+    {
+      icon: prioIcon("normal"),
+      label: _ctxT("ctx_priority_normal", "Normal"),
+      onClick: () => setTaskPriority(id, "normal"),
+    },
+    { icon: prioIcon("low"), label: _ctxT("ctx_priority_low", "Low"), onClick: () => setTaskPriority(id, "low") },
     CTX_SEPARATOR,
-    { icon: 'copy', label: _ctxT('ctx_copy_name', 'Copy Name'), shortcut: 'Ctrl+C', onClick: () => copyTaskName(id) },
-    { icon: 'plus', label: _ctxT('ctx_add_subtask', 'Add Subtask'), onClick: () => promptAddSubtask(id) },
+    { icon: "copy", label: _ctxT("ctx_copy_name", "Copy Name"), shortcut: "Ctrl+C", onClick: () => copyTaskName(id) },
+    { icon: "plus", label: _ctxT("ctx_add_subtask", "Add Subtask"), onClick: () => promptAddSubtask(id) },
     CTX_SEPARATOR,
-    { icon: 'today', label: _ctxT('ctx_move_today', 'Move to Today'), onClick: () => moveTaskToToday(id) },
-    { icon: 'arrowRight', label: _ctxT('ctx_move_tomorrow', 'Move to Tomorrow'), onClick: () => moveTaskToTomorrow(id) },
-    { icon: 'template', label: _ctxT('ctx_save_template', 'Save as Template'), onClick: () => saveTaskAsTemplate(id) },
+    { icon: "today", label: _ctxT("ctx_move_today", "Move to Today"), onClick: () => moveTaskToToday(id) },
+    {
+      icon: "arrowRight",
+      label: _ctxT("ctx_move_tomorrow", "Move to Tomorrow"),
+      onClick: () => moveTaskToTomorrow(id),
+    },
+    { icon: "template", label: _ctxT("ctx_save_template", "Save as Template"), onClick: () => saveTaskAsTemplate(id) },
     CTX_SEPARATOR,
-    { icon: 'trash', label: _ctxT('ctx_delete_task', 'Delete Task'), danger: true, onClick: () => deleteTask(id) },
+    { icon: "trash", label: _ctxT("ctx_delete_task", "Delete Task"), danger: true, onClick: () => deleteTask(id) },
   ];
 }
 
@@ -475,10 +674,12 @@ function _ctxTaskMenu(id) {
 
 /** "Segunda-feira, 14 de dez." style header: long weekday, day number, short month. */
 function ctxDayHeader(dateStr) {
-  const [y, m, d] = dateStr.split('-').map(Number);
+  const [y, m, d] = dateStr.split("-").map(Number);
   let text;
   try {
-    text = new Intl.DateTimeFormat(_ctxLocale(), { weekday: 'long', day: 'numeric', month: 'short' }).format(new Date(y, m - 1, d, 12));
+    text = new Intl.DateTimeFormat(_ctxLocale(), { weekday: "long", day: "numeric", month: "short" }).format(
+      new Date(y, m - 1, d, 12),
+    );
   } catch (e) {
     text = dateStr;
   }
@@ -486,24 +687,24 @@ function ctxDayHeader(dateStr) {
 }
 
 function _ctxRatingRow(dateStr) {
-  const row = document.createElement('div');
-  row.className = 'ctx-rating-row';
-  const current = typeof S === 'object' && S && S.dayRatings ? S.dayRatings[dateStr] : null;
+  const row = document.createElement("div");
+  row.className = "ctx-rating-row";
+  const current = typeof S === "object" && S && S.dayRatings ? S.dayRatings[dateStr] : null;
   for (const [value, key, english, colour] of _CTX_RATINGS) {
-    const btn = document.createElement('button');
-    btn.type = 'button';
-    btn.className = 'ctx-rating-btn';
+    const btn = document.createElement("button");
+    btn.type = "button";
+    btn.className = "ctx-rating-btn";
     btn.tabIndex = -1;
-    btn.setAttribute('role', 'menuitemradio');
-    btn.setAttribute('aria-checked', current === value ? 'true' : 'false');
+    btn.setAttribute("role", "menuitemradio");
+    btn.setAttribute("aria-checked", current === value ? "true" : "false");
     btn.dataset.rating = value;
-    const dot = document.createElement('span');
-    dot.className = 'ctx-dot';
+    const dot = document.createElement("span");
+    dot.className = "ctx-dot";
     dot.style.background = colour;
-    const label = document.createElement('span');
+    const label = document.createElement("span");
     label.textContent = _ctxT(key, english);
     btn.append(dot, label);
-    btn.addEventListener('click', (e) => {
+    btn.addEventListener("click", (e) => {
       e.stopPropagation();
       setContextRating(dateStr, value);
       closeContextMenu();
@@ -516,14 +717,18 @@ function _ctxRatingRow(dateStr) {
 function _ctxDayMenu(dateStr) {
   return [
     { header: ctxDayHeader(dateStr) },
-    { icon: 'search', label: _ctxT('ctx_day_details', 'View Day Details'), onClick: () => openDayDetail(dateStr) },
-    { icon: 'plus', label: _ctxT('ctx_new_task_day', 'New Task for Day'), onClick: () => {
-      goToDay(dateStr);
-      _ctxFocusLater(() => document.getElementById('task-input'));
-    } },
-    { icon: 'notes', label: _ctxT('ctx_open_notes_day', 'Open Day Notes'), onClick: () => openNotes(dateStr) },
+    { icon: "search", label: _ctxT("ctx_day_details", "View Day Details"), onClick: () => openDayDetail(dateStr) },
+    {
+      icon: "plus",
+      label: _ctxT("ctx_new_task_day", "New Task for Day"),
+      onClick: () => {
+        goToDay(dateStr);
+        _ctxFocusLater(() => document.getElementById("task-input"));
+      },
+    },
+    { icon: "notes", label: _ctxT("ctx_open_notes_day", "Open Day Notes"), onClick: () => openNotes(dateStr) },
     CTX_SEPARATOR,
-    { header: _ctxT('ctx_day_rating', 'Day Rating') },
+    { header: _ctxT("ctx_day_rating", "Day Rating") },
     { custom: _ctxRatingRow(dateStr) },
   ];
 }
@@ -531,24 +736,24 @@ function _ctxDayMenu(dateStr) {
 // --- 9. Note editor ------------------------------------------------------------------------------
 
 function _ctxSwatches(titleKey, titleEnglish, colours, command, editor, target) {
-  const box = document.createElement('div');
-  box.className = 'ctx-colors';
-  const title = document.createElement('div');
-  title.className = 'ctx-header';
+  const box = document.createElement("div");
+  box.className = "ctx-colors";
+  const title = document.createElement("div");
+  title.className = "ctx-header";
   title.textContent = _ctxT(titleKey, titleEnglish);
-  const row = document.createElement('div');
-  row.className = 'ctx-swatch-row';
+  const row = document.createElement("div");
+  row.className = "ctx-swatch-row";
   for (const [key, english, value, solid] of colours) {
-    const b = document.createElement('button');
-    b.type = 'button';
-    b.className = 'ctx-swatch' + (value === 'inherit' || value === 'transparent' ? ' ctx-swatch-none' : '');
+    const b = document.createElement("button");
+    b.type = "button";
+    b.className = "ctx-swatch" + (value === "inherit" || value === "transparent" ? " ctx-swatch-none" : "");
     b.tabIndex = -1;
     const name = _ctxT(key, english);
     b.title = name;
-    b.setAttribute('aria-label', name);
-    b.setAttribute('data-tooltip', name);
-    if (value !== 'inherit' && value !== 'transparent') b.style.background = solid || value;
-    b.addEventListener('click', (e) => {
+    b.setAttribute("aria-label", name);
+    b.setAttribute("data-tooltip", name);
+    if (value !== "inherit" && value !== "transparent") b.style.background = solid || value;
+    b.addEventListener("click", (e) => {
       e.stopPropagation();
       closeContextMenu();
       target.restore();
@@ -563,9 +768,11 @@ function _ctxSwatches(titleKey, titleEnglish, colours, command, editor, target) 
 
 function _ctxNoteEditorMenu(editor, event) {
   const sel = window.getSelection();
-  const current = sel && sel.rangeCount && !sel.getRangeAt(0).collapsed && editor.contains(sel.getRangeAt(0).commonAncestorContainer)
-    ? sel.getRangeAt(0).cloneRange() : null;
-  let word = current ? current.toString().trim() : '';
+  const current =
+    sel && sel.rangeCount && !sel.getRangeAt(0).collapsed && editor.contains(sel.getRangeAt(0).commonAncestorContainer)
+      ? sel.getRangeAt(0).cloneRange()
+      : null;
+  let word = current ? current.toString().trim() : "";
   let wordRange = current;
   if (!word && event && !event.keyboard) {
     const found = ctxWordAtPoint(editor, event.clientX, event.clientY);
@@ -573,7 +780,14 @@ function _ctxNoteEditorMenu(editor, event) {
       word = found.word;
       wordRange = found.range;
     }
-  } else if (!word && sel && sel.rangeCount && sel.anchorNode && sel.anchorNode.nodeType === 3 && editor.contains(sel.anchorNode)) {
+  } else if (
+    !word &&
+    sel &&
+    sel.rangeCount &&
+    sel.anchorNode &&
+    sel.anchorNode.nodeType === 3 &&
+    editor.contains(sel.anchorNode)
+  ) {
     const found = ctxWordInText(sel.anchorNode, sel.anchorOffset);
     if (found) {
       word = found.word;
@@ -588,105 +802,174 @@ function _ctxNoteEditorMenu(editor, event) {
       _ctxRangeSelection(editor, wordRange).replace(s);
       save();
     };
-    items.push({ header: _ctxT('ctx_spelling_suggestions', 'Spelling Suggestions') + ': "' + word + '"' });
+    items.push({ header: _ctxT("ctx_spelling_suggestions", "Spelling Suggestions") + ': "' + word + '"' });
     const check = _ctxSpellCheck(word) || { isCorrect: true, suggestions: [] };
     if (check.suggestions.length) {
-      for (const s of check.suggestions) items.push({ icon: 'spell', label: s, onClick: () => replaceWord(s) });
-      items.push(CTX_SEPARATOR,
-        { icon: 'plus', label: _ctxT('ctx_add_dict', 'Add to dictionary'), onClick: () => _ctxAddWord(word) },
-        { icon: 'undo', label: _ctxT('ctx_ignore_word', 'Ignore word'), onClick: () => {
-          if (typeof VeskSpell === 'object') VeskSpell.ignoreWord(word);
-        } });
+      for (const s of check.suggestions) items.push({ icon: "spell", label: s, onClick: () => replaceWord(s) });
+      items.push(
+        CTX_SEPARATOR,
+        { icon: "plus", label: _ctxT("ctx_add_dict", "Add to dictionary"), onClick: () => _ctxAddWord(word) },
+        {
+          icon: "undo",
+          label: _ctxT("ctx_ignore_word", "Ignore word"),
+          onClick: () => {
+            if (typeof VeskSpell === "object") VeskSpell.ignoreWord(word);
+          },
+        },
+      );
     } else {
-      items.push({ icon: 'spell', label: check.isCorrect ? _ctxT('ctx_spelling_none', 'No suggestions available')
-        : _ctxT('ctx_spelling_unknown', 'No suggestions in the local dictionary'), onClick: () => {} });
+      items.push({
+        icon: "spell",
+        label: check.isCorrect
+          ? _ctxT("ctx_spelling_none", "No suggestions available")
+          : _ctxT("ctx_spelling_unknown", "No suggestions in the local dictionary"),
+        onClick: () => {},
+      });
       if (!check.isCorrect) items.push({ custom: _ctxDictionarySlot(word, replaceWord, false) });
-      items.push({ icon: 'plus', label: _ctxT('ctx_add_dict', 'Add to dictionary'), onClick: () => _ctxAddWord(word) });
+      items.push({ icon: "plus", label: _ctxT("ctx_add_dict", "Add to dictionary"), onClick: () => _ctxAddWord(word) });
     }
     items.push(CTX_SEPARATOR);
   }
-  const cell = event && event.target && event.target.closest ? event.target.closest('td, th') : null;
+  const cell = event && event.target && event.target.closest ? event.target.closest("td, th") : null;
   if (cell && editor.contains(cell)) {
     for (const a of noteTableActions(cell)) {
-      items.push({ icon: /delete$/.test(a.action) ? 'trash' : 'plus', label: a.label, danger: a.action === 'table-delete', onClick: a.run });
+      items.push({
+        icon: /delete$/.test(a.action) ? "trash" : "plus",
+        label: a.label,
+        danger: a.action === "table-delete",
+        onClick: a.run,
+      });
     }
     items.push(CTX_SEPARATOR);
   }
   const format = (command, value) => () => {
     target.restore();
-    _ctxExec('styleWithCSS', true);
+    _ctxExec("styleWithCSS", true);
     _ctxExec(command, value);
     save();
   };
-  const copy = () => Promise.resolve(writeClipboardText(target.text)).then((ok) => {
-    if (ok) return true;
-    target.restore();
-    return _ctxExec('copy');
-  });
+  const copy = () =>
+    Promise.resolve(writeClipboardText(target.text)).then((ok) => {
+      if (ok) return true;
+      target.restore();
+      return _ctxExec("copy");
+    });
   items.push(
-    { icon: 'undo', label: _ctxPlainLabel(_ctxT('tb_undo', 'Undo')), shortcut: 'Ctrl+Z', onClick: () => { target.restore(); _ctxExec('undo'); save(); } },
-    { icon: 'redo', label: _ctxPlainLabel(_ctxT('tb_redo', 'Redo')), shortcut: 'Ctrl+Y', onClick: () => { target.restore(); _ctxExec('redo'); save(); } },
-    { icon: 'text', label: _ctxT('ctx_select_all', 'Select All'), shortcut: 'Ctrl+A', onClick: () => {
-      const r = document.createRange();
-      r.selectNodeContents(editor);
-      _ctxRangeSelection(editor, r).restore();
-    } },
-    { icon: 'notes', label: 'Continuar com a cor predefinida', onClick: () => {
-      target.restore();
-      const s = window.getSelection();
-      if (s.rangeCount) s.collapseToEnd();
-      _ctxExec('styleWithCSS', true);
-      _ctxExec('foreColor', getComputedStyle(editor).color || 'inherit');
-      _ctxExec('hiliteColor', 'transparent');
-      rememberNoteSelection(editor);
-    } },
-    { icon: 'plus', label: 'Inserir imagem', onClick: () => {
-      target.restore();
-      rememberNoteSelection(editor);
-      triggerNoteImageUpload();
-    } },
+    {
+      icon: "undo",
+      label: _ctxPlainLabel(_ctxT("tb_undo", "Undo")),
+      shortcut: "Ctrl+Z",
+      onClick: () => {
+        target.restore();
+        _ctxExec("undo");
+        save();
+      },
+    },
+    {
+      icon: "redo",
+      label: _ctxPlainLabel(_ctxT("tb_redo", "Redo")),
+      shortcut: "Ctrl+Y",
+      onClick: () => {
+        target.restore();
+        _ctxExec("redo");
+        save();
+      },
+    },
+    {
+      icon: "text",
+      label: _ctxT("ctx_select_all", "Select All"),
+      shortcut: "Ctrl+A",
+      onClick: () => {
+        const r = document.createRange();
+        r.selectNodeContents(editor);
+        _ctxRangeSelection(editor, r).restore();
+      },
+    },
+    {
+      icon: "notes",
+      label: "Continuar com a cor predefinida",
+      onClick: () => {
+        target.restore();
+        const s = window.getSelection();
+        if (s.rangeCount) s.collapseToEnd();
+        _ctxExec("styleWithCSS", true);
+        _ctxExec("foreColor", getComputedStyle(editor).color || "inherit");
+        _ctxExec("hiliteColor", "transparent");
+        rememberNoteSelection(editor);
+      },
+    },
+    {
+      icon: "plus",
+      label: "Inserir imagem",
+      onClick: () => {
+        target.restore();
+        rememberNoteSelection(editor);
+        triggerNoteImageUpload();
+      },
+    },
     CTX_SEPARATOR,
-    { custom: _ctxSwatches('ctx_text_color', 'Text Color', _CTX_TEXT_COLORS, 'foreColor', editor, target) },
-    { custom: _ctxSwatches('ctx_highlight_color', 'Highlight Color', _CTX_HIGHLIGHTS, 'hiliteColor', editor, target) },
+    { custom: _ctxSwatches("ctx_text_color", "Text Color", _CTX_TEXT_COLORS, "foreColor", editor, target) },
+    { custom: _ctxSwatches("ctx_highlight_color", "Highlight Color", _CTX_HIGHLIGHTS, "hiliteColor", editor, target) },
     CTX_SEPARATOR,
-    { icon: 'cut', label: _ctxT('ctx_cut', 'Cut'), shortcut: 'Ctrl+X', onClick: () => copy().then((ok) => {
-      if (!ok) return;
-      target.restore();
-      _ctxExec('delete');
-      save();
-    }) },
-    { icon: 'copy', label: _ctxT('ctx_copy', 'Copy'), shortcut: 'Ctrl+C', onClick: copy },
-    { icon: 'paste', label: _ctxT('ctx_paste', 'Paste'), shortcut: 'Ctrl+V', onClick: () => Promise.resolve(readClipboardText()).then((text) => {
-      target.restore();
-      if (typeof text === 'string' && text) _ctxExec('insertText', text);
-      else _ctxExec('paste');
-      save();
-    }) },
+    {
+      icon: "cut",
+      label: _ctxT("ctx_cut", "Cut"),
+      shortcut: "Ctrl+X",
+      onClick: () =>
+        copy().then((ok) => {
+          if (!ok) return;
+          target.restore();
+          _ctxExec("delete");
+          save();
+        }),
+    },
+    { icon: "copy", label: _ctxT("ctx_copy", "Copy"), shortcut: "Ctrl+C", onClick: copy },
+    {
+      icon: "paste",
+      label: _ctxT("ctx_paste", "Paste"),
+      shortcut: "Ctrl+V",
+      onClick: () =>
+        Promise.resolve(readClipboardText()).then((text) => {
+          target.restore();
+          if (typeof text === "string" && text) _ctxExec("insertText", text);
+          else _ctxExec("paste");
+          save();
+        }),
+    },
     CTX_SEPARATOR,
-    { icon: 'bold', label: _ctxT('ctx_bold', 'Bold'), shortcut: 'Ctrl+B', onClick: format('bold') },
-    { icon: 'italic', label: _ctxT('ctx_italic', 'Italic'), shortcut: 'Ctrl+I', onClick: format('italic') },
-    { icon: 'underline', label: _ctxT('ctx_underline', 'Underline'), shortcut: 'Ctrl+U', onClick: format('underline') },
-    { icon: 'strikethrough', label: _ctxT('ctx_strikethrough', 'Strikethrough'), shortcut: 'Ctrl+Shift+X', onClick: format('strikeThrough') },
+    { icon: "bold", label: _ctxT("ctx_bold", "Bold"), shortcut: "Ctrl+B", onClick: format("bold") },
+    { icon: "italic", label: _ctxT("ctx_italic", "Italic"), shortcut: "Ctrl+I", onClick: format("italic") },
+    { icon: "underline", label: _ctxT("ctx_underline", "Underline"), shortcut: "Ctrl+U", onClick: format("underline") },
+    {
+      icon: "strikethrough",
+      label: _ctxT("ctx_strikethrough", "Strikethrough"),
+      shortcut: "Ctrl+Shift+X",
+      onClick: format("strikeThrough"),
+    },
     CTX_SEPARATOR,
-    { icon: 'heading', label: _ctxT('ctx_h1', 'Heading 1 (H1)'), onClick: format('formatBlock', '<H1>') },
-    { icon: 'heading', label: _ctxT('ctx_h2', 'Heading 2 (H2)'), onClick: format('formatBlock', '<H2>') },
-    { icon: 'quote', label: _ctxT('ctx_quote', 'Blockquote'), onClick: format('formatBlock', '<BLOCKQUOTE>') },
-    { icon: 'code', label: _ctxT('ctx_code', 'Inline Code / Terminal'), onClick: format('formatBlock', '<PRE>') },
-    { icon: 'list', label: _ctxT('ctx_bullet_list', 'Bullet List'), onClick: format('insertUnorderedList') },
-    { icon: 'numList', label: _ctxT('ctx_num_list', 'Numbered List'), onClick: format('insertOrderedList') },
-    { icon: 'clearFormat', label: _ctxT('ctx_clear_format', 'Clear Formatting'), onClick: format('removeFormat') },
+    { icon: "heading", label: _ctxT("ctx_h1", "Heading 1 (H1)"), onClick: format("formatBlock", "<H1>") },
+    { icon: "heading", label: _ctxT("ctx_h2", "Heading 2 (H2)"), onClick: format("formatBlock", "<H2>") },
+    { icon: "quote", label: _ctxT("ctx_quote", "Blockquote"), onClick: format("formatBlock", "<BLOCKQUOTE>") },
+    { icon: "code", label: _ctxT("ctx_code", "Inline Code / Terminal"), onClick: format("formatBlock", "<PRE>") },
+    { icon: "list", label: _ctxT("ctx_bullet_list", "Bullet List"), onClick: format("insertUnorderedList") },
+    { icon: "numList", label: _ctxT("ctx_num_list", "Numbered List"), onClick: format("insertOrderedList") },
+    { icon: "clearFormat", label: _ctxT("ctx_clear_format", "Clear Formatting"), onClick: format("removeFormat") },
     CTX_SEPARATOR,
-    { icon: 'clock', label: _ctxT('ctx_insert_datetime', 'Insert Date & Time'), onClick: () => {
-      let stamp;
-      try {
-        stamp = new Intl.DateTimeFormat(_ctxLocale(), { dateStyle: 'short', timeStyle: 'short' }).format(new Date());
-      } catch (e) {
-        stamp = new Date().toLocaleString();
-      }
-      target.restore();
-      _ctxExec('insertText', stamp + ' — ');
-      save();
-    } },
+    {
+      icon: "clock",
+      label: _ctxT("ctx_insert_datetime", "Insert Date & Time"),
+      onClick: () => {
+        let stamp;
+        try {
+          stamp = new Intl.DateTimeFormat(_ctxLocale(), { dateStyle: "short", timeStyle: "short" }).format(new Date());
+        } catch (e) {
+          stamp = new Date().toLocaleString();
+        }
+        target.restore();
+        _ctxExec("insertText", stamp + " — ");
+        save();
+      },
+    },
   );
   return items;
 }
@@ -694,69 +977,104 @@ function _ctxNoteEditorMenu(editor, event) {
 // --- 10. Focus view, 11. background --------------------------------------------------------------
 
 function _ctxFocusMenu() {
-  const clockPane = document.getElementById('focus-clock-pane');
-  const onClock = !!(clockPane && !clockPane.classList.contains('hidden'));
-  const items = [{ header: onClock ? _ctxT('focus_tab_clock', 'Clock') : _ctxT('focus_tab_focus', 'Focus') }];
+  const clockPane = document.getElementById("focus-clock-pane");
+  const onClock = !!(clockPane && !clockPane.classList.contains("hidden"));
+  const items = [{ header: onClock ? _ctxT("focus_tab_clock", "Clock") : _ctxT("focus_tab_focus", "Focus") }];
   if (!onClock && isFocusTimerActive()) {
     const paused = isFocusPaused();
     items.push(
       paused
-        ? { icon: 'play', label: _ctxT('focus_resume', 'Resume'), shortcut: 'Espaço', onClick: () => togglePause() }
-        : { icon: 'pause', label: _ctxT('focus_pause', 'Pause'), shortcut: 'Espaço', onClick: () => togglePause() },
-      { icon: 'plus', label: _ctxT('ctx_focus_add_5m', '+5 Minutes'), onClick: () => addFocusMinutes(5) },
-      { icon: 'stop', label: _ctxT('focus_stop', 'Stop'), danger: true, onClick: () => endFocus() },
+        ? { icon: "play", label: _ctxT("focus_resume", "Resume"), shortcut: "Espaço", onClick: () => togglePause() }
+        : { icon: "pause", label: _ctxT("focus_pause", "Pause"), shortcut: "Espaço", onClick: () => togglePause() },
+      { icon: "plus", label: _ctxT("ctx_focus_add_5m", "+5 Minutes"), onClick: () => addFocusMinutes(5) },
+      { icon: "stop", label: _ctxT("focus_stop", "Stop"), danger: true, onClick: () => endFocus() },
       CTX_SEPARATOR,
     );
   }
   const hidden = isFocusZenHidden();
   items.push(
     hidden
-      ? { icon: 'eye', label: _ctxT('focus_show_all', 'Show all'), shortcut: 'Z', onClick: () => toggleFocusZenHideAll() }
-      : { icon: 'eyeOff', label: _ctxT('focus_hide_all', 'Hide all'), shortcut: 'Z', onClick: () => toggleFocusZenHideAll() },
+      ? {
+          icon: "eye",
+          label: _ctxT("focus_show_all", "Show all"),
+          shortcut: "Z",
+          onClick: () => toggleFocusZenHideAll(),
+        }
+      : {
+          icon: "eyeOff",
+          label: _ctxT("focus_hide_all", "Hide all"),
+          shortcut: "Z",
+          onClick: () => toggleFocusZenHideAll(),
+        },
     onClick(onClock),
     CTX_SEPARATOR,
-    { icon: 'arrowLeft', label: _ctxT('ctx_focus_exit', 'Exit Focus Mode'), shortcut: 'Esc', onClick: () => exitFocusView() },
+    {
+      icon: "arrowLeft",
+      label: _ctxT("ctx_focus_exit", "Exit Focus Mode"),
+      shortcut: "Esc",
+      onClick: () => exitFocusView(),
+    },
   );
   return items;
 
   function onClick(clock) {
     return clock
-      ? { icon: 'focus', label: _ctxT('focus_tab_focus', 'Focus'), onClick: () => switchFocusTab('focus') }
-      : { icon: 'clock', label: _ctxT('focus_tab_clock', 'Clock'), onClick: () => switchFocusTab('clock') };
+      ? { icon: "focus", label: _ctxT("focus_tab_focus", "Focus"), onClick: () => switchFocusTab("focus") }
+      : { icon: "clock", label: _ctxT("focus_tab_clock", "Clock"), onClick: () => switchFocusTab("clock") };
   }
 }
 
 function _ctxBackgroundMenu() {
   const sel = window.getSelection();
-  const text = sel ? sel.toString() : '';
+  const text = sel ? sel.toString() : "";
   const items = [
-    { icon: 'notes', label: 'Notas gerais', onClick: () => openGeneralNotes() },
-    { icon: 'plus', label: 'Nova nota geral', onClick: () => { openGeneralNotes(); createGeneralNote(); } },
+    { icon: "notes", label: "Notas gerais", onClick: () => openGeneralNotes() },
+    {
+      icon: "plus",
+      label: "Nova nota geral",
+      onClick: () => {
+        openGeneralNotes();
+        createGeneralNote();
+      },
+    },
     CTX_SEPARATOR,
   ];
   if (text) {
-    items.push({ icon: 'copy', label: _ctxT('ctx_copy', 'Copy'), onClick: () => {
-      try {
-        const clip = navigator.clipboard;
-        if (clip && typeof clip.writeText === 'function') {
-          Promise.resolve(clip.writeText(text)).catch(() => _ctxExec('copy'));
-          return;
-        }
-      } catch (e) { /* falls back below */ }
-      _ctxExec('copy');
-    } }, CTX_SEPARATOR);
+    items.push(
+      {
+        icon: "copy",
+        label: _ctxT("ctx_copy", "Copy"),
+        onClick: () => {
+          try {
+            const clip = navigator.clipboard;
+            if (clip && typeof clip.writeText === "function") {
+              Promise.resolve(clip.writeText(text)).catch(() => _ctxExec("copy"));
+              return;
+            }
+          } catch (e) {
+            /* falls back below */
+          }
+          _ctxExec("copy");
+        },
+      },
+      CTX_SEPARATOR,
+    );
   }
   items.push(
-    { icon: 'today', label: _ctxT('ctx_go_today', 'Go to Today'), onClick: () => goToToday() },
-    { icon: 'plus', label: _ctxT('ctx_new_task', 'New Task'), onClick: () => {
-      setView('main');
-      _ctxFocusLater(() => document.getElementById('task-input'));
-    } },
-    { icon: 'focus', label: _ctxT('ctx_focus_mode', 'Focus Mode'), onClick: () => openFocusPicker() },
-    { icon: 'overview', label: _ctxT('ctx_overview', 'Overview'), onClick: () => openOverview() },
-    { icon: 'notes', label: _ctxT('ctx_month_notes', 'Month Notes'), onClick: () => openNotes() },
+    { icon: "today", label: _ctxT("ctx_go_today", "Go to Today"), onClick: () => goToToday() },
+    {
+      icon: "plus",
+      label: _ctxT("ctx_new_task", "New Task"),
+      onClick: () => {
+        setView("main");
+        _ctxFocusLater(() => document.getElementById("task-input"));
+      },
+    },
+    { icon: "focus", label: _ctxT("ctx_focus_mode", "Focus Mode"), onClick: () => openFocusPicker() },
+    { icon: "overview", label: _ctxT("ctx_overview", "Overview"), onClick: () => openOverview() },
+    { icon: "notes", label: _ctxT("ctx_month_notes", "Month Notes"), onClick: () => openNotes() },
     CTX_SEPARATOR,
-    { icon: 'settings', label: _ctxT('ctx_settings', 'Settings'), onClick: () => openSettings() },
+    { icon: "settings", label: _ctxT("ctx_settings", "Settings"), onClick: () => openSettings() },
   );
   return items;
 }
@@ -764,16 +1082,27 @@ function _ctxBackgroundMenu() {
 /** The items for a target chosen by chooseContextTarget. */
 export function buildContextMenuItems(chosen, event) {
   switch (chosen.kind) {
-    case 'text': return _ctxTextFieldMenu(chosen.el);
-    case 'image': return _ctxImageMenu(chosen.el, chosen.editor);
-    case 'routine': return _ctxRoutineMenu(chosen.id);
-    case 'goal': return _ctxGoalMenu(chosen.id);
-    case 'general-note': return _ctxGeneralNoteMenu(chosen.id);
-    case 'link': return _ctxLinkMenu(chosen.el, chosen.editor);
-    case 'task': return _ctxTaskMenu(chosen.id);
-    case 'day': return _ctxDayMenu(chosen.date);
-    case 'editor': return _ctxNoteEditorMenu(chosen.el, event);
-    case 'focus': return _ctxFocusMenu();
-    default: return _ctxBackgroundMenu();
+    case "text":
+      return _ctxTextFieldMenu(chosen.el);
+    case "image":
+      return _ctxImageMenu(chosen.el, chosen.editor);
+    case "routine":
+      return _ctxRoutineMenu(chosen.id);
+    case "goal":
+      return _ctxGoalMenu(chosen.id);
+    case "general-note":
+      return _ctxGeneralNoteMenu(chosen.id);
+    case "link":
+      return _ctxLinkMenu(chosen.el, chosen.editor);
+    case "task":
+      return _ctxTaskMenu(chosen.id);
+    case "day":
+      return _ctxDayMenu(chosen.date);
+    case "editor":
+      return _ctxNoteEditorMenu(chosen.el, event);
+    case "focus":
+      return _ctxFocusMenu();
+    default:
+      return _ctxBackgroundMenu();
   }
 }

@@ -57,7 +57,8 @@ export function positionFloatingDropdown(menu, anchor, matchWidth) {
 function buildMenu(select, menu) {
   const groups = [];
   for (const child of Array.from(select.children)) {
-    if (child.tagName === "OPTGROUP") groups.push({ label: child.label, options: Array.from(child.children).filter((o) => o.tagName === "OPTION") });
+    if (child.tagName === "OPTGROUP")
+      groups.push({ label: child.label, options: Array.from(child.children).filter((o) => o.tagName === "OPTION") });
     else if (child.tagName === "OPTION") groups.push({ label: null, options: [child] });
   }
   const idBase = menu.id;
@@ -166,7 +167,19 @@ export function buildCustomSelect(select) {
   container.appendChild(trigger);
   container.appendChild(menu);
 
-  const state = { select, container, trigger, labelSpan, sizer, menu, open: false, active: -1, cleanup: null, typed: "", typedAt: 0 };
+  const state = {
+    select,
+    container,
+    trigger,
+    labelSpan,
+    sizer,
+    menu,
+    open: false,
+    active: -1,
+    cleanup: null,
+    typed: "",
+    typedAt: 0,
+  };
   _cdStates.set(select, state);
   container._closeMenu = () => _cdClose(state, false);
 

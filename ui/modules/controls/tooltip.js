@@ -7,7 +7,8 @@ import { getDocumentZoom } from "../core/utils.js";
 const TOOLTIP_ID = "vesk-note-tooltip";
 const TOOLTIP_DELAY_MS = 220;
 // The rating dots have no text of their own, so they get the themed tooltip too.
-const _TOOL_AREAS = ".month-note-tools, .month-note-toolbar, .note-media-bar, .note-table-controls, .note-image-overlay, .note-context-menu, .notes-rating, .dd-ratings";
+const _TOOL_AREAS =
+  ".month-note-tools, .month-note-toolbar, .note-media-bar, .note-table-controls, .note-image-overlay, .note-context-menu, .notes-rating, .dd-ratings";
 const _DESCRIBED = "button, select, label[title], input[aria-label], [data-tooltip]";
 
 const _tip = { el: null, control: null, pending: null, timer: null, prevDescribedBy: null };
@@ -40,7 +41,8 @@ function _moveTitle(el) {
 }
 
 function _tooltipText(control) {
-  const text = control.getAttribute("title") || control.getAttribute("data-tooltip") || control.getAttribute("aria-label") || "";
+  const text =
+    control.getAttribute("title") || control.getAttribute("data-tooltip") || control.getAttribute("aria-label") || "";
   return text.trim() ? text : "";
 }
 
@@ -184,7 +186,7 @@ export function installTooltip() {
     (e) => {
       if (e.key === "Escape") veskHideTooltip();
     },
-    true
+    true,
   );
   window.addEventListener("scroll", () => veskHideTooltip(), true);
   window.addEventListener("resize", () => veskHideTooltip());

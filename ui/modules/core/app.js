@@ -9,9 +9,22 @@ import { openGoals, renderGoals } from "../goals/goals-view.js";
 import { openGeneralNotes, saveGeneralNote } from "../notes/general-notes.js";
 import { flushNoteSave, openNotes, renderMonthGridOnly, renderMonthNotes } from "../notes/notes.js";
 import { openOverview, renderOverview } from "../overview/overview.js";
-import { checkScheduledNotifications, renderNotifications, updateNotifBtn, updateNotificationBadge } from "../reminders/notifications.js";
+import {
+  checkScheduledNotifications,
+  renderNotifications,
+  updateNotifBtn,
+  updateNotificationBadge,
+} from "../reminders/notifications.js";
 import { openRoutines, renderRoutines } from "../routines/routines-view.js";
-import { _paintAccent, applyFontSize, applyMainLayout, applyResolutionScale, applyTheme, applyVisualPreferences, setAccentColor } from "../settings/appearance.js";
+import {
+  _paintAccent,
+  applyFontSize,
+  applyMainLayout,
+  applyResolutionScale,
+  applyTheme,
+  applyVisualPreferences,
+  setAccentColor,
+} from "../settings/appearance.js";
 import { loadSettings, openSettings, renderAllSettingsGrids } from "../settings/settings-view.js";
 import { refreshCategoryLookups, refreshCategorySelects, renderCustomCategories } from "../tasks/categories.js";
 import { initRecurrenceControls, updateGoalsSelect } from "../tasks/task-form.js";
@@ -36,7 +49,7 @@ let _tornDown = false;
 // --- Render batching ------------------------------------------------------------------------------
 
 function _requestFrame(cb) {
-  if (typeof requestAnimationFrame === 'function') return requestAnimationFrame(cb);
+  if (typeof requestAnimationFrame === "function") return requestAnimationFrame(cb);
   return setTimeout(cb, 16);
 }
 
@@ -52,7 +65,7 @@ function _runAll(fns, what) {
     try {
       fn();
     } catch (err) {
-      console.error('[Vesk] ' + what + ' failed:', err);
+      console.error("[Vesk] " + what + " failed:", err);
     }
   }
 }
@@ -61,11 +74,11 @@ function _runRenderFrame() {
   _renderFrame = null;
   const fns = Array.from(_renderPending);
   _renderPending = new Set();
-  _runAll(fns, 'render');
+  _runAll(fns, "render");
   // Layout is read once the frame's writes are done: a read between writes lays the page out twice.
   const measures = Array.from(_measurePending);
   _measurePending = new Set();
-  _runAll(measures, 'measure');
+  _runAll(measures, "measure");
 }
 
 /** Runs `fn` once this frame's redraws are done: focus() and layout reads in the middle of a
@@ -77,14 +90,14 @@ export function _afterRedraws(fn) {
 /** Queues render functions for the next display frame; each runs once however often asked. */
 export function scheduleRender(...fns) {
   for (const fn of fns) {
-    if (typeof fn === 'function') _renderPending.add(fn);
+    if (typeof fn === "function") _renderPending.add(fn);
   }
   if (_renderPending.size && _renderFrame === null) _renderFrame = _requestFrame(_runRenderFrame);
 }
 
 /** Queues a function that reads layout (or focuses, which lays out) for the next frame, after that frame's renders. */
 export function scheduleMeasure(fn) {
-  if (typeof fn !== 'function') return;
+  if (typeof fn !== "function") return;
   _measurePending.add(fn);
   if (_renderFrame === null) _renderFrame = _requestFrame(_runRenderFrame);
 }
@@ -92,7 +105,7 @@ export function scheduleMeasure(fn) {
 // Shown = present and neither it nor an ancestor is hidden by attribute, class or inline style.
 function _isShown(el) {
   for (let node = el; node && node.nodeType === 1; node = node.parentElement) {
-    if (node.hidden || node.classList.contains('hidden') || node.style.display === 'none') return false;
+    if (node.hidden || node.classList.contains("hidden") || node.style.display === "none") return false;
   }
   return !!el;
 }
@@ -106,29 +119,26 @@ export function renderAll() {
   const fns = [];
   fns.push(renderWeekGrid);
   fns.push(renderToday);
-  if (_shownById('view-overview')) fns.push(renderOverview);
+  if (_shownById("view-overview")) fns.push(renderOverview);
   scheduleRender(...fns);
   {
     try {
       updateNotificationBadge();
     } catch (err) {
-      console.error('[Vesk] updateNotificationBadge failed:', err);
+      console.error("[Vesk] updateNotificationBadge failed:", err);
     }
   }
-  if (_shownById('notes-month-grid')) {
-    scheduleRender(
-      renderMonthNotes,
-      renderMonthGridOnly,
-    );
+  if (_shownById("notes-month-grid")) {
+    scheduleRender(renderMonthNotes, renderMonthGridOnly);
   }
 }
 
 // --- Splash ---------------------------------------------------------------------------------------
 
 function _hideSplash() {
-  const splash = document.getElementById('splash');
-  if (!splash || splash.classList.contains('fade-out')) return;
-  splash.classList.add('fade-out');
+  const splash = document.getElementById("splash");
+  if (!splash || splash.classList.contains("fade-out")) return;
+  splash.classList.add("fade-out");
   setTimeout(() => splash.remove(), _SPLASH_REMOVE_MS);
 }
 
@@ -136,7 +146,7 @@ function _hideSplash() {
 // drew the start view, i.e. once that view is on screen.
 function _reportFirstFrame() {
   if (window.veskReportFirstFrame !== true) return;
-  _requestFrame(() => console.info('[Vesk] first frame ' + Date.now()));
+  _requestFrame(() => console.info("[Vesk] first frame " + Date.now()));
 }
 
 // --- Initialisation -------------------------------------------------------------------------------
@@ -146,18 +156,18 @@ function _applyStoredAccent(color) {
 }
 
 function _openStartView() {
-  const view = S.currentView || 'main';
+  const view = S.currentView || "main";
   const openers = {
     notes: () => (openNotes(S.selectedNoteDate || _todayKey()), true),
-    'general-notes': () => (openGeneralNotes(), true),
-    overview: () => (openOverview(S.ovTab || 'week'), true),
+    "general-notes": () => (openGeneralNotes(), true),
+    overview: () => (openOverview(S.ovTab || "week"), true),
     settings: () => (openSettings(), true),
     goals: () => (openGoals(), true),
     routines: () => (openRoutines(), true),
   };
   const opener = Object.prototype.hasOwnProperty.call(openers, view) ? openers[view] : null;
   if (opener && opener()) return;
-  setView(opener ? view : 'main');
+  setView(opener ? view : "main");
 }
 
 function _initSettingsAndViews() {
@@ -170,7 +180,7 @@ function _initSettingsAndViews() {
   // The file's density, radius and switches: the copy applied at evaluation may be stale.
   applyVisualPreferences();
   applyFocusClockScale();
-  if (settings.mainLayout && settings.mainLayout !== 'default') {
+  if (settings.mainLayout && settings.mainLayout !== "default") {
     applyMainLayout(settings.mainLayout);
   }
   updateNotifBtn();
@@ -191,7 +201,7 @@ function _initSettingsAndViews() {
 // view): in WebKitGTK every wake-up of an idle page costs the software renderer far more than
 // the check itself.
 
-const _TICK_LATE_MS = 5;  // wake just past the turn, never just before it
+const _TICK_LATE_MS = 5; // wake just past the turn, never just before it
 let _clockTimer = null;
 let _clockStarted = false;
 
@@ -215,8 +225,8 @@ export function rescheduleClockTick() {
 function _startClockTimer() {
   _clockStarted = true;
   // After a suspend or a long sleep the timer may be late: coming back brings the clocks up to date.
-  window.addEventListener('focus', _clockTick);
-  document.addEventListener('visibilitychange', () => {
+  window.addEventListener("focus", _clockTick);
+  document.addEventListener("visibilitychange", () => {
     if (!document.hidden) _clockTick();
   });
   _clockTick();
@@ -231,15 +241,15 @@ function _startTimers() {
   // The reminders scan every task: it waits until the start view is on screen.
   _afterFirstFrame(() => {
     updateNotificationBadge();
-    
+
     checkScheduledNotifications();
     setInterval(() => {
       // A tick within an already processed minute changed nothing the badge shows.
       if (checkScheduledNotifications() !== false) updateNotificationBadge();
     }, 10000);
   });
-  window.addEventListener('resize', () => {
-    if (settings.resolution === 'auto') applyResolutionScale(false);
+  window.addEventListener("resize", () => {
+    if (settings.resolution === "auto") applyResolutionScale(false);
   });
   _installKeyboardInterception();
   _installDragInterception();
@@ -251,15 +261,15 @@ function _doInit() {
   _appInitialized = true;
   _revealApp(); // the safety fallback comes here without the host's answer
   // A confirmation answers a user action of this page, never one left over from before.
-  const confirm = document.getElementById('modal-confirm');
+  const confirm = document.getElementById("modal-confirm");
   if (confirm) {
-    confirm.classList.add('hidden');
-    confirm.setAttribute('aria-hidden', 'true');
+    confirm.classList.add("hidden");
+    confirm.setAttribute("aria-hidden", "true");
   }
   try {
     _initSettingsAndViews();
   } catch (err) {
-    console.error('[Vesk] Error during _doInit:', err);
+    console.error("[Vesk] Error during _doInit:", err);
   }
   // The splash goes in the frame that paints the start view; the timer is the latest it may stay.
   scheduleRender(_hideSplash, _reportFirstFrame);
@@ -270,7 +280,7 @@ function _doInit() {
   try {
     _startTimers();
   } catch (err) {
-    console.error('[Vesk] Error setting up intervals:', err);
+    console.error("[Vesk] Error setting up intervals:", err);
   }
 }
 
@@ -280,63 +290,63 @@ function _isEditableTarget(target) {
   if (!target || target.nodeType !== 1) return false;
   if (target.isContentEditable) return true;
   const tag = target.tagName;
-  return tag === 'INPUT' || tag === 'TEXTAREA' || tag === 'SELECT';
+  return tag === "INPUT" || tag === "TEXTAREA" || tag === "SELECT";
 }
 
 function _focusFindField() {
-  if (_shownById('view-general-notes')) {
-    const search = document.getElementById('general-notes-search');
+  if (_shownById("view-general-notes")) {
+    const search = document.getElementById("general-notes-search");
     if (search) {
       search.focus();
-      if (typeof search.select === 'function') search.select();
+      if (typeof search.select === "function") search.select();
       return;
     }
   }
-  const field = document.getElementById('task-input');
+  const field = document.getElementById("task-input");
   if (_isShown(field)) field.focus();
 }
 
 function _saveEverythingNow() {
   // A failing note flush must not cost the workspace its save.
-  _callGuarded('flushNoteSave', flushNoteSave);
-  _callGuarded('saveGeneralNote', saveGeneralNote);
+  _callGuarded("flushNoteSave", flushNoteSave);
+  _callGuarded("saveGeneralNote", saveGeneralNote);
   save();
   // save() only marks the change; Ctrl+S writes the file now instead of after the debounce.
   _syncAllToFile();
 }
 
 function _onGlobalKeyDown(e) {
-  const key = typeof e.key === 'string' ? e.key : '';
-  if (key === 'F3') {
+  const key = typeof e.key === "string" ? e.key : "";
+  if (key === "F3") {
     e.preventDefault();
     return;
   }
-  if (key === 'F5') {
+  if (key === "F5") {
     if (_hasVeskHost()) e.preventDefault();
     return;
   }
   if (!(e.ctrlKey || e.metaKey) || e.shiftKey || e.altKey) return;
-  const letter = key.length === 1 ? key.toLowerCase() : '';
+  const letter = key.length === 1 ? key.toLowerCase() : "";
   switch (letter) {
-    case 'f':
+    case "f":
       e.preventDefault();
       _focusFindField();
       break;
-    case 'p':
+    case "p":
       e.preventDefault();
       break;
-    case 's':
+    case "s":
       e.preventDefault();
       try {
         _saveEverythingNow();
       } catch (err) {
-        console.error('[Vesk] Ctrl+S save failed:', err);
+        console.error("[Vesk] Ctrl+S save failed:", err);
       }
       break;
-    case 'u':
+    case "u":
       if (!_isEditableTarget(e.target)) e.preventDefault();
       break;
-    case 'r':
+    case "r":
       if (_hasVeskHost()) e.preventDefault();
       break;
     default:
@@ -345,38 +355,38 @@ function _onGlobalKeyDown(e) {
 }
 
 function _installKeyboardInterception() {
-  window.addEventListener('keydown', _onGlobalKeyDown, true);
+  window.addEventListener("keydown", _onGlobalKeyDown, true);
 }
 
 // A dropped file must never replace the document; note editors take their own drops.
 function _onGlobalDrag(e) {
   const target = e.target && e.target.nodeType === 1 ? e.target : e.target && e.target.parentElement;
-  if (target && target.closest && target.closest('.note-editor, .month-note-editor')) return;
+  if (target && target.closest && target.closest(".note-editor, .month-note-editor")) return;
   e.preventDefault();
-  if (e.dataTransfer) e.dataTransfer.dropEffect = 'none';
+  if (e.dataTransfer) e.dataTransfer.dropEffect = "none";
 }
 
 function _installDragInterception() {
-  window.addEventListener('dragover', _onGlobalDrag);
-  window.addEventListener('drop', _onGlobalDrag);
+  window.addEventListener("dragover", _onGlobalDrag);
+  window.addEventListener("drop", _onGlobalDrag);
 }
 
 function _teardown() {
   if (_tornDown) return;
   _tornDown = true;
-  _callGuarded('stopFocusTimer', stopFocusTimer);
-  _callGuarded('flushNoteSave', flushNoteSave);
-  _callGuarded('saveGeneralNote', saveGeneralNote);
-  _callGuarded('save', save);
+  _callGuarded("stopFocusTimer", stopFocusTimer);
+  _callGuarded("flushNoteSave", flushNoteSave);
+  _callGuarded("saveGeneralNote", saveGeneralNote);
+  _callGuarded("save", save);
   _syncAllToFile();
 }
 
 function _installTeardown() {
   // pagehide also fires when the document unloads (reload, exit), and unlike unload it keeps
   // the page eligible for the back-forward cache.
-  window.addEventListener('pagehide', _teardown);
+  window.addEventListener("pagehide", _teardown);
   // A page kept in the back-forward cache may come back and go away again.
-  window.addEventListener('pageshow', () => {
+  window.addEventListener("pageshow", () => {
     _tornDown = false;
   });
 }
@@ -408,34 +418,63 @@ function _redrawNotificationCentreIfOpen() {
 export function installApp() {
   on(EVENTS.languageChanged, (lang) => {
     _runSteps([
-      refreshCategoryLookups, refreshCategorySelects, renderAll, _refreshStaticTexts, _refreshPlaceholderTexts,
-      updateGoalsSelect, renderAllSettingsGrids, updateNotifBtn, renderCustomCategories, rebuildAllCustomSelects,
-      renderRoutines, renderGoals, _redrawNotificationCentreIfOpen,
+      refreshCategoryLookups,
+      refreshCategorySelects,
+      renderAll,
+      _refreshStaticTexts,
+      _refreshPlaceholderTexts,
+      updateGoalsSelect,
+      renderAllSettingsGrids,
+      updateNotifBtn,
+      renderCustomCategories,
+      rebuildAllCustomSelects,
+      renderRoutines,
+      renderGoals,
+      _redrawNotificationCentreIfOpen,
     ]);
     showToast("info", t("settings_language"), LANGUAGE_NAMES[lang] || lang);
   });
   on(EVENTS.staticTextsChanged, rebuildAllCustomSelects);
   on(EVENTS.dataCleared, () => {
-    _runSteps([refreshCategoryLookups, refreshCategorySelects, renderCustomCategories, renderAll, renderAllSettingsGrids]);
+    _runSteps([
+      refreshCategoryLookups,
+      refreshCategorySelects,
+      renderCustomCategories,
+      renderAll,
+      renderAllSettingsGrids,
+    ]);
   });
   on(EVENTS.settingsReset, () => {
     _runSteps([
       loadSettings,
-      function applyResetTheme() { applyTheme(settings.theme || "dark"); },
-      function applyResetAccent() { setAccentColor(settings.accentColor || "#6366f1"); },
+      function applyResetTheme() {
+        applyTheme(settings.theme || "dark");
+      },
+      function applyResetAccent() {
+        setAccentColor(settings.accentColor || "#6366f1");
+      },
       applyFontSize,
-      function applyResetScale() { applyResolutionScale(true); },
+      function applyResetScale() {
+        applyResolutionScale(true);
+      },
       applyVisualPreferences,
-      function applyResetLayout() { applyMainLayout(settings.mainLayout); },
-      function applyResetLanguage() { changeLanguage(settings.language); },
-      loadSettings, initCustomSelects, renderAllSettingsGrids, renderAll,
+      function applyResetLayout() {
+        applyMainLayout(settings.mainLayout);
+      },
+      function applyResetLanguage() {
+        changeLanguage(settings.language);
+      },
+      loadSettings,
+      initCustomSelects,
+      renderAllSettingsGrids,
+      renderAll,
     ]);
     scheduleRender(renderToday, renderWeekGrid);
   });
-  document.addEventListener('host-bridge-ready', _doInit, { once: true });
+  document.addEventListener("host-bridge-ready", _doInit, { once: true });
   setTimeout(() => {
     if (_appInitialized || _hasVeskHost()) return;
-    console.warn('[Vesk] Safety fallback init triggered');
+    console.warn("[Vesk] Safety fallback init triggered");
     _doInit();
   }, _SAFETY_FALLBACK_MS);
 }

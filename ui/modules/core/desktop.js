@@ -15,9 +15,9 @@ export function isDesktopApp() {
 }
 
 function _generalTitleFocused() {
-  const el = typeof document !== 'undefined' ? document.activeElement : null;
+  const el = typeof document !== "undefined" ? document.activeElement : null;
   if (!el || !el.matches) return false;
-  return el.matches('#general-note-title, .general-note-title');
+  return el.matches("#general-note-title, .general-note-title");
 }
 
 /**
@@ -32,31 +32,31 @@ export async function veskQuitAfterSave() {
     const written = await _syncAllToFile();
     if (written !== true) return false;
   } catch (err) {
-    console.error('[Vesk] quit after save failed; staying open:', err);
+    console.error("[Vesk] quit after save failed; staying open:", err);
     return false;
   }
   if (isDesktopApp()) {
     try {
       // The answer may never come back: the program ends first.
-      Promise.resolve(window.veskHost.invoke('quit_app', {})).catch((err) => {
-        console.warn('[Vesk] quit_app error:', err);
+      Promise.resolve(window.veskHost.invoke("quit_app", {})).catch((err) => {
+        console.warn("[Vesk] quit_app error:", err);
       });
     } catch (err) {
-      console.warn('[Vesk] quit_app error:', err);
+      console.warn("[Vesk] quit_app error:", err);
     }
   }
   return true;
 }
 
 function _autostartCheckbox() {
-  return typeof document !== 'undefined' ? document.getElementById('setting-autostart') : null;
+  return typeof document !== "undefined" ? document.getElementById("setting-autostart") : null;
 }
 
 // The settings section that holds the check box; hidden outside the desktop program.
 function _autostartSection(box) {
-  const byId = document.getElementById('settings-autostart-section');
+  const byId = document.getElementById("settings-autostart-section");
   if (byId) return byId;
-  return box && box.closest ? box.closest('.settings-section, .settings-card, .settings-row') : null;
+  return box && box.closest ? box.closest(".settings-section, .settings-card, .settings-row") : null;
 }
 
 /** Called when the settings view opens: shows the row inside the host and reads the state. */
@@ -66,12 +66,12 @@ export function initAutostartSetting() {
   const section = _autostartSection(box);
   const desktop = isDesktopApp();
   if (section) {
-    section.classList.toggle('hidden', !desktop);
+    section.classList.toggle("hidden", !desktop);
     section.hidden = !desktop;
   }
   if (!box.dataset.autostartBound) {
-    box.dataset.autostartBound = '1';
-    box.addEventListener('change', () => toggleAutostart(box.checked));
+    box.dataset.autostartBound = "1";
+    box.addEventListener("change", () => toggleAutostart(box.checked));
   }
   if (!desktop) return Promise.resolve();
   return Promise.resolve(autostartBridge.isEnabled()).then((enabled) => {
@@ -83,18 +83,20 @@ export function initAutostartSetting() {
 function toggleAutostart(enable) {
   const on = !!enable;
   return Promise.resolve(autostartBridge.set(on)).then((ok) => {
-    
     if (ok === true) {
       showToast(
-        'success',
-        t('autostart_updated', 'Startup updated'),
+        "success",
+        t("autostart_updated", "Startup updated"),
         on
-          ? t('autostart_enabled_msg', 'Vesk will open when your computer starts.')
-          : t('autostart_disabled_msg', 'Autostart disabled.'),
+          ? t("autostart_enabled_msg", "Vesk will open when your computer starts.")
+          : t("autostart_disabled_msg", "Autostart disabled."),
       );
     } else {
-      showToast('warning', t('autostart_updated', 'Startup updated'),
-        t('autostart_failed_msg', 'Could not change autostart settings.'));
+      showToast(
+        "warning",
+        t("autostart_updated", "Startup updated"),
+        t("autostart_failed_msg", "Could not change autostart settings."),
+      );
     }
     return ok === true;
   });
@@ -106,13 +108,18 @@ function _onHostDownloadFinished(e) {
   const detail = e && e.detail;
   if (!detail) return;
   if (detail.ok) {
-    showToast('success', t('download_saved', 'File saved'), t('download_saved_msg', 'Saved to {path}', { path: String(detail.path || '') }), 8000);
+    showToast(
+      "success",
+      t("download_saved", "File saved"),
+      t("download_saved_msg", "Saved to {path}", { path: String(detail.path || "") }),
+      8000,
+    );
   } else {
-    showToast('error', t('download_failed', 'Download failed'), String(detail.error || ''), 8000);
+    showToast("error", t("download_failed", "Download failed"), String(detail.error || ""), 8000);
   }
 }
 
 /** Wires this module into the page; called once, in order, by the start-up in main.js. */
 export function installDesktop() {
-  if (typeof window !== 'undefined') window.addEventListener('vesk-download-finished', _onHostDownloadFinished);
+  if (typeof window !== "undefined") window.addEventListener("vesk-download-finished", _onHostDownloadFinished);
 }

@@ -3,7 +3,18 @@
 // listener of that event is registered before it can fire.
 
 import { THEME_PALETTES } from "../settings/themes.js";
-import { _hasVeskHost, _revealApp, _veskInitialLoad, _veskText, _veskToast, appNotify, appWindow, autostartBridge, clipboardBridge, store } from "./bootstrap.js";
+import {
+  _hasVeskHost,
+  _revealApp,
+  _veskInitialLoad,
+  _veskText,
+  _veskToast,
+  appNotify,
+  appWindow,
+  autostartBridge,
+  clipboardBridge,
+  store,
+} from "./bootstrap.js";
 import { t } from "./i18n.js";
 import { settings } from "./state.js";
 import { showToast } from "./ui.js";
@@ -24,7 +35,7 @@ export function installHostBridge() {
     }
 
     function warn(command, err) {
-      console.warn('[Vesk] ' + command + ' error:', err);
+      console.warn("[Vesk] " + command + " error:", err);
     }
 
     // Runs a host command whose answer is a boolean: true only for an explicit true.
@@ -42,21 +53,24 @@ export function installHostBridge() {
     function documentClipboardRead() {
       try {
         const clip = navigator.clipboard;
-        if (!clip || typeof clip.readText !== 'function') return Promise.resolve('');
+        if (!clip || typeof clip.readText !== "function") return Promise.resolve("");
         return Promise.resolve(clip.readText()).then(
-          (text) => (typeof text === 'string' ? text : ''),
-          () => '',
+          (text) => (typeof text === "string" ? text : ""),
+          () => "",
         );
       } catch (err) {
-        return Promise.resolve('');
+        return Promise.resolve("");
       }
     }
 
     function documentClipboardWrite(text) {
       try {
         const clip = navigator.clipboard;
-        if (!clip || typeof clip.writeText !== 'function') return Promise.resolve(false);
-        return Promise.resolve(clip.writeText(text)).then(() => true, () => false);
+        if (!clip || typeof clip.writeText !== "function") return Promise.resolve(false);
+        return Promise.resolve(clip.writeText(text)).then(
+          () => true,
+          () => false,
+        );
       } catch (err) {
         return Promise.resolve(false);
       }
@@ -67,37 +81,37 @@ export function installHostBridge() {
       initialData: null,
       // The browser mode can send a last save that outlives the page; the desktop window has no
       // reload, and its quit waits for the write.
-      savesOnLeave: !!host && typeof host.invokeOnLeave === 'function',
+      savesOnLeave: !!host && typeof host.invokeOnLeave === "function",
       // `revision` names the snapshot, so the following syncs can send only their changes.
       setAll(data, revision) {
-        return boolCommand('store_set_all', revision ? { data, revision } : { data }, true);
+        return boolCommand("store_set_all", revision ? { data, revision } : { data }, true);
       },
       // The changes since the snapshot named `base`; false when the file no longer holds it.
       patch(base, revision, edits) {
-        return boolCommand('store_patch', { base, revision, edits }, false);
+        return boolCommand("store_patch", { base, revision, edits }, false);
       },
       clear() {
-        return boolCommand('store_clear', {}, true);
+        return boolCommand("store_clear", {}, true);
       },
       // The last save of a page that is going away, in a request the browser completes after the
       // page is gone. False when the host offers no such request or the snapshot is too big for
       // it; the caller then saves the ordinary way.
       setAllOnLeave(data) {
-        if (!host || typeof host.invokeOnLeave !== 'function') return false;
+        if (!host || typeof host.invokeOnLeave !== "function") return false;
         try {
-          return host.invokeOnLeave('store_set_all', { data }) === true;
+          return host.invokeOnLeave("store_set_all", { data }) === true;
         } catch (err) {
-          warn('store_set_all', err);
+          warn("store_set_all", err);
           return false;
         }
       },
       getPath() {
-        if (!host) return Promise.resolve('');
-        return call('store_get_path', {}).then(
-          (answer) => (typeof answer === 'string' ? answer : ''),
+        if (!host) return Promise.resolve("");
+        return call("store_get_path", {}).then(
+          (answer) => (typeof answer === "string" ? answer : ""),
           (err) => {
-            warn('store_get_path', err);
-            return '';
+            warn("store_get_path", err);
+            return "";
           },
         );
       },
@@ -105,14 +119,15 @@ export function installHostBridge() {
 
     Object.assign(appNotify, {
       send(title, body) {
-        if (host) return boolCommand('send_notification', { title: String(title ?? ''), body: String(body ?? '') }, true);
+        if (host)
+          return boolCommand("send_notification", { title: String(title ?? ""), body: String(body ?? "") }, true);
         // A plain browser preview: only a notification the user already allowed.
         try {
-          if (typeof Notification === 'function' && Notification.permission === 'granted') {
-            new Notification(String(title ?? ''), { body: String(body ?? '') });
+          if (typeof Notification === "function" && Notification.permission === "granted") {
+            new Notification(String(title ?? ""), { body: String(body ?? "") });
           }
         } catch (err) {
-          console.warn('[Vesk] web notification failed:', err);
+          console.warn("[Vesk] web notification failed:", err);
         }
         return Promise.resolve(false);
       },
@@ -120,40 +135,40 @@ export function installHostBridge() {
 
     Object.assign(autostartBridge, {
       isEnabled() {
-        return boolCommand('autostart_is_enabled', {}, false);
+        return boolCommand("autostart_is_enabled", {}, false);
       },
       set(enable) {
-        return boolCommand('autostart_set', { enable: !!enable }, false);
+        return boolCommand("autostart_set", { enable: !!enable }, false);
       },
     });
 
     Object.assign(appWindow, {
       setSize(width, height, center) {
-        return boolCommand('set_window_size', { width, height, center: center !== false }, true);
+        return boolCommand("set_window_size", { width, height, center: center !== false }, true);
       },
       setThemeColor(hexColor, isDark) {
-        return boolCommand('set_window_theme_color', { hexColor, isDark: !!isDark }, true);
+        return boolCommand("set_window_theme_color", { hexColor, isDark: !!isDark }, true);
       },
     });
 
     clipboardBridge.read = function readClipboardText() {
       if (!host) return documentClipboardRead();
-      return call('read_clipboard', {}).then(
-        (answer) => (typeof answer === 'string' ? answer : ''),
+      return call("read_clipboard", {}).then(
+        (answer) => (typeof answer === "string" ? answer : ""),
         (err) => {
-          warn('read_clipboard', err);
+          warn("read_clipboard", err);
           return documentClipboardRead();
         },
       );
     };
 
     clipboardBridge.write = function writeClipboardText(text) {
-      const value = text === undefined || text === null ? '' : String(text);
+      const value = text === undefined || text === null ? "" : String(text);
       if (!host) return documentClipboardWrite(value);
-      return call('write_clipboard', { text: value }).then(
+      return call("write_clipboard", { text: value }).then(
         (answer) => (answer === true ? true : documentClipboardWrite(value)),
         (err) => {
-          warn('write_clipboard', err);
+          warn("write_clipboard", err);
           return documentClipboardWrite(value);
         },
       );
@@ -167,30 +182,45 @@ export function installHostBridge() {
       if (hostStore.superseded) return;
       hostStore.superseded = true;
       hostStore.readFailed = true;
-      _veskToast('warn', 'session_superseded', 'Vesk is open in another tab', 'session_superseded_msg',
-        'Changes made here are no longer saved. Continue in the newer tab, or reload this one to work here.', 0);
+      _veskToast(
+        "warn",
+        "session_superseded",
+        "Vesk is open in another tab",
+        "session_superseded_msg",
+        "Changes made here are no longer saved. Continue in the newer tab, or reload this one to work here.",
+        0,
+      );
     }
-    window.addEventListener('vesk-superseded', onSuperseded);
+    window.addEventListener("vesk-superseded", onSuperseded);
 
     // What the host found in the data folder: a folder it cannot write to, or a data file it
     // could not read and kept under another name.
     function reportStoreStatus() {
       if (!host) return;
-      call('store_get_status', {}).then((status) => {
-        if (!status || typeof status !== 'object') return;
-        if (status.readOnly === true) {
-          hostStore.readFailed = true;
-          _veskToast('warn', 'storage_read_only', 'Changes cannot be saved', 'storage_read_only_msg',
-            'The data folder is read-only: your data is shown, but changes made now will not be saved.', 0);
-        }
-        if (typeof status.damagedCopy === 'string' && status.damagedCopy) {
-          const vars = { name: status.damagedCopy };
-          const msg = t('storage_damaged_kept_msg', vars);
-          {
-            showToast('warn', _veskText('storage_damaged_kept', 'Data file damaged'), msg, 0);
+      call("store_get_status", {}).then(
+        (status) => {
+          if (!status || typeof status !== "object") return;
+          if (status.readOnly === true) {
+            hostStore.readFailed = true;
+            _veskToast(
+              "warn",
+              "storage_read_only",
+              "Changes cannot be saved",
+              "storage_read_only_msg",
+              "The data folder is read-only: your data is shown, but changes made now will not be saved.",
+              0,
+            );
           }
-        }
-      }, (err) => warn('store_get_status', err));
+          if (typeof status.damagedCopy === "string" && status.damagedCopy) {
+            const vars = { name: status.damagedCopy };
+            const msg = t("storage_damaged_kept_msg", vars);
+            {
+              showToast("warn", _veskText("storage_damaged_kept", "Data file damaged"), msg, 0);
+            }
+          }
+        },
+        (err) => warn("store_get_status", err),
+      );
     }
 
     // --- Initial load ---------------------------------------------------------------------------
@@ -199,12 +229,12 @@ export function installHostBridge() {
 
     function recolourCaption() {
       try {
-        const theme = typeof settings === 'object' && settings ? settings.theme : undefined;
-        if (typeof THEME_PALETTES !== 'object' || !THEME_PALETTES || typeof theme !== 'string') return;
+        const theme = typeof settings === "object" && settings ? settings.theme : undefined;
+        if (typeof THEME_PALETTES !== "object" || !THEME_PALETTES || typeof theme !== "string") return;
         if (!Object.prototype.hasOwnProperty.call(THEME_PALETTES, theme)) return;
         const palette = THEME_PALETTES[theme];
         if (!palette || !palette.bg) return;
-        appWindow.setThemeColor(palette.bg, theme !== 'light' && theme !== 'sepia').catch(() => {});
+        appWindow.setThemeColor(palette.bg, theme !== "light" && theme !== "sepia").catch(() => {});
       } catch (err) {
         // Caption colour is cosmetic: never let it disturb start-up.
       }
@@ -215,13 +245,19 @@ export function installHostBridge() {
       fired = true;
       // Before any listener: they may measure the interface.
       _revealApp();
-      document.dispatchEvent(new Event('host-bridge-ready'));
+      document.dispatchEvent(new Event("host-bridge-ready"));
       recolourCaption();
     }
 
     function showLoadError() {
-      _veskToast('error', 'storage_load_error', 'Loading your data', 'storage_load_error_msg',
-        'Reading is taking longer than expected. Please wait before closing the application.', 0);
+      _veskToast(
+        "error",
+        "storage_load_error",
+        "Loading your data",
+        "storage_load_error_msg",
+        "Reading is taking longer than expected. Please wait before closing the application.",
+        0,
+      );
     }
 
     setTimeout(() => {
@@ -236,11 +272,11 @@ export function installHostBridge() {
 
     let pending;
     try {
-      const early = typeof _veskInitialLoad === 'object' && _veskInitialLoad ? _veskInitialLoad : null;
-      if (early && 'failed' in early) throw early.failed;
-      pending = early ? early.answer : Promise.resolve(host.invoke('store_get_all', {}));
+      const early = typeof _veskInitialLoad === "object" && _veskInitialLoad ? _veskInitialLoad : null;
+      if (early && "failed" in early) throw early.failed;
+      pending = early ? early.answer : Promise.resolve(host.invoke("store_get_all", {}));
     } catch (err) {
-      console.warn('[Vesk] Synchronous invoke error:', err);
+      console.warn("[Vesk] Synchronous invoke error:", err);
       hostStore.readFailed = true;
       hostStore.initialData = {};
       fireReady();
@@ -248,12 +284,12 @@ export function installHostBridge() {
     }
     pending.then(
       (answer) => {
-        hostStore.initialData = answer && typeof answer === 'object' && !Array.isArray(answer) ? answer : {};
+        hostStore.initialData = answer && typeof answer === "object" && !Array.isArray(answer) ? answer : {};
         fireReady();
         reportStoreStatus();
       },
       (err) => {
-        console.warn('[Vesk] store_get_all failed:', err);
+        console.warn("[Vesk] store_get_all failed:", err);
         hostStore.readFailed = true;
         showLoadError();
         hostStore.initialData = {};

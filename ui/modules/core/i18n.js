@@ -181,7 +181,6 @@ export function _refreshStaticTexts() {
   if (written) emit(EVENTS.staticTextsChanged);
 }
 
-
 registerLocale("pt", CATALOG_PT);
 registerLocale("en", CATALOG_EN);
 registerLocale("es", CATALOG_ES);

@@ -9,52 +9,52 @@ import { activateLocale, hasLocale } from "./i18n.js";
 import { createSyncDelta } from "./sync-delta.js";
 import { setFirstDayOfWeekReader, today } from "./utils.js";
 
-const _STATE_LANGS = ['pt', 'en', 'es', 'fr'];
-const _CLOCK_STYLES = ['minimal', 'ring', 'zen', 'mono'];
-const _VIZ_ANIMATIONS = ['off', 'static', 'wave', 'breathe'];
-const _WEEK_VIEWS = ['count', 'clean', 'compact', 'full'];
+const _STATE_LANGS = ["pt", "en", "es", "fr"];
+const _CLOCK_STYLES = ["minimal", "ring", "zen", "mono"];
+const _VIZ_ANIMATIONS = ["off", "static", "wave", "breathe"];
+const _WEEK_VIEWS = ["count", "clean", "compact", "full"];
 // The accent reaches style sheets as a custom property, where anything else (a url(), say)
 // would be fetched or applied as written.
 const _HEX_COLOUR = /^#(?:[0-9a-f]{3}|[0-9a-f]{6})$/i;
 const _SYNC_DEBOUNCE_MS = 800;
-const _BEFORE_IMPORT_KEY = 'vesk_before_import_v3';
+const _BEFORE_IMPORT_KEY = "vesk_before_import_v3";
 // Member names that would reach an object's prototype if copied from stored data.
-const _FORBIDDEN_MEMBERS = ['__proto__', 'constructor', 'prototype'];
+const _FORBIDDEN_MEMBERS = ["__proto__", "constructor", "prototype"];
 
-const _STATE_LIST_FIELDS = ['tasks', 'goals', 'routines', 'templates', 'focusHistory', 'generalNotes', 'notifications'];
-const _STATE_OBJECT_FIELDS = ['monthNotes', 'dayRatings'];
-const _STATE_NUMBER_FIELDS = ['sessions', 'totalFocusTime'];
-const _STATE_NULLABLE_NUMBER_FIELDS = ['weekOffset', 'monthOffset', 'sessionCount'];
+const _STATE_LIST_FIELDS = ["tasks", "goals", "routines", "templates", "focusHistory", "generalNotes", "notifications"];
+const _STATE_OBJECT_FIELDS = ["monthNotes", "dayRatings"];
+const _STATE_NUMBER_FIELDS = ["sessions", "totalFocusTime"];
+const _STATE_NULLABLE_NUMBER_FIELDS = ["weekOffset", "monthOffset", "sessionCount"];
 // Field -> legacy key of the former one-field-per-key layout.
 const _LEGACY_KEYS = {
-  tasks: 'sv_tasks',
-  goals: 'sv_goals',
-  sessions: 'sv_sessions',
-  focusHistory: 'sv_focus_history',
-  totalFocusTime: 'sv_total_focus_time',
-  generalNotes: 'sv_general_notes',
-  monthNotes: 'sv_month_notes',
-  weekOffset: 'sv_week_offset',
-  monthOffset: 'sv_month_offset',
-  selectedNoteDate: 'sv_selected_note_date',
-  selectedDay: 'sv_selected_day',
-  routines: 'sv_routines',
-  templates: 'sv_templates',
-  sessionCount: 'sv_session_count',
-  notifications: 'sv_notifications',
-  dayRatings: 'sv_day_ratings',
-  currentView: 'sv_current_view',
-  selectedGeneralNote: 'sv_selected_general_note',
-  ovTab: 'sv_ov_tab',
-  settingsTab: 'sv_settings_tab',
+  tasks: "sv_tasks",
+  goals: "sv_goals",
+  sessions: "sv_sessions",
+  focusHistory: "sv_focus_history",
+  totalFocusTime: "sv_total_focus_time",
+  generalNotes: "sv_general_notes",
+  monthNotes: "sv_month_notes",
+  weekOffset: "sv_week_offset",
+  monthOffset: "sv_month_offset",
+  selectedNoteDate: "sv_selected_note_date",
+  selectedDay: "sv_selected_day",
+  routines: "sv_routines",
+  templates: "sv_templates",
+  sessionCount: "sv_session_count",
+  notifications: "sv_notifications",
+  dayRatings: "sv_day_ratings",
+  currentView: "sv_current_view",
+  selectedGeneralNote: "sv_selected_general_note",
+  ovTab: "sv_ov_tab",
+  settingsTab: "sv_settings_tab",
 };
 
 function _isPlainObject(v) {
-  return v !== null && typeof v === 'object' && !Array.isArray(v);
+  return v !== null && typeof v === "object" && !Array.isArray(v);
 }
 
 function _isPersistedKey(key) {
-  return typeof key === 'string' && (key.startsWith('sv_') || key === _BEFORE_IMPORT_KEY);
+  return typeof key === "string" && (key.startsWith("sv_") || key === _BEFORE_IMPORT_KEY);
 }
 
 export function _todayKey() {
@@ -103,7 +103,10 @@ function _mirrorSet(key, text) {
     _rawSetItem.call(localStorage, key, text);
   } catch (err) {
     _mirrorDropped.add(key);
-    console.warn('[Vesk] local copy of "' + key + '" dropped (the data file keeps it):', err && err.name ? err.name : err);
+    console.warn(
+      '[Vesk] local copy of "' + key + '" dropped (the data file keeps it):',
+      err && err.name ? err.name : err,
+    );
     _mirrorRemove(key);
   }
 }
@@ -128,7 +131,7 @@ function _seedWorkingCopy() {
   const withHost = _hasVeskHost();
   for (let i = 0; i < count; i++) {
     const key = localStorage.key(i);
-    if (!_isPersistedKey(key) || (withHost && key === 'sv_state')) continue;
+    if (!_isPersistedKey(key) || (withHost && key === "sv_state")) continue;
     const text = _rawGetItem.call(localStorage, key);
     if (text !== null) _working.set(key, { text });
   }
@@ -138,7 +141,7 @@ function _workingValue(key) {
   const entry = _working.get(key);
   if (!entry) return undefined;
   if (entry === _LIVE_STATE) return _stateRecord();
-  if (!('value' in entry)) {
+  if (!("value" in entry)) {
     try {
       entry.value = JSON.parse(entry.text);
     } catch (err) {
@@ -152,7 +155,8 @@ function _workingText(key) {
   const entry = _working.get(key);
   if (!entry) return null;
   if (entry === _LIVE_STATE) return JSON.stringify(_stateRecord());
-  if (typeof entry.text !== 'string') entry.text = typeof entry.value === 'string' ? entry.value : JSON.stringify(entry.value);
+  if (typeof entry.text !== "string")
+    entry.text = typeof entry.value === "string" ? entry.value : JSON.stringify(entry.value);
   return entry.text;
 }
 
@@ -161,48 +165,48 @@ _seedWorkingCopy();
 // --- Settings -----------------------------------------------------------------------------------
 
 function _detectStartLanguage() {
-  const stored = load('sv_settings', null);
+  const stored = load("sv_settings", null);
   if (_isPlainObject(stored) && _STATE_LANGS.includes(stored.language)) return stored.language;
   return _systemLanguage();
 }
 
 function _systemLanguage() {
-  let system = '';
+  let system = "";
   try {
-    system = String((typeof navigator !== 'undefined' && navigator.language) || '').toLowerCase();
+    system = String((typeof navigator !== "undefined" && navigator.language) || "").toLowerCase();
   } catch (err) {
-    system = '';
+    system = "";
   }
-  for (const lang of ['pt', 'es', 'fr', 'en']) {
+  for (const lang of ["pt", "es", "fr", "en"]) {
     if (system.startsWith(lang)) return lang;
   }
-  return 'pt';
+  return "pt";
 }
 
 const _START_LANGUAGE = _detectStartLanguage();
 
 export const SETTINGS_DEFAULTS = Object.freeze({
-  alarmSound: 'bell',
+  alarmSound: "bell",
   volume: 70,
   showSeconds: true,
-  theme: 'dark',
+  theme: "dark",
   notifsEnabled: true,
-  focusStyle: 'minimal',
-  clockStyle: 'minimal',
-  vizAnimation: 'off',
-  accentColor: '#6366f1',
-  fontSize: 'large',
+  focusStyle: "minimal",
+  clockStyle: "minimal",
+  vizAnimation: "off",
+  accentColor: "#6366f1",
+  fontSize: "large",
   customFontSize: 15,
-  resolution: 'auto',
+  resolution: "auto",
   customScale: 100,
-  noteLayout: 'default',
-  mainLayout: 'default',
-  weekView: 'compact',
+  noteLayout: "default",
+  mainLayout: "default",
+  weekView: "compact",
   weekShowRoutines: true,
   weekDense: false,
-  uiDensity: 'comfortable',
-  cardRadius: 'modern',
-  weekWidthPreset: 'normal',
+  uiDensity: "comfortable",
+  cardRadius: "modern",
+  weekWidthPreset: "normal",
   showTaskDuration: true,
   showTaskBadges: true,
   taskHoverGlow: true,
@@ -211,9 +215,9 @@ export const SETTINGS_DEFAULTS = Object.freeze({
   showDailyProgress: true,
   customCategories: Object.freeze([]),
   language: _START_LANGUAGE,
-  taskSort: 'default',
+  taskSort: "default",
   defaultFocusMins: 25,
-  defaultFocusMode: 'timer',
+  defaultFocusMode: "timer",
   focusWorkMins: 25,
   focusBreakMins: 5,
   focusLongBreakMins: 15,
@@ -225,7 +229,7 @@ export const SETTINGS_DEFAULTS = Object.freeze({
   focusShowPhase: true,
   clock24h: true,
   clockShowDate: true,
-  tickingSound: 'off',
+  tickingSound: "off",
 });
 
 /** A fresh, mutable copy of the defaults (the list default is never shared). */
@@ -252,8 +256,9 @@ export function _normalizeSettings(s, fallbackLanguage) {
   if (!_CLOCK_STYLES.includes(s.focusStyle)) s.focusStyle = SETTINGS_DEFAULTS.focusStyle;
   if (!_CLOCK_STYLES.includes(s.clockStyle)) s.clockStyle = SETTINGS_DEFAULTS.clockStyle;
   if (!_VIZ_ANIMATIONS.includes(s.vizAnimation)) s.vizAnimation = SETTINGS_DEFAULTS.vizAnimation;
-  if (!_WEEK_VIEWS.includes(s.weekView)) s.weekView = 'compact';
-  if (typeof s.accentColor !== 'string' || !_HEX_COLOUR.test(s.accentColor)) s.accentColor = SETTINGS_DEFAULTS.accentColor;
+  if (!_WEEK_VIEWS.includes(s.weekView)) s.weekView = "compact";
+  if (typeof s.accentColor !== "string" || !_HEX_COLOUR.test(s.accentColor))
+    s.accentColor = SETTINGS_DEFAULTS.accentColor;
   if (!Array.isArray(s.customCategories)) s.customCategories = [];
   return s;
 }
@@ -262,14 +267,14 @@ function _activateLanguage(lang) {
   return activateLocale(lang);
 }
 
-export let settings = _normalizeSettings(_overlay(_copySettingsDefaults(), load('sv_settings', {})), _START_LANGUAGE);
+export let settings = _normalizeSettings(_overlay(_copySettingsDefaults(), load("sv_settings", {})), _START_LANGUAGE);
 setFirstDayOfWeekReader(() => settings.firstDayOfWeek);
 if (!_activateLanguage(settings.language) && document.documentElement) {
   document.documentElement.lang = settings.language;
 }
 
 export function _persistSettings() {
-  localStorage.setItem('sv_settings', JSON.stringify(settings));
+  localStorage.setItem("sv_settings", JSON.stringify(settings));
 }
 
 // --- AppState -----------------------------------------------------------------------------------
@@ -281,13 +286,20 @@ function _stateFieldValue(field, value) {
   if (_STATE_NUMBER_FIELDS.includes(field)) return value || 0;
   if (_STATE_NULLABLE_NUMBER_FIELDS.includes(field)) return value === undefined || value === null ? 0 : value;
   switch (field) {
-    case 'selectedNoteDate': return value || _todayKey();
-    case 'selectedDay': return value || null;
-    case 'currentView': return value || 'main';
-    case 'selectedGeneralNote': return value || null;
-    case 'ovTab': return value || 'week';
-    case 'settingsTab': return value || 'general';
-    default: return value;
+    case "selectedNoteDate":
+      return value || _todayKey();
+    case "selectedDay":
+      return value || null;
+    case "currentView":
+      return value || "main";
+    case "selectedGeneralNote":
+      return value || null;
+    case "ovTab":
+      return value || "week";
+    case "settingsTab":
+      return value || "general";
+    default:
+      return value;
   }
 }
 
@@ -301,7 +313,7 @@ function _buildState() {
   const state = {};
   let stored = null;
   try {
-    stored = _working.has('sv_state') ? load('sv_state', {}) : null;
+    stored = _working.has("sv_state") ? load("sv_state", {}) : null;
   } catch (err) {
     stored = {};
   }
@@ -328,16 +340,16 @@ export const S = _hasVeskHost() ? _fallbackState() : _buildState();
 function _stateRecord() {
   return Object.assign({}, S, {
     selectedNoteDate: S.selectedNoteDate || _todayKey(),
-    currentView: S.currentView || 'main',
+    currentView: S.currentView || "main",
     selectedGeneralNote: S.selectedGeneralNote || null,
-    ovTab: S.ovTab || 'week',
-    settingsTab: S.settingsTab || 'general',
+    ovTab: S.ovTab || "week",
+    settingsTab: S.settingsTab || "general",
   });
 }
 
 /** Marks the workspace changed and schedules the one debounced sync; the sync serialises it. */
 export function save() {
-  _working.set('sv_state', _LIVE_STATE);
+  _working.set("sv_state", _LIVE_STATE);
   _scheduleSync(_SYNC_DEBOUNCE_MS);
   return true;
 }
@@ -346,8 +358,14 @@ export function save() {
 const _saveErrorToasts = [];
 
 function _showSaveError() {
-  const id = _veskToast('error', 'storage_save_error', 'Unable to save', 'storage_save_error_msg',
-    'Changes have not been saved to disk yet. Export a backup and check available disk space.', 0);
+  const id = _veskToast(
+    "error",
+    "storage_save_error",
+    "Unable to save",
+    "storage_save_error_msg",
+    "Changes have not been saved to disk yet. Export a backup and check available disk space.",
+    0,
+  );
   if (id > 0) _saveErrorToasts.push(id);
 }
 
@@ -367,7 +385,7 @@ let _changedSinceSync = false;
 let _syncQueue = Promise.resolve();
 let _saveErrorShown = false;
 let _writesInFlight = 0;
-let _leaveSaveText = '';  // the snapshot last sent in a request outliving the page
+let _leaveSaveText = ""; // the snapshot last sent in a request outliving the page
 // Set when the stored workspace has arrived from the host; until then localStorage holds the
 // previous run's copy, which must never be sent over the file.
 let _hostDataArrived = false;
@@ -379,7 +397,7 @@ const _SYNC_IDLE_WINDOW_MS = 200;
 let _syncIdle = null;
 
 function _idleCallbacks() {
-  return typeof requestIdleCallback === 'function' && typeof cancelIdleCallback === 'function';
+  return typeof requestIdleCallback === "function" && typeof cancelIdleCallback === "function";
 }
 
 function _cancelScheduledSync() {
@@ -401,17 +419,23 @@ function _scheduleSync(ms) {
   _changedSinceSync = true;
   _cancelScheduledSync();
   const atIdle = ms > _SYNC_IDLE_WINDOW_MS && _idleCallbacks();
-  _syncTimer = setTimeout(() => {
-    _syncTimer = null;
-    if (!atIdle) {
-      _syncAllToFile();
-      return;
-    }
-    _syncIdle = requestIdleCallback(() => {
-      _syncIdle = null;
-      _syncAllToFile();
-    }, { timeout: _SYNC_IDLE_WINDOW_MS });
-  }, atIdle ? ms - _SYNC_IDLE_WINDOW_MS : ms);
+  _syncTimer = setTimeout(
+    () => {
+      _syncTimer = null;
+      if (!atIdle) {
+        _syncAllToFile();
+        return;
+      }
+      _syncIdle = requestIdleCallback(
+        () => {
+          _syncIdle = null;
+          _syncAllToFile();
+        },
+        { timeout: _SYNC_IDLE_WINDOW_MS },
+      );
+    },
+    atIdle ? ms - _SYNC_IDLE_WINDOW_MS : ms,
+  );
 }
 
 // Hooks localStorage only (sessionStorage shares the prototype). Storage objects turn assigned
@@ -460,18 +484,18 @@ export function _buildSnapshot() {
 
 // Outside a host localStorage is the only place the workspace survives a reload.
 function _mirrorWorkspace() {
-  if (_hasVeskHost() || _working.get('sv_state') !== _LIVE_STATE) return;
-  _mirrorSet('sv_state', JSON.stringify(_stateRecord()));
+  if (_hasVeskHost() || _working.get("sv_state") !== _LIVE_STATE) return;
+  _mirrorSet("sv_state", JSON.stringify(_stateRecord()));
 }
 
 // The snapshot the data file holds, so a sync sends only what changed since (null outside a
 // host that offers it: every sync then sends everything).
 let _syncDelta = null;
 let _revisionCount = 0;
-const _REVISION_PREFIX = Date.now().toString(36) + '-' + Math.random().toString(36).slice(2, 10) + '-';
+const _REVISION_PREFIX = Date.now().toString(36) + "-" + Math.random().toString(36).slice(2, 10) + "-";
 
 function _deltaTracker() {
-  if (!_syncDelta && typeof store.patch === 'function') _syncDelta = createSyncDelta();
+  if (!_syncDelta && typeof store.patch === "function") _syncDelta = createSyncDelta();
   return _syncDelta;
 }
 
@@ -506,7 +530,8 @@ function _writeSnapshot(snapshot) {
   const base = delta.revision;
   const revision = _nextRevision();
   delta.accept(change.next, revision);
-  return () => store.patch(base, revision, change.edits).then((ok) => (ok === true ? true : _writeWhole(_buildSnapshot())));
+  return () =>
+    store.patch(base, revision, change.edits).then((ok) => (ok === true ? true : _writeWhole(_buildSnapshot())));
 }
 
 /** Sends every persisted key to the host (the changes since the last write when it can), after any write still in flight. */
@@ -521,14 +546,16 @@ export function _syncAllToFile() {
     if (store.readFailed || !_hostDataArrived) return Promise.resolve(false);
     write = _writeSnapshot(snapshot);
   } catch (err) {
-    console.warn('[Vesk] sync failed:', err);
+    console.warn("[Vesk] sync failed:", err);
     _showSaveError();
     return Promise.resolve(false);
   }
   _writesInFlight++;
   const run = _syncQueue
     .then(write)
-    .finally(() => { _writesInFlight--; })
+    .finally(() => {
+      _writesInFlight--;
+    })
     .then((ok) => {
       if (ok === true) {
         _saveErrorShown = false;
@@ -543,7 +570,7 @@ export function _syncAllToFile() {
       return false;
     })
     .catch((err) => {
-      console.warn('[Vesk] sync failed:', err);
+      console.warn("[Vesk] sync failed:", err);
       _showSaveError();
       return false;
     });
@@ -553,7 +580,14 @@ export function _syncAllToFile() {
 
 // --- Restore from the data file -----------------------------------------------------------------
 
-const _RESTORE_IF_TRUTHY = ['monthNotes', 'selectedNoteDate', 'currentView', 'selectedGeneralNote', 'ovTab', 'settingsTab'];
+const _RESTORE_IF_TRUTHY = [
+  "monthNotes",
+  "selectedNoteDate",
+  "currentView",
+  "selectedGeneralNote",
+  "ovTab",
+  "settingsTab",
+];
 
 function _restoreStateRecord(stored) {
   for (const key of Object.keys(stored)) {
@@ -563,7 +597,7 @@ function _restoreStateRecord(stored) {
       if (Array.isArray(value)) S[key] = value;
     } else if (_RESTORE_IF_TRUTHY.includes(key)) {
       if (value) S[key] = value;
-    } else if (key === 'dayRatings') {
+    } else if (key === "dayRatings") {
       if (_isPlainObject(value)) S[key] = value;
     } else {
       // The counters, offsets and selectedDay whenever present; other members are kept as they are.
@@ -575,7 +609,7 @@ function _restoreStateRecord(stored) {
 function _applyFileSettings(storedSettings, fallbackLanguage) {
   const restored = _overlay(_copySettingsDefaults(), storedSettings);
   // A record without a language is shown in English, and says so, so the list matches.
-  const lang = storedSettings.language || 'en';
+  const lang = storedSettings.language || "en";
   if (_STATE_LANGS.includes(lang)) {
     restored.language = lang;
     _activateLanguage(lang);
@@ -589,22 +623,22 @@ function _replaceWorkingCopyWithFile(data) {
   _working.clear();
   _mirrorDropped.clear();
   for (const [key, value] of Object.entries(data)) {
-    if (_isPersistedKey(key)) _working.set(key, typeof value === 'string' ? { text: value } : { value });
+    if (_isPersistedKey(key)) _working.set(key, typeof value === "string" ? { text: value } : { value });
   }
   let stale = [];
   try {
     for (let i = 0; i < localStorage.length; i++) {
       const key = localStorage.key(i);
-      if (_isPersistedKey(key) && key !== 'sv_settings') stale.push(key);
+      if (_isPersistedKey(key) && key !== "sv_settings") stale.push(key);
     }
   } catch (err) {
     stale = [];
   }
   for (const key of stale) _mirrorRemove(key);
   // Only the preferences are mirrored: they colour and word the window before the file arrives.
-  if (_working.has('sv_settings')) _mirrorSet('sv_settings', _workingText('sv_settings'));
-  else _mirrorRemove('sv_settings');
-  if (!_isPlainObject(load('sv_settings', null))) {
+  if (_working.has("sv_settings")) _mirrorSet("sv_settings", _workingText("sv_settings"));
+  else _mirrorRemove("sv_settings");
+  if (!_isPlainObject(load("sv_settings", null))) {
     const system = _systemLanguage();
     settings = _normalizeSettings(_copySettingsDefaults(), system);
     settings.language = system;
@@ -618,35 +652,42 @@ export function _restoreFromFile() {
     const data = _isPlainObject(store.initialData) ? store.initialData : {};
     const fromHost = _hasVeskHost() && !store.readFailed;
     if (fromHost) _replaceWorkingCopyWithFile(data);
-      if (Object.keys(data).length === 0) return;
+    if (Object.keys(data).length === 0) return;
     let written = 0;
     for (const [key, value] of Object.entries(data)) {
       if (!_isPersistedKey(key)) continue;
       if (!fromHost) {
-        _working.set(key, typeof value === 'string' ? { text: value } : { value });
-        _mirrorSet(key, typeof value === 'string' ? value : JSON.stringify(value));
+        _working.set(key, typeof value === "string" ? { text: value } : { value });
+        _mirrorSet(key, typeof value === "string" ? value : JSON.stringify(value));
       }
       written++;
     }
     if (written === 0) return;
 
-    const storedSettings = load('sv_settings', null);
-    if (_isPlainObject(storedSettings)) _applyFileSettings(storedSettings, fromHost ? _systemLanguage() : _START_LANGUAGE);
-    if (!('sv_state' in data) && Object.values(_LEGACY_KEYS).some((key) => key in data)) {
+    const storedSettings = load("sv_settings", null);
+    if (_isPlainObject(storedSettings))
+      _applyFileSettings(storedSettings, fromHost ? _systemLanguage() : _START_LANGUAGE);
+    if (!("sv_state" in data) && Object.values(_LEGACY_KEYS).some((key) => key in data)) {
       // A file in the former one-key-per-field layout is the authority too: rebuild from it, or
       // the first save would hide its tasks behind an empty "sv_state".
       for (const [field, key] of Object.entries(_LEGACY_KEYS)) {
         S[field] = _stateFieldValue(field, load(key, undefined));
       }
     } else {
-      const storedState = load('sv_state', null);
+      const storedState = load("sv_state", null);
       if (_isPlainObject(storedState)) _restoreStateRecord(storedState);
     }
   } catch (err) {
     store.readFailed = true;
-    _veskToast('error', 'storage_load_error', 'Loading your data', 'storage_load_error_msg',
-      'Reading is taking longer than expected. Please wait before closing the application.', 0);
-    console.warn('[Vesk] _restoreFromFile error:', err);
+    _veskToast(
+      "error",
+      "storage_load_error",
+      "Loading your data",
+      "storage_load_error_msg",
+      "Reading is taking longer than expected. Please wait before closing the application.",
+      0,
+    );
+    console.warn("[Vesk] _restoreFromFile error:", err);
   }
 }
 
@@ -657,11 +698,26 @@ function cleanupOldData() {}
 
 function _resetStateFields() {
   Object.assign(S, {
-    tasks: [], goals: [], routines: [], templates: [], focusHistory: [], generalNotes: [], notifications: [],
-    sessionCount: 0, sessions: 0, totalFocusTime: 0, weekOffset: 0, monthOffset: 0,
-    monthNotes: {}, dayRatings: {},
-    selectedNoteDate: _todayKey(), selectedDay: null, selectedGeneralNote: null,
-    currentView: 'main', ovTab: 'week', settingsTab: 'general',
+    tasks: [],
+    goals: [],
+    routines: [],
+    templates: [],
+    focusHistory: [],
+    generalNotes: [],
+    notifications: [],
+    sessionCount: 0,
+    sessions: 0,
+    totalFocusTime: 0,
+    weekOffset: 0,
+    monthOffset: 0,
+    monthNotes: {},
+    dayRatings: {},
+    selectedNoteDate: _todayKey(),
+    selectedDay: null,
+    selectedGeneralNote: null,
+    currentView: "main",
+    ovTab: "week",
+    settingsTab: "general",
   });
 }
 
@@ -671,9 +727,9 @@ export function changeLanguage(lang) {
   activateLocale(lang);
   settings.language = lang;
   try {
-    localStorage.setItem('sv_settings', JSON.stringify(settings));
+    localStorage.setItem("sv_settings", JSON.stringify(settings));
   } catch (e) {
-    console.warn('[Vesk] Could not store the language:', e);
+    console.warn("[Vesk] Could not store the language:", e);
   }
   emit(EVENTS.languageChanged, lang);
 }
@@ -683,10 +739,10 @@ export const setAppLanguage = changeLanguage;
 /** Asks, then removes every stored key and resets the workspace and the preferences. */
 export function clearAllData() {
   presentConfirm({
-    type: 'danger',
-    title: _veskText('clear_title', 'Clear all data'),
-    msg: _veskText('clear_msg', 'This action removes tasks, goals, notes and history. It cannot be undone.'),
-    okLabel: _veskText('clear_btn', 'Clear all'),
+    type: "danger",
+    title: _veskText("clear_title", "Clear all data"),
+    msg: _veskText("clear_msg", "This action removes tasks, goals, notes and history. It cannot be undone."),
+    okLabel: _veskText("clear_btn", "Clear all"),
     onOk: _clearAllDataConfirmed,
   });
 }
@@ -695,29 +751,38 @@ function _clearAllDataConfirmed() {
   try {
     localStorage.clear();
   } catch (err) {
-    console.warn('[Vesk] clear failed:', err);
+    console.warn("[Vesk] clear failed:", err);
   }
   _resetStateFields();
   Object.assign(settings, _copySettingsDefaults());
   try {
     _persistSettings();
   } catch (err) {
-    console.warn('[Vesk] settings save failed:', err);
+    console.warn("[Vesk] settings save failed:", err);
     _showSaveError();
   }
   save();
   emit(EVENTS.dataCleared);
-  _veskToast('info', 'clear_ok', 'Data cleared', 'clear_ok_msg', 'All data and settings have been reset to default.', 5000);
+  _veskToast(
+    "info",
+    "clear_ok",
+    "Data cleared",
+    "clear_ok_msg",
+    "All data and settings have been reset to default.",
+    5000,
+  );
 }
 
 /** Asks, then puts every preference back to its default and applies them. */
 export function resetSettingsToDefaults() {
   presentConfirm({
-    type: 'warn',
-    title: _veskText('settings_reset_title', 'Reset Settings'),
-    msg: _veskText('settings_reset_msg',
-      'Are you sure you want to reset all settings to default factory values? (Your tasks, notes, and goals will be kept).'),
-    okLabel: _veskText('settings_reset_btn', 'Reset settings'),
+    type: "warn",
+    title: _veskText("settings_reset_title", "Reset Settings"),
+    msg: _veskText(
+      "settings_reset_msg",
+      "Are you sure you want to reset all settings to default factory values? (Your tasks, notes, and goals will be kept).",
+    ),
+    okLabel: _veskText("settings_reset_btn", "Reset settings"),
     onOk: _resetSettingsConfirmed,
   });
 }
@@ -727,30 +792,34 @@ function _resetSettingsConfirmed() {
   try {
     _persistSettings();
   } catch (err) {
-    console.warn('[Vesk] settings save failed:', err);
+    console.warn("[Vesk] settings save failed:", err);
     _showSaveError();
   }
   emit(EVENTS.settingsReset);
-  _veskToast('success', 'settings_reset_ok', 'Settings reset successfully!', '', '', 5000);
+  _veskToast("success", "settings_reset_ok", "Settings reset successfully!", "", "", 5000);
 }
 
 // --- Wiring ---------------------------------------------------------------------------------------
 
 _installStoreHook();
 
-document.addEventListener('host-bridge-ready', () => {
-  _hostDataArrived = true;
-  _restoreFromFile();
-  cleanupOldData();
-}, { once: true });
+document.addEventListener(
+  "host-bridge-ready",
+  () => {
+    _hostDataArrived = true;
+    _restoreFromFile();
+    cleanupOldData();
+  },
+  { once: true },
+);
 
 function _flushNotesNow() {
   emit(EVENTS.flushRequested);
 }
 
 // Hidden to the tray or minimised: write what is pending now, the window may not come back.
-document.addEventListener('visibilitychange', () => {
-  if (document.visibilityState !== 'hidden') return;
+document.addEventListener("visibilitychange", () => {
+  if (document.visibilityState !== "hidden") return;
   _flushNotesNow();
   if (_changedSinceSync) _syncAllToFile();
 });
@@ -765,18 +834,18 @@ document.addEventListener('visibilitychange', () => {
 function _syncOnLeave() {
   _flushNotesNow();
   if (store.readFailed || !_hostDataArrived) return true;
-  if (!_syncScheduled() && _writesInFlight === 0) return true;  // everything is on its way or saved
-  if (typeof store.setAllOnLeave !== 'function') return false;
+  if (!_syncScheduled() && _writesInFlight === 0) return true; // everything is on its way or saved
+  if (typeof store.setAllOnLeave !== "function") return false;
   let snapshot;
   let text;
   try {
     snapshot = _buildSnapshot();
     text = JSON.stringify(snapshot);
   } catch (err) {
-    console.warn('[Vesk] sync failed:', err);
+    console.warn("[Vesk] sync failed:", err);
     return false;
   }
-  if (text === _leaveSaveText) return true;  // beforeunload already sent this, pagehide follows
+  if (text === _leaveSaveText) return true; // beforeunload already sent this, pagehide follows
   if (store.setAllOnLeave(snapshot) !== true) return false;
   if (_syncDelta) _syncDelta.reset(); // the file no longer holds a snapshot this page named
   _leaveSaveText = text;
@@ -784,13 +853,13 @@ function _syncOnLeave() {
   return true;
 }
 
-window.addEventListener('beforeunload', (event) => {
+window.addEventListener("beforeunload", (event) => {
   if (!store.savesOnLeave || _syncOnLeave()) return;
   _syncAllToFile();
   event.preventDefault();
-  event.returnValue = '';
+  event.returnValue = "";
 });
-window.addEventListener('pagehide', () => {
+window.addEventListener("pagehide", () => {
   if (!store.savesOnLeave || _syncOnLeave()) return;
   _syncAllToFile();
 });

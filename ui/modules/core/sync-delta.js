@@ -58,7 +58,8 @@ function _deltaList(path, list, prev, out) {
     whole();
     return entry;
   }
-  for (let i = head; i < head + common; i++) if (old[i] !== parts[i]) edits.push([path.concat(i), JSON.parse(parts[i])]);
+  for (let i = head; i < head + common; i++)
+    if (old[i] !== parts[i]) edits.push([path.concat(i), JSON.parse(parts[i])]);
   for (let i = common; i < newMiddle; i++) edits.push([path.concat(head + i), JSON.parse(parts[head + i]), true]);
   for (let i = common; i < oldMiddle; i++) edits.push([path.concat(head + common)]);
   return entry;
@@ -107,7 +108,8 @@ function _deltaRecord(path, record, prev, out) {
     const entry = _deltaField(path.concat(name), record[name], fresh ? null : prev.fields.get(name), out);
     if (entry) fields.set(name, entry);
   }
-  if (!fresh && out.edits) for (const name of prev.fields.keys()) if (!fields.has(name)) out.edits.push([path.concat(name)]);
+  if (!fresh && out.edits)
+    for (const name of prev.fields.keys()) if (!fields.has(name)) out.edits.push([path.concat(name)]);
   return { kind: "record", fields };
 }
 
@@ -127,7 +129,10 @@ export function createSyncDelta(recordKey = "sv_state") {
     for (const key of Object.keys(snapshot)) {
       const value = snapshot[key];
       const last = prev.get(key) || null;
-      const entry = key === recordKey && _deltaIsMap(value) ? _deltaRecord([key], value, last, out) : _deltaValue([key], value, last, out);
+      const entry =
+        key === recordKey && _deltaIsMap(value)
+          ? _deltaRecord([key], value, last, out)
+          : _deltaValue([key], value, last, out);
       if (entry) next.set(key, entry);
     }
     if (out.edits) for (const key of prev.keys()) if (!next.has(key)) out.edits.push([[key]]);

@@ -18,7 +18,17 @@ import { getLocale, hasLocale, t } from "./i18n.js";
 import { S, changeLanguage, save, settings } from "./state.js";
 import { escAttr, escHtml, getDocumentZoom } from "./utils.js";
 
-const VIEW_IDS = ["main", "notes", "general-notes", "overview", "settings", "goals", "routines", "focus", "year-calendar"];
+const VIEW_IDS = [
+  "main",
+  "notes",
+  "general-notes",
+  "overview",
+  "settings",
+  "goals",
+  "routines",
+  "focus",
+  "year-calendar",
+];
 
 // Header button marked active for each view.
 const _NAV_FOR_VIEW = {
@@ -30,7 +40,16 @@ const _NAV_FOR_VIEW = {
   goals: "nav-goals",
   routines: "nav-routines",
 };
-const _NAV_BUTTON_IDS = ["nav-tasks", "nav-notes", "nav-overview", "nav-settings", "nav-goals", "nav-routines", "nav-general-notes", "general-notes-btn"];
+const _NAV_BUTTON_IDS = [
+  "nav-tasks",
+  "nav-notes",
+  "nav-overview",
+  "nav-settings",
+  "nav-goals",
+  "nav-routines",
+  "nav-general-notes",
+  "general-notes-btn",
+];
 
 const SIDEBAR_KEY = "sv_sidebar_w";
 const SIDEBAR_DEFAULT_W = 340;
@@ -51,12 +70,16 @@ const TOAST_ICONS = {
   info: _svg('<circle cx="12" cy="12" r="9"/><path d="M12 11v5.5"/><path d="M12 7.6v.1"/>'),
   warn: _svg('<path d="M12 3.8L21.2 19.5H2.8z"/><path d="M12 10v4.4"/><path d="M12 17.1v.1"/>'),
   error: _svg('<circle cx="12" cy="12" r="9"/><path d="M9 9l6 6M15 9l-6 6"/>'),
-  focus: _svg('<circle cx="12" cy="12" r="6.5"/><circle cx="12" cy="12" r="2"/><path d="M12 2.5v3M12 18.5v3M2.5 12h3M18.5 12h3"/>'),
+  focus: _svg(
+    '<circle cx="12" cy="12" r="6.5"/><circle cx="12" cy="12" r="2"/><path d="M12 2.5v3M12 18.5v3M2.5 12h3M18.5 12h3"/>',
+  ),
   goal: _svg('<circle cx="12" cy="12" r="9"/><circle cx="12" cy="12" r="5.5"/><circle cx="12" cy="12" r="2"/>'),
 };
 
 const CONFIRM_ICONS = {
-  danger: _svg('<path d="M4 7h16"/><path d="M9.5 7V4.5h5V7"/><path d="M6.5 7l1 13h9l1-13"/><path d="M10 11v5.5M14 11v5.5"/>'),
+  danger: _svg(
+    '<path d="M4 7h16"/><path d="M9.5 7V4.5h5V7"/><path d="M6.5 7l1 13h9l1-13"/><path d="M10 11v5.5M14 11v5.5"/>',
+  ),
   warn: TOAST_ICONS.warn,
   info: TOAST_ICONS.info,
 };
@@ -115,7 +138,8 @@ export function setView(name) {
   for (const id of _NAV_BUTTON_IDS) {
     const btn = $(id);
     if (!btn) continue;
-    const on = id === activeId || ((id === "nav-general-notes" || id === "general-notes-btn") && name === "general-notes");
+    const on =
+      id === activeId || ((id === "nav-general-notes" || id === "general-notes-btn") && name === "general-notes");
     btn.classList.toggle("active", on);
     if (on) btn.setAttribute("aria-current", "page");
     else btn.removeAttribute("aria-current");
@@ -196,7 +220,9 @@ export function showToast(type, title, msg, ms) {
   el.className = "toast toast-" + kind.replace(/[^a-z0-9_-]/gi, "");
   el.setAttribute("data-toast-id", String(id));
   if (!(duration > 0)) el.setAttribute("data-lasting", "");
-  const icon = Object.prototype.hasOwnProperty.call(TOAST_ICONS, kind) ? '<span class="toast-icon">' + TOAST_ICONS[kind] + "</span>" : "";
+  const icon = Object.prototype.hasOwnProperty.call(TOAST_ICONS, kind)
+    ? '<span class="toast-icon">' + TOAST_ICONS[kind] + "</span>"
+    : "";
   const titleHtml = title ? '<div class="toast-title">' + _toastText(title) + "</div>" : "";
   const msgHtml = msg ? '<div class="toast-msg">' + _toastText(msg) + "</div>" : "";
   el.innerHTML =
@@ -212,7 +238,11 @@ export function showToast(type, title, msg, ms) {
   area.appendChild(el);
   _toasts.set(id, el);
   _trimToasts();
-  if (duration > 0) _toastTimers.set(id, setTimeout(() => dismissToast(id), duration));
+  if (duration > 0)
+    _toastTimers.set(
+      id,
+      setTimeout(() => dismissToast(id), duration),
+    );
   return id;
 }
 
@@ -232,7 +262,8 @@ export function addToastAction(id, label, onAction, ms) {
   btn.type = "button";
   btn.className = "toast-action";
   btn.textContent = label;
-  if (typeof navigator === "object" && /Mac/.test(navigator.platform || "")) btn.setAttribute("aria-keyshortcuts", "Meta+Z");
+  if (typeof navigator === "object" && /Mac/.test(navigator.platform || ""))
+    btn.setAttribute("aria-keyshortcuts", "Meta+Z");
   else btn.setAttribute("aria-keyshortcuts", "Control+Z");
   let used = false;
   btn.addEventListener("click", (e) => {
@@ -248,7 +279,10 @@ export function addToastAction(id, label, onAction, ms) {
   const duration = Number(ms) > 0 ? Number(ms) : 8000;
   const arm = () => {
     clearTimeout(_toastTimers.get(id));
-    _toastTimers.set(id, setTimeout(() => dismissToast(id), duration));
+    _toastTimers.set(
+      id,
+      setTimeout(() => dismissToast(id), duration),
+    );
   };
   const hold = () => clearTimeout(_toastTimers.get(id));
   const release = () => {
@@ -265,7 +299,9 @@ export function addToastAction(id, label, onAction, ms) {
 // Oldest first; a lasting toast (a storage failure) is the last to go.
 function _toastsByAge() {
   const ids = Array.from(_toasts.keys());
-  return ids.filter((id) => !_toasts.get(id).hasAttribute("data-lasting")).concat(ids.filter((id) => _toasts.get(id).hasAttribute("data-lasting")));
+  return ids
+    .filter((id) => !_toasts.get(id).hasAttribute("data-lasting"))
+    .concat(ids.filter((id) => _toasts.get(id).hasAttribute("data-lasting")));
 }
 
 /** At most TOAST_MAX on screen, and never so many that they reach the new-task form. */
@@ -408,7 +444,8 @@ export function handleOverlayClick(event) {
 // ---------------------------------------------------------------------------------------------
 // Keyboard: Escape, the Tab trap and the N / F shortcuts
 
-const _FOCUSABLE = 'button:not([disabled]), input:not([disabled]), select:not([disabled]), textarea:not([disabled]), [tabindex]:not([tabindex="-1"])';
+const _FOCUSABLE =
+  'button:not([disabled]), input:not([disabled]), select:not([disabled]), textarea:not([disabled]), [tabindex]:not([tabindex="-1"])';
 
 export function _shownDialogs() {
   return Array.from(document.querySelectorAll(".modal-overlay")).filter((d) => !_isHidden(d));
@@ -581,7 +618,8 @@ export function initSidebarResizer() {
   splitter.setAttribute("tabindex", "0");
   splitter.setAttribute("aria-valuemin", String(SIDEBAR_MIN_W));
   splitter.setAttribute("aria-valuemax", String(SIDEBAR_MAX_W));
-  if (!splitter.getAttribute("aria-label") && splitter.getAttribute("title")) splitter.setAttribute("aria-label", splitter.getAttribute("title"));
+  if (!splitter.getAttribute("aria-label") && splitter.getAttribute("title"))
+    splitter.setAttribute("aria-label", splitter.getAttribute("title"));
   // Measuring the panel lays out the page: at start-up, wait for the layout of the first frame.
   _afterFirstFrame(() => _syncSplitterValue(splitter));
   splitter.addEventListener("keydown", (e) => {
@@ -591,7 +629,8 @@ export function initSidebarResizer() {
     const reversed = typeof settings === "object" && settings && settings.mainLayout === "reversed";
     const step = e.shiftKey ? SIDEBAR_KEY_STEP * 4 : SIDEBAR_KEY_STEP;
     let next = null;
-    if (e.key === "ArrowRight" || e.key === "ArrowLeft") next = current + ((e.key === "ArrowRight") !== reversed ? step : -step);
+    if (e.key === "ArrowRight" || e.key === "ArrowLeft")
+      next = current + ((e.key === "ArrowRight") !== reversed ? step : -step);
     else if (e.key === "Home") next = SIDEBAR_MIN_W;
     else if (e.key === "End") next = SIDEBAR_MAX_W;
     if (next === null) return;

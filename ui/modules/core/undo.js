@@ -68,7 +68,13 @@ function createUndoHistory(limit) {
 // --- Copies of records (pure) ----------------------------------------------------------------
 
 function _undoSameId(record, id) {
-  return !!record && typeof record === "object" && record.id !== undefined && record.id !== null && String(record.id) === String(id);
+  return (
+    !!record &&
+    typeof record === "object" &&
+    record.id !== undefined &&
+    record.id !== null &&
+    String(record.id) === String(id)
+  );
 }
 
 /** Copies of the records with these ids and their places in `list`; an absent one is copied as null. */
@@ -94,7 +100,10 @@ function restoreRecords(list, snaps) {
 /** Copies of the values under these keys of `map`; an absent one is copied as null. */
 function snapshotKeys(map, keys) {
   const own = (k) => !!map && typeof map === "object" && Object.prototype.hasOwnProperty.call(map, k);
-  return Array.from(new Set(keys.map(String))).map((key) => ({ key, json: own(key) ? JSON.stringify(map[key]) : null }));
+  return Array.from(new Set(keys.map(String))).map((key) => ({
+    key,
+    json: own(key) ? JSON.stringify(map[key]) : null,
+  }));
 }
 
 function restoreKeys(map, snaps) {
@@ -110,7 +119,9 @@ function captureScope(state, scope) {
   const out = {};
   for (const [field, ids] of Object.entries(scope)) {
     if (!Array.isArray(ids) || !ids.length) continue;
-    out[field] = _UNDO_MAP_FIELDS.includes(field) ? snapshotKeys(state[field], ids) : snapshotRecords(state[field], ids);
+    out[field] = _UNDO_MAP_FIELDS.includes(field)
+      ? snapshotKeys(state[field], ids)
+      : snapshotRecords(state[field], ids);
   }
   return out;
 }
@@ -167,7 +178,8 @@ let _undoOfferedToast = -1;
 
 // Only the latest action's toast keeps its Undo button, so the button always means that action.
 function _withdrawUndoOffer() {
-  const btn = _undoOfferedToast > 0 ? document.querySelector('[data-toast-id="' + _undoOfferedToast + '"] .toast-action') : null;
+  const btn =
+    _undoOfferedToast > 0 ? document.querySelector('[data-toast-id="' + _undoOfferedToast + '"] .toast-action') : null;
   if (btn) btn.remove();
   _undoOfferedToast = -1;
 }

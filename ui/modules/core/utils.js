@@ -55,9 +55,15 @@ export function getWeekDays(offset) {
 
 /** Short weekday names in the active language, Sunday first. */
 export function getDaysShort() {
-  return ["day_dom_short", "day_seg_short", "day_ter_short", "day_qua_short", "day_qui_short", "day_sex_short", "day_sab_short"].map(
-    (k) => (t(k))
-  );
+  return [
+    "day_dom_short",
+    "day_seg_short",
+    "day_ter_short",
+    "day_qua_short",
+    "day_qui_short",
+    "day_sex_short",
+    "day_sab_short",
+  ].map((k) => t(k));
 }
 
 function getSystemTimezone() {
@@ -86,7 +92,7 @@ export function fmtMins(minutes) {
 
 /** Long duration in the active language: "1 hour 1 min", "3 min 5 sec", "40 sec". */
 export function fmtDurationFromSecs(seconds) {
-  const tr = (k, fb) => (t(k, fb));
+  const tr = (k, fb) => t(k, fb);
   const total = Math.max(0, Math.round(Number(seconds) || 0));
   const h = Math.floor(total / 3600);
   const m = Math.floor((total % 3600) / 60);
@@ -130,7 +136,6 @@ export function getDocumentZoom() {
   }
   return 1;
 }
-
 
 // Container -> Map(key -> { el, html }) of the rows patchKeyedChildren last put there.
 const _keyedRows = new WeakMap();
@@ -221,7 +226,7 @@ function _morphInto(a, b) {
     a.replaceChildren(...b.childNodes);
     return;
   }
-  for (let x = a.firstChild, y = b.firstChild; x; ) {
+  for (let x = a.firstChild, y = b.firstChild; x;) {
     const nextX = x.nextSibling;
     const nextY = y.nextSibling;
     if (x.nodeType !== y.nodeType || x.nodeName !== y.nodeName) a.replaceChild(y, x);

@@ -11,20 +11,75 @@ const VESK_ALARM_LIMIT_MS = 600000;
 
 // Tone: [offset ms, frequency Hz, length s, waveform, gain factor].
 const ALARM_SOUNDS = Object.freeze({
-  bell: [[0, 523, 0.8, "sine", 0.5], [200, 659, 0.8, "sine", 0.4], [400, 784, 1.2, "sine", 0.3]],
-  digital: [[0, 880, 0.15, "square", 0.3], [150, 660, 0.15, "square", 0.3], [300, 880, 0.15, "square", 0.3], [450, 660, 0.15, "square", 0.3], [600, 880, 0.3, "square", 0.3]],
-  chime: [[0, 1047, 0.5, "sine", 0.4], [150, 1319, 0.5, "sine", 0.35], [300, 1568, 0.8, "sine", 0.3]],
-  soft: [[0, 392, 0.9, "sine", 0.22], [260, 523, 1.1, "sine", 0.18]],
-  bowl: [[0, 196, 1.8, "sine", 0.28], [90, 392, 1.6, "sine", 0.12], [180, 588, 1.2, "sine", 0.08]],
-  waves: [[0, 247, 1.1, "sine", 0.16], [360, 294, 1.1, "sine", 0.14], [720, 220, 1.2, "sine", 0.12]],
-  lofi: [[0, 262, 0.55, "triangle", 0.18], [180, 330, 0.55, "triangle", 0.16], [360, 392, 0.75, "triangle", 0.14]],
-  beep: [[0, 1000, 0.1, "sine", 0.5], [200, 1000, 0.1, "sine", 0.5], [400, 1000, 0.1, "sine", 0.5], [600, 1500, 0.2, "sine", 0.5]],
+  bell: [
+    [0, 523, 0.8, "sine", 0.5],
+    [200, 659, 0.8, "sine", 0.4],
+    [400, 784, 1.2, "sine", 0.3],
+  ],
+  digital: [
+    [0, 880, 0.15, "square", 0.3],
+    [150, 660, 0.15, "square", 0.3],
+    [300, 880, 0.15, "square", 0.3],
+    [450, 660, 0.15, "square", 0.3],
+    [600, 880, 0.3, "square", 0.3],
+  ],
+  chime: [
+    [0, 1047, 0.5, "sine", 0.4],
+    [150, 1319, 0.5, "sine", 0.35],
+    [300, 1568, 0.8, "sine", 0.3],
+  ],
+  soft: [
+    [0, 392, 0.9, "sine", 0.22],
+    [260, 523, 1.1, "sine", 0.18],
+  ],
+  bowl: [
+    [0, 196, 1.8, "sine", 0.28],
+    [90, 392, 1.6, "sine", 0.12],
+    [180, 588, 1.2, "sine", 0.08],
+  ],
+  waves: [
+    [0, 247, 1.1, "sine", 0.16],
+    [360, 294, 1.1, "sine", 0.14],
+    [720, 220, 1.2, "sine", 0.12],
+  ],
+  lofi: [
+    [0, 262, 0.55, "triangle", 0.18],
+    [180, 330, 0.55, "triangle", 0.16],
+    [360, 392, 0.75, "triangle", 0.14],
+  ],
+  beep: [
+    [0, 1000, 0.1, "sine", 0.5],
+    [200, 1000, 0.1, "sine", 0.5],
+    [400, 1000, 0.1, "sine", 0.5],
+    [600, 1500, 0.2, "sine", 0.5],
+  ],
   alarm: [0, 1, 2, 3, 4, 5].map((i) => [i * 120, 800 + 200 * (i % 3), 0.12, "sawtooth", 0.25]),
-  nature: [[0, 2000, 0.1, "sine", 0.3], [150, 2500, 0.08, "sine", 0.25], [300, 1800, 0.12, "sine", 0.3], [500, 2200, 0.1, "sine", 0.25], [700, 2800, 0.08, "sine", 0.2]],
+  nature: [
+    [0, 2000, 0.1, "sine", 0.3],
+    [150, 2500, 0.08, "sine", 0.25],
+    [300, 1800, 0.12, "sine", 0.3],
+    [500, 2200, 0.1, "sine", 0.25],
+    [700, 2800, 0.08, "sine", 0.2],
+  ],
 });
-export const ALARM_SOUND_IDS = ["bell", "digital", "chime", "soft", "bowl", "rain", "waves", "lofi", "beep", "alarm", "nature"];
+export const ALARM_SOUND_IDS = [
+  "bell",
+  "digital",
+  "chime",
+  "soft",
+  "bowl",
+  "rain",
+  "waves",
+  "lofi",
+  "beep",
+  "alarm",
+  "nature",
+];
 const _FALLBACK_TONES = [[0, 880, 0.5, "sine", 0.5]];
-export const TICK_SOUNDS = Object.freeze({ soft: [600, 0.02, "sine", 0.8], mechanical: [1400, 0.015, "triangle", 1.2] });
+export const TICK_SOUNDS = Object.freeze({
+  soft: [600, 0.02, "sine", 0.8],
+  mechanical: [1400, 0.015, "triangle", 1.2],
+});
 
 let _veskAudio = null;
 let veskAlarmRepeat = null;
@@ -96,7 +151,10 @@ function playTone(frequency, duration, type = "sine", volume = 0.3) {
 let _alarmStateLogged = false;
 
 function playAlarmSound(soundType, volOverride) {
-  const master = volOverride !== undefined && volOverride !== null && Number.isFinite(Number(volOverride)) ? Number(volOverride) : veskMasterVolume();
+  const master =
+    volOverride !== undefined && volOverride !== null && Number.isFinite(Number(volOverride))
+      ? Number(volOverride)
+      : veskMasterVolume();
   if (!_alarmStateLogged) {
     _alarmStateLogged = true;
     const ctx = _audioOutput();
@@ -173,7 +231,8 @@ export function updateVolumeLabel() {
   const value = Number(slider.value) || 0;
   const label = document.getElementById("setting-volume-label") || document.getElementById("volume-label");
   if (label) label.textContent = value + "%";
-  slider.style.background = "linear-gradient(to right, var(--accent) " + value + "%, var(--border, rgba(127,127,127,.3)) " + value + "%)";
+  slider.style.background =
+    "linear-gradient(to right, var(--accent) " + value + "%, var(--border, rgba(127,127,127,.3)) " + value + "%)";
 }
 
 export function setFocusTicking(kind) {

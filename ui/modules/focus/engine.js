@@ -14,7 +14,18 @@ import { renderToday } from "../tasks/today.js";
 import { renderWeekGrid } from "../tasks/week-grid.js";
 import { deliverVeskSound, playTick } from "./audio.js";
 import { notify } from "./notify.js";
-import { applyClockStyleToView, applyFocusStyleToView, hideTimesUp, isFocusZenHidden, renderTimesUpSummary, switchFocusTab, toggleFocusZenHideAll, updateFocusBanner, updateFocusTime, updatePauseUI } from "./view.js";
+import {
+  applyClockStyleToView,
+  applyFocusStyleToView,
+  hideTimesUp,
+  isFocusZenHidden,
+  renderTimesUpSummary,
+  switchFocusTab,
+  toggleFocusZenHideAll,
+  updateFocusBanner,
+  updateFocusTime,
+  updatePauseUI,
+} from "./view.js";
 
 const FOCUS_MAX_SECS = 86400;
 const FOCUS_TICK_MS = 1000;
@@ -148,7 +159,12 @@ export function startFocus(taskId, hours, mins, secs) {
     : _focusNum(hours) * 3600 + _focusNum(mins) * 60 + _focusNum(secs);
   const whole = Math.round(length);
   if (!Number.isFinite(length) || whole <= 0 || length > FOCUS_MAX_SECS) {
-    _focusCall(showToast, "warn", _focusT("focus_invalid_dur", "Invalid duration"), _focusT("focus_invalid_dur_msg", "Set at least 1 second."));
+    _focusCall(
+      showToast,
+      "warn",
+      _focusT("focus_invalid_dur", "Invalid duration"),
+      _focusT("focus_invalid_dur_msg", "Set at least 1 second."),
+    );
     return false;
   }
   const hasId = taskId !== undefined && taskId !== null && taskId !== "";
@@ -246,7 +262,13 @@ export function addFocusMinutes(mins) {
   e.remainMs += m * 60000;
   _focusCall(updateFocusTime);
   const left = fmtMins(Math.ceil(e.remainSecs / 60));
-  _focusCall(showToast, "info", "+" + m + " min", _focusT("focus_resumed_msg", "{mins} remaining. Focus!", { mins: left }), 2000);
+  _focusCall(
+    showToast,
+    "info",
+    "+" + m + " min",
+    _focusT("focus_resumed_msg", "{mins} remaining. Focus!", { mins: left }),
+    2000,
+  );
 }
 
 export function endFocus() {
@@ -260,7 +282,7 @@ export function endFocus() {
       showToast,
       "focus",
       _focusT("focus_interrupted", "Session interrupted"),
-      focusTaskLabel() + " — " + _focusT("focus_interrupted_msg", "{mins} of focus logged.", { mins: spent })
+      focusTaskLabel() + " — " + _focusT("focus_interrupted_msg", "{mins} of focus logged.", { mins: spent }),
     );
   }
   if (isFocusZenHidden()) _focusCall(toggleFocusZenHideAll);
@@ -362,14 +384,31 @@ function _nextPomodoroPhase() {
     if (long) e._pomodoroCycle = 1;
     e._pomodoroPhase = "break";
     _focusSetLength((long ? focusSetting("focusLongBreakMins") : focusSetting("focusBreakMins")) * 60);
-    if (long) _focusCall(notify, "pause", _focusT("focus_pause_long_notif", "Long break"), _focusT("focus_pause_long_rest", "15 min of rest."));
-    else _focusCall(notify, "pause", _focusT("focus_pause_short_notif", "Time for a break"), _focusT("focus_pause_short_rest", "5 min of rest."));
+    if (long)
+      _focusCall(
+        notify,
+        "pause",
+        _focusT("focus_pause_long_notif", "Long break"),
+        _focusT("focus_pause_long_rest", "15 min of rest."),
+      );
+    else
+      _focusCall(
+        notify,
+        "pause",
+        _focusT("focus_pause_short_notif", "Time for a break"),
+        _focusT("focus_pause_short_rest", "5 min of rest."),
+      );
     _focusCall(deliverVeskSound, sound);
     e.isPaused = !(settings && settings.focusAutoBreaks === true);
   } else {
     e._pomodoroPhase = "work";
     _focusSetLength(focusSetting("focusWorkMins") * 60);
-    _focusCall(notify, "focus", _focusT("focus_pomodoro_notif", "Back to focus"), focusCycleLabel(e._pomodoroCycle) + ".");
+    _focusCall(
+      notify,
+      "focus",
+      _focusT("focus_pomodoro_notif", "Back to focus"),
+      focusCycleLabel(e._pomodoroCycle) + ".",
+    );
     _focusCall(deliverVeskSound, sound);
     e.isPaused = !(settings && settings.focusAutoStart === true);
   }
@@ -387,7 +426,16 @@ export function focusEstimateNote(task, secs) {
   const est = mins * 60;
   const diff = secs - est;
   const f = fmtDurationFromSecs;
-  return " (" + _focusT("focus_estimated", "estimated") + ": " + f(est) + ", " + (diff >= 0 ? "+" : "-") + f(Math.abs(diff)) + ")";
+  return (
+    " (" +
+    _focusT("focus_estimated", "estimated") +
+    ": " +
+    f(est) +
+    ", " +
+    (diff >= 0 ? "+" : "-") +
+    f(Math.abs(diff)) +
+    ")"
+  );
 }
 
 function _focusGoalNotice(goal) {
@@ -398,9 +446,19 @@ function _focusGoalNotice(goal) {
   const name = '"' + String(goal.name || "") + '"';
   setTimeout(() => {
     if (prog >= 100) {
-      _focusCall(notify, "goal", _focusT("focus_goal_done", "Goal completed!"), name + " — " + _focusT("focus_goal_done_msg", "100% complete."));
+      _focusCall(
+        notify,
+        "goal",
+        _focusT("focus_goal_done", "Goal completed!"),
+        name + " — " + _focusT("focus_goal_done_msg", "100% complete."),
+      );
     } else {
-      _focusCall(showToast, "goal", _focusT("focus_goal_almost", "Goal almost done!"), name + " — " + _focusT("focus_goal_almost_msg", "{pct}% complete.", { pct: Math.round(prog) }));
+      _focusCall(
+        showToast,
+        "goal",
+        _focusT("focus_goal_almost", "Goal almost done!"),
+        name + " — " + _focusT("focus_goal_almost_msg", "{pct}% complete.", { pct: Math.round(prog) }),
+      );
     }
   }, _FOCUS_GOAL_NOTICE_MS);
 }

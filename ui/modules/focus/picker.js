@@ -50,7 +50,7 @@ function focusPickerTasks() {
   return list.filter((task) => {
     if (!task || typeof task !== "object" || task.archived) return false;
     if (!taskActiveOnDate(task, noon)) return false;
-    return !(isCompleted(task, day));
+    return !isCompleted(task, day);
   });
 }
 
@@ -61,7 +61,7 @@ function focusPickerOptionLabel(task) {
     label += cat + " — ";
   }
   const mins = Number(task.mins) || 0;
-  const est = mins > 0 ? (fmtMins(mins)) : _fpT("task_dur_indef", "Indefinite");
+  const est = mins > 0 ? fmtMins(mins) : _fpT("task_dur_indef", "Indefinite");
   return label + String(task.name || "") + " (" + est + ")";
 }
 
@@ -121,7 +121,10 @@ function setFocusPickerMode(mode) {
   const pomoSec = _fpEl("picker-pomodoro-section");
   if (timerSec) timerSec.classList.toggle("hidden", pomodoro);
   if (pomoSec) pomoSec.classList.toggle("hidden", !pomodoro);
-  for (const [id, on] of [["picker-mode-timer", !pomodoro], ["picker-mode-pomodoro", pomodoro]]) {
+  for (const [id, on] of [
+    ["picker-mode-timer", !pomodoro],
+    ["picker-mode-pomodoro", pomodoro],
+  ]) {
     const b = _fpEl(id);
     if (b) {
       b.classList.toggle("active", on);
@@ -141,15 +144,24 @@ function syncFocusPicker() {
   if (focusPickerMode === "pomodoro") {
     const work = _pickerSetting("focusWorkMins");
     const rest = _pickerSetting("focusBreakMins");
-    if (summary) summary.textContent = _fpT("picker_pomodoro_description", "{work} min focus · {rest} min break", { work, rest });
+    if (summary)
+      summary.textContent = _fpT("picker_pomodoro_description", "{work} min focus · {rest} min break", { work, rest });
     const set = (id, text) => {
       const el = _fpEl(id);
       if (el) el.textContent = text;
     };
     set("picker-pomo-work", String(work));
     set("picker-pomo-rest", String(rest));
-    set("picker-pomo-cycles", tPlural("picker_cycles_detail", _pickerSetting("focusCycles"), "{count} cycles", { count: _pickerSetting("focusCycles") }));
-    set("picker-pomo-long", _fpT("picker_long_rest_detail", "Long break · {mins} min", { mins: _pickerSetting("focusLongBreakMins") }));
+    set(
+      "picker-pomo-cycles",
+      tPlural("picker_cycles_detail", _pickerSetting("focusCycles"), "{count} cycles", {
+        count: _pickerSetting("focusCycles"),
+      }),
+    );
+    set(
+      "picker-pomo-long",
+      _fpT("picker_long_rest_detail", "Long break · {mins} min", { mins: _pickerSetting("focusLongBreakMins") }),
+    );
     if (start) start.disabled = false;
     return;
   }
@@ -179,7 +191,9 @@ function _fillPickerTasks() {
   if (!sel) return;
   const options = ['<option value="">' + escHtml(_fpT("task_focus_free", "-- No task (free focus) --")) + "</option>"];
   for (const task of focusPickerTasks()) {
-    options.push('<option value="' + escAttr(String(task.id)) + '">' + escHtml(focusPickerOptionLabel(task)) + "</option>");
+    options.push(
+      '<option value="' + escAttr(String(task.id)) + '">' + escHtml(focusPickerOptionLabel(task)) + "</option>",
+    );
   }
   sel.innerHTML = options.join("");
   sel.value = "";
@@ -274,7 +288,9 @@ function _wireFocusPicker() {
     });
   }
   modal.querySelectorAll("[data-step-field]").forEach((b) => {
-    b.addEventListener("click", () => adjustDuration(b.getAttribute("data-step-field"), Number(b.getAttribute("data-step"))));
+    b.addEventListener("click", () =>
+      adjustDuration(b.getAttribute("data-step-field"), Number(b.getAttribute("data-step"))),
+    );
   });
   modal.querySelectorAll("[data-preset]").forEach((b) => {
     b.addEventListener("click", () => {

@@ -9,17 +9,31 @@ import { $, setView, showToast } from "../core/ui.js";
 import { escAttr, escHtml, fmtDurationFromSecs } from "../core/utils.js";
 import { saveSettings } from "../settings/settings-view.js";
 import { CATEGORY_COLORS, getCategoryLabel } from "../tasks/categories.js";
-import { confirmTaskComplete, dismissTimesUp, endFocus, focusEngine, focusEstimateNote, focusSessionInfo, focusTaskLabel, isFocusTimerActive, togglePause } from "./engine.js";
+import {
+  confirmTaskComplete,
+  dismissTimesUp,
+  endFocus,
+  focusEngine,
+  focusEstimateNote,
+  focusSessionInfo,
+  focusTaskLabel,
+  isFocusTimerActive,
+  togglePause,
+} from "./engine.js";
 
 const FOCUS_STYLES = ["minimal", "ring", "zen", "mono"];
 
 let activeFocusTab = "focus";
 let focusZenHidden = false;
 
-const _PAUSE_ICON = '<svg class="ico" viewBox="0 0 24 24" aria-hidden="true" focusable="false"><path d="M9 5.5v13M15 5.5v13"/></svg>';
-const _PLAY_ICON = '<svg class="ico" viewBox="0 0 24 24" aria-hidden="true" focusable="false"><path d="M8 5.5l11 6.5-11 6.5z"/></svg>';
-const _EYE_OPEN = '<svg class="ico" viewBox="0 0 24 24" aria-hidden="true" focusable="false"><path d="M2.5 12S6 5.5 12 5.5 21.5 12 21.5 12 18 18.5 12 18.5 2.5 12 2.5 12z"/><circle cx="12" cy="12" r="3"/></svg>';
-const _EYE_SHUT = '<svg class="ico" viewBox="0 0 24 24" aria-hidden="true" focusable="false"><path d="M2.5 12S6 5.5 12 5.5 21.5 12 21.5 12 18 18.5 12 18.5 2.5 12 2.5 12z"/><circle cx="12" cy="12" r="3"/><path d="M4 4l16 16"/></svg>';
+const _PAUSE_ICON =
+  '<svg class="ico" viewBox="0 0 24 24" aria-hidden="true" focusable="false"><path d="M9 5.5v13M15 5.5v13"/></svg>';
+const _PLAY_ICON =
+  '<svg class="ico" viewBox="0 0 24 24" aria-hidden="true" focusable="false"><path d="M8 5.5l11 6.5-11 6.5z"/></svg>';
+const _EYE_OPEN =
+  '<svg class="ico" viewBox="0 0 24 24" aria-hidden="true" focusable="false"><path d="M2.5 12S6 5.5 12 5.5 21.5 12 21.5 12 18 18.5 12 18.5 2.5 12 2.5 12z"/><circle cx="12" cy="12" r="3"/></svg>';
+const _EYE_SHUT =
+  '<svg class="ico" viewBox="0 0 24 24" aria-hidden="true" focusable="false"><path d="M2.5 12S6 5.5 12 5.5 21.5 12 21.5 12 18 18.5 12 18.5 2.5 12 2.5 12z"/><circle cx="12" cy="12" r="3"/><path d="M4 4l16 16"/></svg>';
 
 function _fvT(key, fallback, vars) {
   return t(key, fallback, vars);
@@ -70,7 +84,9 @@ function focusElapsedPercent(total, remain) {
 // Timer pane
 
 function _engine() {
-  return typeof focusEngine === "object" && focusEngine ? focusEngine : { timer: null, remainSecs: 0, totalSecs: 0, isPaused: false };
+  return typeof focusEngine === "object" && focusEngine
+    ? focusEngine
+    : { timer: null, remainSecs: 0, totalSecs: 0, isPaused: false };
 }
 
 let _lastProgress = "";
@@ -108,9 +124,20 @@ export function updatePauseUI() {
   else if (present) state = "paused";
   if (btn && btn.dataset.state !== state) {
     btn.dataset.state = state;
-    const label = state === "running" ? _fvT("focus_pause", "Pause") : state === "paused" ? _fvT("focus_resume", "Resume") : _fvT("picker_start", "Start session");
-    const title = state === "running" ? _fvT("focus_pause_title", "Pause session") : state === "paused" ? _fvT("focus_resume_title", "Resume session") : label;
-    btn.innerHTML = (state === "running" ? _PAUSE_ICON : _PLAY_ICON) + '<span class="focus-ctrl-label">' + escHtml(label) + "</span>";
+    const label =
+      state === "running"
+        ? _fvT("focus_pause", "Pause")
+        : state === "paused"
+          ? _fvT("focus_resume", "Resume")
+          : _fvT("picker_start", "Start session");
+    const title =
+      state === "running"
+        ? _fvT("focus_pause_title", "Pause session")
+        : state === "paused"
+          ? _fvT("focus_resume_title", "Resume session")
+          : label;
+    btn.innerHTML =
+      (state === "running" ? _PAUSE_ICON : _PLAY_ICON) + '<span class="focus-ctrl-label">' + escHtml(label) + "</span>";
     btn.title = title;
     btn.classList.toggle("is-paused", state === "paused");
   }
@@ -133,8 +160,7 @@ const _PHASE_TEXTS = {
 
 /** The phase, the cycle and the task above and below the digits, each unless the settings hide it. */
 export function updateFocusSessionInfo() {
-  const info = isFocusTimerActive()
-    ? focusSessionInfo() : { phase: "", cycle: 0, total: 0, task: "" };
+  const info = isFocusTimerActive() ? focusSessionInfo() : { phase: "", cycle: 0, total: 0, task: "" };
   const s = typeof settings === "object" && settings ? settings : {};
   const phaseEl = _fvEl("focus-phase");
   const cycleEl = _fvEl("focus-cycle");
@@ -149,7 +175,10 @@ export function updateFocusSessionInfo() {
     phaseEl.classList.toggle("hidden", !phaseText || s.focusShowPhase === false);
   }
   if (cycleEl) {
-    _setText(cycleEl, info.phase ? _fvT("focus_session_n", "Cycle {n}/{total}", { n: info.cycle, total: info.total }) : "");
+    _setText(
+      cycleEl,
+      info.phase ? _fvT("focus_session_n", "Cycle {n}/{total}", { n: info.cycle, total: info.total }) : "",
+    );
     cycleEl.classList.toggle("hidden", !info.phase || s.focusShowCount === false);
   }
   if (taskEl) {
@@ -157,7 +186,11 @@ export function updateFocusSessionInfo() {
     taskEl.classList.toggle("hidden", !info.task || s.focusShowTask === false);
   }
   const line = _fvEl("focus-session-info");
-  if (line) line.classList.toggle("hidden", !(phaseEl && !phaseEl.classList.contains("hidden")) && !(cycleEl && !cycleEl.classList.contains("hidden")));
+  if (line)
+    line.classList.toggle(
+      "hidden",
+      !(phaseEl && !phaseEl.classList.contains("hidden")) && !(cycleEl && !cycleEl.classList.contains("hidden")),
+    );
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -176,7 +209,13 @@ export function updateFocusBanner() {
   _setText(_fvEl("focus-bg-chip-time"), time);
   if (chip.classList.contains("is-paused") !== !!e.isPaused) chip.classList.toggle("is-paused", !!e.isPaused);
   const name = focusTaskLabel();
-  const title = name + " (" + time + (e.isPaused ? " · " + _fvT("focus_paused", "PAUSED") : "") + ") — " + _fvT("focus_click_to_return", "Click to return");
+  const title =
+    name +
+    " (" +
+    time +
+    (e.isPaused ? " · " + _fvT("focus_paused", "PAUSED") : "") +
+    ") — " +
+    _fvT("focus_click_to_return", "Click to return");
   if (title !== _chipTitle) {
     _chipTitle = title;
     chip.title = title;
@@ -194,7 +233,10 @@ export function switchFocusTab(tab) {
   const clockPane = _fvEl("focus-clock-pane");
   if (timerPane) timerPane.classList.toggle("hidden", clock);
   if (clockPane) clockPane.classList.toggle("hidden", !clock);
-  for (const [id, on] of [["focus-tab-focus", !clock], ["focus-tab-clock", clock]]) {
+  for (const [id, on] of [
+    ["focus-tab-focus", !clock],
+    ["focus-tab-clock", clock],
+  ]) {
     const b = _fvEl(id);
     if (!b) continue;
     b.classList.toggle("active", on);
@@ -265,7 +307,12 @@ export function exitFocusView() {
   const e = _engine();
   if (e.timer !== null) {
     const name = focusTaskLabel();
-    showToast("info", _fvT("focus_tab_focus", "Focus"), _fvT("focus_bg_msg", '"{name}" continues in background.', { name }), 3000);
+    showToast(
+      "info",
+      _fvT("focus_tab_focus", "Focus"),
+      _fvT("focus_bg_msg", '"{name}" continues in background.', { name }),
+      3000,
+    );
   }
 }
 
@@ -278,7 +325,8 @@ function _styleId(v) {
 
 function _replaceStyleClass(el, style) {
   if (!el) return;
-  for (const c of Array.from(el.classList)) if (c.startsWith("style-") && c !== "style-" + style) el.classList.remove(c);
+  for (const c of Array.from(el.classList))
+    if (c.startsWith("style-") && c !== "style-" + style) el.classList.remove(c);
   el.classList.add("style-" + style);
 }
 
@@ -345,7 +393,11 @@ function _pageLocale() {
 /** Formats with the zone; a zone the system rejects falls back to the system zone, then to the
  *  system's default locale, so a clock is never left empty. */
 function formatClockText(date, locale, zone, options) {
-  const attempts = [[locale, zone], [locale, ""], [undefined, ""]];
+  const attempts = [
+    [locale, zone],
+    [locale, ""],
+    [undefined, ""],
+  ];
   for (const [loc, z] of attempts) {
     try {
       return _formatter(loc, z, options).format(date);
@@ -379,7 +431,12 @@ export function tickFullscreenClock() {
   const showDate = s.clockShowDate !== false;
   if (date.classList.contains("hidden") === showDate) date.classList.toggle("hidden", !showDate);
   if (!showDate) return;
-  const text = formatClockText(now, _pageLocale(), _clockZone(), { weekday: "long", day: "numeric", month: "long", year: "numeric" });
+  const text = formatClockText(now, _pageLocale(), _clockZone(), {
+    weekday: "long",
+    day: "numeric",
+    month: "long",
+    year: "numeric",
+  });
   _setText(date, text.charAt(0).toUpperCase() + text.slice(1));
 }
 
@@ -394,7 +451,11 @@ export function nextClockChange(nowMs) {
 }
 
 export function updateDateLabel() {
-  const text = formatClockText(new Date(), _pageLocale(), _clockZone(), { weekday: "long", day: "numeric", month: "long" });
+  const text = formatClockText(new Date(), _pageLocale(), _clockZone(), {
+    weekday: "long",
+    day: "numeric",
+    month: "long",
+  });
   _setText(_fvEl("date-label"), text.charAt(0).toUpperCase() + text.slice(1));
 }
 
@@ -406,9 +467,12 @@ export function renderTimesUpSummary(task) {
   if (!overlay) return;
   const e = _engine();
   const secs = e.totalSecs;
-  _setText(_fvEl("timesup-activity"), task && task.name ? String(task.name) : _fvT("focus_free_session", "Free focus session"));
+  _setText(
+    _fvEl("timesup-activity"),
+    task && task.name ? String(task.name) : _fvT("focus_free_session", "Free focus session"),
+  );
   const length = fmtDurationFromSecs(secs);
-  _setText(_fvEl("timesup-time"), length + (focusEstimateNote(task, secs)));
+  _setText(_fvEl("timesup-time"), length + focusEstimateNote(task, secs));
   const taskCell = _fvEl("timesup-task");
   if (taskCell) {
     if (!task) {
@@ -418,7 +482,12 @@ export function renderTimesUpSummary(task) {
       const colors = typeof CATEGORY_COLORS === "object" && CATEGORY_COLORS ? CATEGORY_COLORS : {};
       const color = colors[task.category] || "var(--text-soft, #888)";
       taskCell.innerHTML =
-        '<span class="timesup-cat" style="color:' + escAttr(color) + '">' + escHtml(label) + "</span> " + escHtml(String(task.name || ""));
+        '<span class="timesup-cat" style="color:' +
+        escAttr(color) +
+        '">' +
+        escHtml(label) +
+        "</span> " +
+        escHtml(String(task.name || ""));
     } else {
       taskCell.textContent = String(task.name || "");
     }
@@ -428,7 +497,11 @@ export function renderTimesUpSummary(task) {
   if (notesRow) notesRow.classList.toggle("hidden", !notes);
   _setText(_fvEl("timesup-notes"), notes);
   const hasTask = !!task;
-  for (const [id, shown] of [["timesup-done-btn", hasTask], ["timesup-keep-btn", hasTask], ["timesup-back-btn", !hasTask]]) {
+  for (const [id, shown] of [
+    ["timesup-done-btn", hasTask],
+    ["timesup-keep-btn", hasTask],
+    ["timesup-back-btn", !hasTask],
+  ]) {
     const b = _fvEl(id);
     if (b) b.classList.toggle("hidden", !shown);
   }
@@ -477,7 +550,11 @@ function _dialogOpen() {
 // below it must not take the keyboard focus unseen.
 function _trapTab(e, root) {
   const items = Array.from(root.querySelectorAll("button")).filter(
-    (b) => !b.disabled && b.tabIndex !== -1 && !b.closest(".hidden") && !(root.id === "view-focus" && b.closest("#timesup-overlay"))
+    (b) =>
+      !b.disabled &&
+      b.tabIndex !== -1 &&
+      !b.closest(".hidden") &&
+      !(root.id === "view-focus" && b.closest("#timesup-overlay")),
   );
   if (!items.length) return;
   const i = items.indexOf(document.activeElement);
@@ -503,8 +580,15 @@ function _onFocusViewKey(e) {
     return;
   }
   // Space pauses and resumes, as the menu's hint says; on a focused button it presses that button.
-  if ((e.key === " " || e.code === "Space") && !e.ctrlKey && !e.altKey && !e.metaKey && !e.shiftKey
-    && !_isTextField(e.target) && !(e.target && e.target.closest && e.target.closest("button"))) {
+  if (
+    (e.key === " " || e.code === "Space") &&
+    !e.ctrlKey &&
+    !e.altKey &&
+    !e.metaKey &&
+    !e.shiftKey &&
+    !_isTextField(e.target) &&
+    !(e.target && e.target.closest && e.target.closest("button"))
+  ) {
     if (activeFocusTab !== "clock" && isFocusTimerActive()) {
       e.preventDefault();
       togglePause();
@@ -517,7 +601,12 @@ function _onFocusViewKey(e) {
     return;
   }
   // Arrow keys move between the two tabs of the dock, as in any tab list.
-  if ((e.key === "ArrowLeft" || e.key === "ArrowRight") && e.target && e.target.closest && e.target.closest(".focus-tabs")) {
+  if (
+    (e.key === "ArrowLeft" || e.key === "ArrowRight") &&
+    e.target &&
+    e.target.closest &&
+    e.target.closest(".focus-tabs")
+  ) {
     e.preventDefault();
     const next = activeFocusTab === "clock" ? "focus" : "clock";
     switchFocusTab(next);

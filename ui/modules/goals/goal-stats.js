@@ -5,7 +5,17 @@
 import { t, tPlural } from "../core/i18n.js";
 import { escAttr, escHtml, today } from "../core/utils.js";
 import { getTaskRecurLabel, isCompleted } from "../tasks/tasks.js";
-import { GOAL_DEFAULT_COLOR, _gmStr, findGoal, goalDesc, goalName, goalStatsModel, goalSubGoals, goalTaskCompletionCount, goalTaskMinutes } from "./goals-model.js";
+import {
+  GOAL_DEFAULT_COLOR,
+  _gmStr,
+  findGoal,
+  goalDesc,
+  goalName,
+  goalStatsModel,
+  goalSubGoals,
+  goalTaskCompletionCount,
+  goalTaskMinutes,
+} from "./goals-model.js";
 import { _gvFocusMemo, _gvRestoreFocus } from "./goals-view.js";
 import { addGoalStatsSubGoal, deleteSubGoal, toggleGoalStatsTaskDayCompletion, toggleSubGoal } from "./goals.js";
 
@@ -28,7 +38,8 @@ function _gsIsOpen() {
   return !!m && !m.classList.contains("hidden");
 }
 
-const _GS_CHECK = '<svg viewBox="0 0 24 24" aria-hidden="true" focusable="false"><path d="M6.5 12.5l3.6 3.6 7.4-8"/></svg>';
+const _GS_CHECK =
+  '<svg viewBox="0 0 24 24" aria-hidden="true" focusable="false"><path d="M6.5 12.5l3.6 3.6 7.4-8"/></svg>';
 
 function _gsCard(title, big, bar, sub, cls) {
   return (
@@ -39,7 +50,9 @@ function _gsCard(title, big, bar, sub, cls) {
     '</span><span class="gs-kpi-big">' +
     escHtml(big) +
     "</span>" +
-    (bar === null ? "" : '<span class="pbar" aria-hidden="true"><span class="pbar-fill" style="width:' + bar + '%"></span></span>') +
+    (bar === null
+      ? ""
+      : '<span class="pbar" aria-hidden="true"><span class="pbar-fill" style="width:' + bar + '%"></span></span>') +
     sub +
     "</div>"
   );
@@ -52,7 +65,8 @@ function _gsSub(text) {
 function _gsMilestonesTab(goal) {
   const subs = goalSubGoals(goal);
   let html = "";
-  if (!subs.length) html = '<p class="gw-empty">' + escHtml(_gsText("goal_milestones_empty", "No milestones defined yet.")) + "</p>";
+  if (!subs.length)
+    html = '<p class="gw-empty">' + escHtml(_gsText("goal_milestones_empty", "No milestones defined yet.")) + "</p>";
   else {
     html = '<ul class="gw-list gs-list">';
     for (const s of subs) {
@@ -103,15 +117,22 @@ function _gsMilestonesTab(goal) {
 }
 
 function _gsTasksTab(tasks) {
-  if (!tasks.length) return '<p class="gw-empty">' + escHtml(_gsText("goal_linked_tasks_empty", "No daily tasks linked to this goal.")) + "</p>";
+  if (!tasks.length)
+    return (
+      '<p class="gw-empty">' +
+      escHtml(_gsText("goal_linked_tasks_empty", "No daily tasks linked to this goal.")) +
+      "</p>"
+    );
   const day = today();
   let html = '<ul class="gw-list gs-list">';
   for (const task of tasks) {
     const tid = escAttr(_gmStr(task.id));
     const name = _gmStr(task.name);
     const done = isCompleted(task, day);
-    const label = done ? _gsText("goal_stats_task_done_today", "Completed today") : _gsText("goal_stats_task_mark_today", "Mark completed today");
-    const recur = (getTaskRecurLabel(task)) || _gsText("recur_once", "Once");
+    const label = done
+      ? _gsText("goal_stats_task_done_today", "Completed today")
+      : _gsText("goal_stats_task_mark_today", "Mark completed today");
+    const recur = getTaskRecurLabel(task) || _gsText("recur_once", "Once");
     const pills = [recur];
     if (typeof task.scheduledTime === "string" && task.scheduledTime) pills.push(task.scheduledTime);
     pills.push(goalTaskMinutes(task) + " min");
@@ -154,10 +175,17 @@ function renderGoalStats(goalId) {
   const memo = _gvFocusMemo(root);
   const m = goalStatsModel(goal);
   const p = m.progress;
-  const color = typeof m.categoryColor === "string" && /^#[0-9a-f]{3,8}$/i.test(m.categoryColor) ? m.categoryColor : GOAL_DEFAULT_COLOR;
+  const color =
+    typeof m.categoryColor === "string" && /^#[0-9a-f]{3,8}$/i.test(m.categoryColor)
+      ? m.categoryColor
+      : GOAL_DEFAULT_COLOR;
   const desc = goalDesc(goal);
   const deadline = m.deadlineStatus
-    ? '<span class="gs-badge gw-deadline dl-' + m.deadlineStatus.cls + '">' + escHtml(m.deadlineStatus.label) + "</span>"
+    ? '<span class="gs-badge gw-deadline dl-' +
+      m.deadlineStatus.cls +
+      '">' +
+      escHtml(m.deadlineStatus.label) +
+      "</span>"
     : '<span class="gs-badge dl-none">' + escHtml(_gsText("goal_stats_no_deadline", "No deadline set")) + "</span>";
   const filter = _goalStatsFilter === "tasks" ? "tasks" : "milestones";
   let html =
@@ -182,27 +210,52 @@ function renderGoalStats(goalId) {
     _gsText("goal_stats_milestones_kpi", "Milestones Progress"),
     p.prog + "%",
     p.prog,
-    _gsSub(p.subTotal ? tPlural("goal_stats_milestones_sub", p.subDone, "{done} of {total} milestones completed", { done: p.subDone, total: p.subTotal }) : _gsText("goal_stats_no_milestones_desc", "No milestones defined")),
+    _gsSub(
+      p.subTotal
+        ? tPlural("goal_stats_milestones_sub", p.subDone, "{done} of {total} milestones completed", {
+            done: p.subDone,
+            total: p.subTotal,
+          })
+        : _gsText("goal_stats_no_milestones_desc", "No milestones defined"),
+    ),
   );
   html += _gsCard(
     _gsText("goal_stats_tasks_kpi", "Linked Tasks"),
     String(p.taskCount),
     p.taskPct,
-    _gsSub(p.taskCount ? tPlural("goal_stats_tasks_today_sub", p.tasksDoneToday, "{done} of {total} completed today", { done: p.tasksDoneToday, total: p.taskCount }) : _gsText("goal_stats_no_linked_tasks", "No tasks linked to this goal.")),
+    _gsSub(
+      p.taskCount
+        ? tPlural("goal_stats_tasks_today_sub", p.tasksDoneToday, "{done} of {total} completed today", {
+            done: p.tasksDoneToday,
+            total: p.taskCount,
+          })
+        : _gsText("goal_stats_no_linked_tasks", "No tasks linked to this goal."),
+    ),
   );
   html += _gsCard(
     _gsText("goal_stats_time_kpi", "Estimated Time & Focus"),
     p.taskCount ? m.estimate + "m" : "—",
     null,
-    _gsSub(p.taskCount ? _gsText("goal_stats_est_daily", "{mins} min / cycle", { mins: m.estimate }) : _gsText("goal_stats_no_est_daily", "0 min / cycle")) +
-      _gsSub(m.focusMinutes ? _gsText("goal_stats_focus_logged", "{mins} min logged focus", { mins: m.focusMinutes }) : _gsText("goal_stats_no_focus_logged", "0 min logged focus")),
+    _gsSub(
+      p.taskCount
+        ? _gsText("goal_stats_est_daily", "{mins} min / cycle", { mins: m.estimate })
+        : _gsText("goal_stats_no_est_daily", "0 min / cycle"),
+    ) +
+      _gsSub(
+        m.focusMinutes
+          ? _gsText("goal_stats_focus_logged", "{mins} min logged focus", { mins: m.focusMinutes })
+          : _gsText("goal_stats_no_focus_logged", "0 min logged focus"),
+      ),
   );
   html += _gsCard(
     _gsText("goal_stats_deadline_kpi", "Deadline & Pace"),
     m.deadlineStatus ? m.deadlineStatus.label : "—",
     null,
-    _gsSub(m.activeDays ? tPlural("goal_stats_active_days_count", m.activeDays, "{n} active days per week", { n: m.activeDays }) : _gsText("goal_stats_active_days_none", "No active days scheduled")) +
-      _gsSub(m.deadline || _gsText("goal_stats_no_deadline", "No deadline set")),
+    _gsSub(
+      m.activeDays
+        ? tPlural("goal_stats_active_days_count", m.activeDays, "{n} active days per week", { n: m.activeDays })
+        : _gsText("goal_stats_active_days_none", "No active days scheduled"),
+    ) + _gsSub(m.deadline || _gsText("goal_stats_no_deadline", "No deadline set")),
     m.deadlineStatus ? "dl-" + m.deadlineStatus.cls : "",
   );
   html += '</div><div class="gs-tabs" role="tablist">';
@@ -283,7 +336,8 @@ function setGoalStatsFilter(filter) {
 /** Redraws the dialog when it shows this goal. */
 export function updateGoalStatsIfOpen(goalId) {
   if (!_gsIsOpen() || _activeStatsGoalId === null) return;
-  if (goalId === undefined || goalId === null || String(goalId) === String(_activeStatsGoalId)) renderGoalStats(_activeStatsGoalId);
+  if (goalId === undefined || goalId === null || String(goalId) === String(_activeStatsGoalId))
+    renderGoalStats(_activeStatsGoalId);
 }
 
 /** Wires this module into the page; called once, in order, by the start-up in main.js. */

@@ -203,10 +203,12 @@ export function getDeadlineStatus(deadline, now) {
   const n = now instanceof Date ? now : new Date();
   const base = _gmMidnight(n.getFullYear(), n.getMonth() + 1, n.getDate());
   const days = Math.round((due.getTime() - base.getTime()) / _GM_DAY_MS);
-  if (days < 0) return { label: tPlural("goal_deadline_overdue", -days, "{n}d overdue", { n: -days }), cls: "overdue", days };
+  if (days < 0)
+    return { label: tPlural("goal_deadline_overdue", -days, "{n}d overdue", { n: -days }), cls: "overdue", days };
   if (days === 0) return { label: _gmText("goal_deadline_due_today", "Ends today"), cls: "due-today", days };
   if (days === 1) return { label: _gmText("goal_deadline_tomorrow", "Tomorrow"), cls: "due-soon", days };
-  if (days <= 7) return { label: _gmText("goal_deadline_days_left", "{n} days left", { n: days }), cls: "due-soon", days };
+  if (days <= 7)
+    return { label: _gmText("goal_deadline_days_left", "{n} days left", { n: days }), cls: "due-soon", days };
   return { label: goalDateLabel(due, false), cls: "", days };
 }
 
@@ -271,7 +273,8 @@ export function goalTaskCompletionLines(task) {
   const dated = [];
   for (const s of stamps) {
     const d = _gmReadDate(s);
-    if (d) dated.push({ sort: s, text: _gmText("goal_completed_on", "Completed on {date}", { date: _gmDayMonthYear(d) }) });
+    if (d)
+      dated.push({ sort: s, text: _gmText("goal_completed_on", "Completed on {date}", { date: _gmDayMonthYear(d) }) });
   }
   dated.sort((a, b) => (a.sort < b.sort ? 1 : a.sort > b.sort ? -1 : 0));
   return dated.concat(lines);
@@ -287,7 +290,12 @@ export function goalTaskCompletionCount(task) {
 // --- Statistics ------------------------------------------------------------------------------
 
 function _gmTaskMins(task) {
-  const n = typeof task.mins === "number" ? task.mins : typeof task.mins === "string" && task.mins.trim() ? Number(task.mins) : NaN;
+  const n =
+    typeof task.mins === "number"
+      ? task.mins
+      : typeof task.mins === "string" && task.mins.trim()
+        ? Number(task.mins)
+        : NaN;
   return Number.isFinite(n) && n > 0 ? n : 25;
 }
 
@@ -330,8 +338,11 @@ export function goalStatsModel(goal, now) {
   const progress = calcGoalProgress(goal);
   const deadline = goalDeadline(goal);
   const cat = goalCategory(goal);
-  const catColor = cat && typeof CATEGORY_COLORS === "object" && CATEGORY_COLORS && typeof CATEGORY_COLORS[cat] === "string" ? CATEGORY_COLORS[cat] : GOAL_DEFAULT_COLOR;
-  const catLabel = cat ? (getCategoryLabel(cat)) || cat : _gmText("task_cat_none", "No category");
+  const catColor =
+    cat && typeof CATEGORY_COLORS === "object" && CATEGORY_COLORS && typeof CATEGORY_COLORS[cat] === "string"
+      ? CATEGORY_COLORS[cat]
+      : GOAL_DEFAULT_COLOR;
+  const catLabel = cat ? getCategoryLabel(cat) || cat : _gmText("task_cat_none", "No category");
   let estimate = 0;
   for (const task of tasks) estimate += _gmTaskMins(task);
   return {

@@ -10,8 +10,45 @@ import { escAttr, escHtml, fmtMins, today } from "../core/utils.js";
 import { CATEGORY_COLORS, getAllCategories, getCategoryLabel, refreshCategorySelects } from "../tasks/categories.js";
 import { getTaskRecurLabel, isCompleted } from "../tasks/tasks.js";
 import { openGoalStats } from "./goal-stats.js";
-import { GOAL_FILTERS, _gmStr, calcGoalProgress, findGoal, getDeadlineStatus, goalCategory, goalDeadline, goalDesc, goalImage, goalLinkedTasks, goalList, goalMatches, goalName, goalSubGoals, goalSummaryCounts, goalTaskCompletionCount, goalTaskCompletionLines, goalTaskIndex, isAllowedGoalImage, isGoalCompleted } from "./goals-model.js";
-import { _pendingGoalImage, addExpandedSubGoal, addGoal, clearGoalImage, deleteGoal, deleteSubGoal, removeExistingGoalImage, selectGoalImage, setGoalCompletion, toggleExpandedGoalTask, toggleSubGoal, updateGoalCategory, updateGoalDeadline, updateGoalDescription, uploadGoalImageInline } from "./goals.js";
+import {
+  GOAL_FILTERS,
+  _gmStr,
+  calcGoalProgress,
+  findGoal,
+  getDeadlineStatus,
+  goalCategory,
+  goalDeadline,
+  goalDesc,
+  goalImage,
+  goalLinkedTasks,
+  goalList,
+  goalMatches,
+  goalName,
+  goalSubGoals,
+  goalSummaryCounts,
+  goalTaskCompletionCount,
+  goalTaskCompletionLines,
+  goalTaskIndex,
+  isAllowedGoalImage,
+  isGoalCompleted,
+} from "./goals-model.js";
+import {
+  _pendingGoalImage,
+  addExpandedSubGoal,
+  addGoal,
+  clearGoalImage,
+  deleteGoal,
+  deleteSubGoal,
+  removeExistingGoalImage,
+  selectGoalImage,
+  setGoalCompletion,
+  toggleExpandedGoalTask,
+  toggleSubGoal,
+  updateGoalCategory,
+  updateGoalDeadline,
+  updateGoalDescription,
+  uploadGoalImageInline,
+} from "./goals.js";
 
 // The list's filter, search and the goal open in its workspace (memory only).
 let _goalFilter = "all";
@@ -76,7 +113,8 @@ export function _gvFocusMemo(root) {
   const key = el.getAttribute("data-fk");
   if (!key) return null;
   const memo = { key };
-  if (el.tagName === "INPUT" && el.type === "text") memo.input = { value: el.value, start: el.selectionStart, end: el.selectionEnd };
+  if (el.tagName === "INPUT" && el.type === "text")
+    memo.input = { value: el.value, start: el.selectionStart, end: el.selectionEnd };
   return memo;
 }
 
@@ -84,7 +122,9 @@ export function _gvRestoreFocus(root, memo) {
   if (!memo) return;
   let target = null;
   if (memo.select) {
-    const box = Array.from(root.querySelectorAll(".custom-dropdown")).find((d) => d.getAttribute("data-select-id") === memo.select);
+    const box = Array.from(root.querySelectorAll(".custom-dropdown")).find(
+      (d) => d.getAttribute("data-select-id") === memo.select,
+    );
     target = box ? box.querySelector(".cd-trigger") : null;
   } else {
     target = Array.from(root.querySelectorAll("[data-fk]")).find((x) => x.getAttribute("data-fk") === memo.key) || null;
@@ -121,7 +161,9 @@ function setGoalFilter(filter) {
 }
 
 function onGoalSearchInput(text) {
-  _goalSearchQuery = String(text === undefined || text === null ? "" : text).trim().toLowerCase();
+  _goalSearchQuery = String(text === undefined || text === null ? "" : text)
+    .trim()
+    .toLowerCase();
   renderGoals();
 }
 
@@ -151,7 +193,9 @@ function collapseExpandedGoal() {
   renderGoals();
   // Back in the list, the keyboard continues from the goal it left.
   if (id !== null) {
-    const open = Array.from(document.querySelectorAll("#goals-list [data-fk]")).find((x) => x.getAttribute("data-fk") === "open:" + String(id));
+    const open = Array.from(document.querySelectorAll("#goals-list [data-fk]")).find(
+      (x) => x.getAttribute("data-fk") === "open:" + String(id),
+    );
     if (open) open.focus({ preventScroll: true });
   }
 }
@@ -203,7 +247,8 @@ function _gvCard(goal, index) {
   const desc = goalDesc(goal);
   const image = goalImage(goal);
   const cat = goalCategory(goal);
-  const catColor = cat && typeof CATEGORY_COLORS === "object" && CATEGORY_COLORS ? _gvHex(CATEGORY_COLORS[cat], "") : "";
+  const catColor =
+    cat && typeof CATEGORY_COLORS === "object" && CATEGORY_COLORS ? _gvHex(CATEGORY_COLORS[cat], "") : "";
   const status = getDeadlineStatus(goalDeadline(goal));
   const tasksWord = p.taskCount === 1 ? _gvText("goal_task_singular", "task") : _gvText("goal_task_plural", "tasks");
   const cover = image
@@ -230,7 +275,12 @@ function _gvCard(goal, index) {
     "</span>" +
     (desc ? '<span class="gc-desc">' + escHtml(desc) + "</span>" : "") +
     '<span class="gc-meta">' +
-    escHtml(tPlural("goal_milestones_count", p.subDone, "{done} of {total} milestones completed", { done: p.subDone, total: p.subTotal })) +
+    escHtml(
+      tPlural("goal_milestones_count", p.subDone, "{done} of {total} milestones completed", {
+        done: p.subDone,
+        total: p.subTotal,
+      }),
+    ) +
     " · " +
     p.taskCount +
     " " +
@@ -317,7 +367,8 @@ function _gvMilestones(goal) {
   const subs = goalSubGoals(goal);
   const gid = escAttr(String(goal.id));
   let html = "";
-  if (!subs.length) html += '<p class="gw-empty">' + escHtml(_gvText("goal_milestones_empty", "No milestones defined yet.")) + "</p>";
+  if (!subs.length)
+    html += '<p class="gw-empty">' + escHtml(_gvText("goal_milestones_empty", "No milestones defined yet.")) + "</p>";
   else {
     html += '<ul class="gw-list gw-milestones">';
     for (const s of subs) {
@@ -366,19 +417,31 @@ function _gvMilestones(goal) {
 }
 
 function _gvLinkedTasks(tasks) {
-  if (!tasks.length) return '<p class="gw-empty">' + escHtml(_gvText("goal_linked_tasks_empty", "No daily tasks linked to this goal.")) + "</p>";
+  if (!tasks.length)
+    return (
+      '<p class="gw-empty">' +
+      escHtml(_gvText("goal_linked_tasks_empty", "No daily tasks linked to this goal.")) +
+      "</p>"
+    );
   const day = today();
   let html = '<ul class="gw-list gw-tasks">';
   for (const task of tasks) {
     const tid = escAttr(_gmStr(task.id));
     const name = _gmStr(task.name);
     const done = isCompleted(task, day);
-    const recur = (getTaskRecurLabel(task)) || _gvText("recur_once", "Once");
+    const recur = getTaskRecurLabel(task) || _gvText("recur_once", "Once");
     const mins = Number(task.mins);
-    const meta = [tPlural("goal_task_completion_times", goalTaskCompletionCount(task), "{n} completions", { n: goalTaskCompletionCount(task) }), recur];
+    const meta = [
+      tPlural("goal_task_completion_times", goalTaskCompletionCount(task), "{n} completions", {
+        n: goalTaskCompletionCount(task),
+      }),
+      recur,
+    ];
     if (Number.isFinite(mins) && mins > 0) meta.push(fmtMins(mins));
     const lines = goalTaskCompletionLines(task);
-    const label = done ? _gvText("goal_stats_task_done_today", "Completed today") : _gvText("goal_stats_task_mark_today", "Mark completed today");
+    const label = done
+      ? _gvText("goal_stats_task_done_today", "Completed today")
+      : _gvText("goal_stats_task_mark_today", "Mark completed today");
     html +=
       '<li class="gw-task' +
       (done ? " done" : "") +
@@ -415,7 +478,14 @@ function _gvCategoryOptions(current) {
   let found = !current;
   for (const c of cats) {
     if (c.id === current) found = true;
-    html += '<option value="' + escAttr(c.id) + '"' + (c.id === current ? " selected" : "") + ">" + escHtml(c.name) + "</option>";
+    html +=
+      '<option value="' +
+      escAttr(c.id) +
+      '"' +
+      (c.id === current ? " selected" : "") +
+      ">" +
+      escHtml(c.name) +
+      "</option>";
   }
   // A category that no longer exists keeps its place until the user picks another.
   if (!found) html += '<option value="' + escAttr(current) + '" selected>' + escHtml(current) + "</option>";
@@ -476,7 +546,12 @@ function _gvWorkspace(goal) {
     "%</span>" +
     _gvPctBar("pbar", p.prog, _gvText("goals_progress_label", "Progress")) +
     '<span class="gw-sub">' +
-    escHtml(tPlural("goal_milestones_count", p.subDone, "{done} of {total} milestones completed", { done: p.subDone, total: p.subTotal })) +
+    escHtml(
+      tPlural("goal_milestones_count", p.subDone, "{done} of {total} milestones completed", {
+        done: p.subDone,
+        total: p.subTotal,
+      }),
+    ) +
     '</span></div><div class="gw-card"><label class="gw-label" for="goal-ws-deadline">' +
     escHtml(_gvText("goal_set_deadline", "Set deadline")) +
     '</label><input type="date" id="goal-ws-deadline" class="field-date" data-fk="deadline" value="' +
@@ -489,7 +564,9 @@ function _gvWorkspace(goal) {
     escHtml(status ? status.label : _gvText("goals_no_deadline", "No deadline")) +
     "</span>" +
     (deadline
-      ? '<button type="button" class="btn btn-ghost btn-sm" data-action="clear-deadline" data-fk="clear-deadline">' + escHtml(_gvText("notes_clear_btn", "Clear")) + "</button>"
+      ? '<button type="button" class="btn btn-ghost btn-sm" data-action="clear-deadline" data-fk="clear-deadline">' +
+        escHtml(_gvText("notes_clear_btn", "Clear")) +
+        "</button>"
       : "") +
     '</div><div class="gw-card"><label class="gw-label" for="goal-ws-category">' +
     escHtml(_gvText("goals_category_label", "Category")) +
@@ -499,7 +576,9 @@ function _gvWorkspace(goal) {
     escHtml(image ? _gvText("goal_change_photo", "Change") : _gvText("goal_add_cover", "+ Add cover photo")) +
     "</button>" +
     (image
-      ? '<button type="button" class="btn btn-ghost btn-sm" data-action="remove-photo" data-fk="remove-photo">' + escHtml(_gvText("goal_remove_photo", "Remove")) + "</button>"
+      ? '<button type="button" class="btn btn-ghost btn-sm" data-action="remove-photo" data-fk="remove-photo">' +
+        escHtml(_gvText("goal_remove_photo", "Remove")) +
+        "</button>"
       : "") +
     '</div><div class="gw-actions"><button type="button" class="btn ' +
     (done ? "btn-ghost" : "btn-primary") +

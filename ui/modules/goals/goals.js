@@ -16,8 +16,22 @@ import { _uniqueId, findTask, isCompleted, setCompleted } from "../tasks/tasks.j
 import { renderToday } from "../tasks/today.js";
 import { renderWeekGrid } from "../tasks/week-grid.js";
 import { _activeStatsGoalId, closeGoalStatsModal, updateGoalStatsIfOpen } from "./goal-stats.js";
-import { GOAL_IMAGE_MAX_BYTES, findGoal, goalList, goalName, goalSubGoals, isAllowedGoalImage, isGoalCompleted } from "./goals-model.js";
-import { expandGoal, forgetExpandedGoal, renderGoalImagePreview, renderGoals, toggleGoalCreateForm } from "./goals-view.js";
+import {
+  GOAL_IMAGE_MAX_BYTES,
+  findGoal,
+  goalList,
+  goalName,
+  goalSubGoals,
+  isAllowedGoalImage,
+  isGoalCompleted,
+} from "./goals-model.js";
+import {
+  expandGoal,
+  forgetExpandedGoal,
+  renderGoalImagePreview,
+  renderGoals,
+  toggleGoalCreateForm,
+} from "./goals-view.js";
 
 const _GA_NAME_FLASH_MS = 900;
 
@@ -64,12 +78,7 @@ function _callGuardedGoal(name, fn, ...args) {
 }
 
 function _gaScheduleDayLists(...more) {
-  
-  scheduleRender(
-    renderToday,
-    renderWeekGrid,
-    ...more,
-  );
+  scheduleRender(renderToday, renderWeekGrid, ...more);
 }
 
 function _gaRefreshTaskForm() {
@@ -117,7 +126,12 @@ export function addGoal() {
 }
 
 function _gaIsLinked(task, gid) {
-  return !!task && typeof task === "object" && (typeof task.goalId === "string" || typeof task.goalId === "number") && String(task.goalId) === gid;
+  return (
+    !!task &&
+    typeof task === "object" &&
+    (typeof task.goalId === "string" || typeof task.goalId === "number") &&
+    String(task.goalId) === gid
+  );
 }
 
 function _gaRemoveGoal(goal) {
@@ -130,30 +144,39 @@ function _gaRemoveGoal(goal) {
     _gaRedraw();
     _gaRefreshTaskForm();
   };
-  recordUndoable("delete_goal", { goals: [goal.id], tasks: linked }, () => {
-    S.goals.splice(at, 1);
-    for (const task of tasks) {
-      if (_gaIsLinked(task, gid)) delete task.goalId;
-    }
-    forgetExpandedGoal(gid);
-    save();
-    _gaRedraw();
-    if (_activeStatsGoalId !== null && String(_activeStatsGoalId) === gid) closeGoalStatsModal();
-    _gaRefreshTaskForm();
-    _gaScheduleDayLists();
-    _gaToast("info", _gaText("goal_removed", "Goal removed"), goalName(goal));
-  }, redraw);
+  recordUndoable(
+    "delete_goal",
+    { goals: [goal.id], tasks: linked },
+    () => {
+      S.goals.splice(at, 1);
+      for (const task of tasks) {
+        if (_gaIsLinked(task, gid)) delete task.goalId;
+      }
+      forgetExpandedGoal(gid);
+      save();
+      _gaRedraw();
+      if (_activeStatsGoalId !== null && String(_activeStatsGoalId) === gid) closeGoalStatsModal();
+      _gaRefreshTaskForm();
+      _gaScheduleDayLists();
+      _gaToast("info", _gaText("goal_removed", "Goal removed"), goalName(goal));
+    },
+    redraw,
+  );
 }
 
 /** Deletes a goal after asking; its tasks stay and lose the link. */
 export function deleteGoal(id) {
   const goal = findGoal(id);
   if (!goal) return;
-  
+
   showConfirm({
     type: "danger",
     title: _gaText("goal_delete_title", "Delete goal"),
-    msg: _gaText("goal_delete_msg", 'Delete "{name}"? Associated tasks will not be deleted, but will lose their link.', { name: goalName(goal) }),
+    msg: _gaText(
+      "goal_delete_msg",
+      'Delete "{name}"? Associated tasks will not be deleted, but will lose their link.',
+      { name: goalName(goal) },
+    ),
     okLabel: _gaText("goal_delete_btn", "Delete"),
     onOk: () => _gaRemoveGoal(goal),
   });
@@ -188,7 +211,9 @@ export function updateGoalDeadline(goalId, newDate) {
   _gaToast(
     "info",
     _gaText("goal_deadline_updated", "Deadline updated"),
-    value ? _gaText("goal_deadline_set_to", "New deadline: {date}", { date: value }) : _gaText("goal_deadline_removed", "Deadline removed"),
+    value
+      ? _gaText("goal_deadline_set_to", "New deadline: {date}", { date: value })
+      : _gaText("goal_deadline_removed", "Deadline removed"),
   );
 }
 
@@ -230,7 +255,11 @@ function _gaReadImage(input, done) {
     return;
   }
   if (file.size > GOAL_IMAGE_MAX_BYTES) {
-    _gaToast("warn", _gaText("img_too_large", "Image too large"), _gaText("img_too_large_msg_3mb", "Please choose an image up to 3 MB."));
+    _gaToast(
+      "warn",
+      _gaText("img_too_large", "Image too large"),
+      _gaText("img_too_large_msg_3mb", "Please choose an image up to 3 MB."),
+    );
     reset();
     return;
   }
@@ -265,7 +294,11 @@ export function uploadGoalImageInline(id, input) {
     goal.image = url;
     save();
     _gaRedraw(goal.id);
-    _gaToast("success", _gaText("goal_img_updated", "Image updated"), _gaText("goal_img_updated_msg", 'Cover image updated for "{name}".', { name: goalName(goal) }));
+    _gaToast(
+      "success",
+      _gaText("goal_img_updated", "Image updated"),
+      _gaText("goal_img_updated_msg", 'Cover image updated for "{name}".', { name: goalName(goal) }),
+    );
   });
 }
 
@@ -275,7 +308,11 @@ export function removeExistingGoalImage(id) {
   delete goal.image;
   save();
   _gaRedraw(goal.id);
-  _gaToast("info", _gaText("goal_img_removed", "Image removed"), _gaText("goal_img_removed_msg", 'Cover image of goal "{name}" was removed.', { name: goalName(goal) }));
+  _gaToast(
+    "info",
+    _gaText("goal_img_removed", "Image removed"),
+    _gaText("goal_img_removed_msg", 'Cover image of goal "{name}" was removed.', { name: goalName(goal) }),
+  );
 }
 
 // --- Milestones ------------------------------------------------------------------------------
@@ -333,9 +370,19 @@ function checkGoalSubGoalCompletion(goal) {
   const subs = goalSubGoals(goal);
   if (!subs.length || isGoalCompleted(goal) || !subs.every((s) => s.done === true)) return false;
   const name = goalName(goal);
-  _gaToast("goal", _gaText("goal_unlocked", "Goal unlocked!"), _gaText("goal_unlocked_msg", 'All sub-goals of "{name}" are completed.', { name }));
+  _gaToast(
+    "goal",
+    _gaText("goal_unlocked", "Goal unlocked!"),
+    _gaText("goal_unlocked_msg", 'All sub-goals of "{name}" are completed.', { name }),
+  );
   {
-    _callGuardedGoal("notify", notify, "goal", _gaText("goal_unlocked_notif", "Goal unlocked!"), _gaText("goal_unlocked_notif_msg", 'All sub-goals of "{name}" have been completed.', { name }));
+    _callGuardedGoal(
+      "notify",
+      notify,
+      "goal",
+      _gaText("goal_unlocked_notif", "Goal unlocked!"),
+      _gaText("goal_unlocked_notif_msg", 'All sub-goals of "{name}" have been completed.', { name }),
+    );
   }
   return true;
 }
@@ -348,12 +395,17 @@ function _gaFlipTask(taskId, day) {
   const value = !isCompleted(task, day);
   const gid = task.goalId;
   const redraw = () => _gaRedraw(gid === undefined || gid === null ? undefined : gid);
-  recordUndoable(value ? "complete_task" : "reopen_task", { tasks: [task.id] }, () => {
-    setCompleted(task, day, value);
-    save();
-    redraw();
-    _gaScheduleDayLists(renderOverview);
-  }, redraw);
+  recordUndoable(
+    value ? "complete_task" : "reopen_task",
+    { tasks: [task.id] },
+    () => {
+      setCompleted(task, day, value);
+      save();
+      redraw();
+      _gaScheduleDayLists(renderOverview);
+    },
+    redraw,
+  );
 }
 
 /** Flips a linked task's completion for today, from the workspace. */

@@ -9,11 +9,31 @@ import { dismissToast, setView, showConfirm, showToast } from "../core/ui.js";
 import { recordUndoable } from "../core/undo.js";
 import { escAttr, escHtml, patchKeyedChildren } from "../core/utils.js";
 import { notify } from "../focus/notify.js";
-import { GENERAL_NOTE_TITLE_MAX, buildGeneralNoteDocument, filterGeneralNotes, generalNoteExcerpt, newGeneralNoteId, pruneGeneralNoteIndex } from "./general-search.js";
+import {
+  GENERAL_NOTE_TITLE_MAX,
+  buildGeneralNoteDocument,
+  filterGeneralNotes,
+  generalNoteExcerpt,
+  newGeneralNoteId,
+  pruneGeneralNoteIndex,
+} from "./general-search.js";
 import { offerHtmlDownload } from "./note-media.js";
 import { buildNoteToolbar } from "./note-ribbon.js";
-import { bindNoteTranslations, forgetNoteSelection, installNoteEditorSurface, noteText, updateNotePlaceholder } from "./note-ui.js";
-import { closeNotes, flushNoteSave, loadNoteEditorHtml, openNotes, sanitizeEditorHtml, saveSelectedNote } from "./notes.js";
+import {
+  bindNoteTranslations,
+  forgetNoteSelection,
+  installNoteEditorSurface,
+  noteText,
+  updateNotePlaceholder,
+} from "./note-ui.js";
+import {
+  closeNotes,
+  flushNoteSave,
+  loadNoteEditorHtml,
+  openNotes,
+  sanitizeEditorHtml,
+  saveSelectedNote,
+} from "./notes.js";
 
 let _gnSelected; // the view's copy of the selected id; undefined until first read
 let _gnBuilt = false;
@@ -31,7 +51,7 @@ const _GN_ICONS = {
 };
 
 function _gnIcon(name) {
-  return '<svg class="ico" viewBox="0 0 24 24" aria-hidden="true" focusable="false">' + _GN_ICONS[name] + '</svg>';
+  return '<svg class="ico" viewBox="0 0 24 24" aria-hidden="true" focusable="false">' + _GN_ICONS[name] + "</svg>";
 }
 
 function _gnCopy(pt) {
@@ -70,138 +90,176 @@ function _gnSave() {
 }
 
 function _gnToastSaved(ok, key, fallback) {
-  
-  if (ok) showToast('success', _gnT(key, fallback));
-  else showToast('error', _gnT('storage_save_error', 'Unable to save'));
+  if (ok) showToast("success", _gnT(key, fallback));
+  else showToast("error", _gnT("storage_save_error", "Unable to save"));
 }
 
 // --- The view -----------------------------------------------------------------------------------
 
 // The two-button switch, in the day header and in this one; each header's own kind shows pressed.
 function _gnSwitchHtml(general) {
-  const btn = (kind, label, on, id) => '<button type="button" class="notes-kind-btn' + (on ? ' active' : '') + '"'
-    + (id ? ' id="' + id + '"' : '') + ' data-notes-kind="' + kind + '" aria-pressed="' + (on ? 'true' : 'false') + '">' + label + '</button>';
-  return '<div class="notes-kind-switch" role="group" aria-label="Tipo de nota">'
-    + btn('daily', 'Diárias', !general, '') + btn('general', 'Gerais', general, general ? '' : 'general-notes-btn') + '</div>';
+  const btn = (kind, label, on, id) =>
+    '<button type="button" class="notes-kind-btn' +
+    (on ? " active" : "") +
+    '"' +
+    (id ? ' id="' + id + '"' : "") +
+    ' data-notes-kind="' +
+    kind +
+    '" aria-pressed="' +
+    (on ? "true" : "false") +
+    '">' +
+    label +
+    "</button>";
+  return (
+    '<div class="notes-kind-switch" role="group" aria-label="Tipo de nota">' +
+    btn("daily", "Diárias", !general, "") +
+    btn("general", "Gerais", general, general ? "" : "general-notes-btn") +
+    "</div>"
+  );
 }
 
 function _gnViewHtml() {
-  return '<header class="notes-head gn-head">'
-    + '<h1 class="notes-title" id="general-notes-title">' + escHtml(_gnT('nav_notes', 'Notes')) + '</h1>'
-    + _gnSwitchHtml(true)
-    + '<span class="gn-head-spacer"></span>'
-    + '<button type="button" class="btn btn-primary gn-new" id="general-note-new">' + _gnIcon('plus') + '<span>Nova nota</span></button>'
-    + '<button type="button" class="icon-btn notes-close" id="general-notes-close" title="' + escAttr(_gnT('common_back_to_tasks', 'Back to tasks'))
-    + '" aria-label="' + escAttr(_gnT('common_back_to_tasks', 'Back to tasks')) + '">' + _gnIcon('close') + '</button>'
-    + '</header>'
-    + '<div class="gn-layout">'
-    + '<aside class="gn-sidebar">'
-    + '<div class="gn-side-head"><h2 class="gn-side-title">O seu caderno</h2><span class="gn-total" id="general-notes-total"></span></div>'
-    + '<div class="gn-search">' + _gnIcon('search')
-    + '<input type="search" id="general-notes-search" maxlength="200" autocomplete="off" placeholder="' + escAttr(_gnT('general_notes_search_placeholder', 'Search notes…')) + '" aria-label="Pesquisar notas"></div>'
-    + '<div class="gn-list" id="general-notes-list"></div>'
-    + '</aside>'
-    + '<section class="gn-workspace hidden" id="general-note-workspace">'
-    + '<input type="text" class="general-note-title" id="general-note-title" maxlength="' + GENERAL_NOTE_TITLE_MAX
-    + '" autocomplete="off" placeholder="Sem título" aria-label="Título da nota">'
-    + '<div class="gn-bar"><span class="gn-status" id="general-note-status" aria-live="polite">Guardado automaticamente</span>'
-    + '<span class="gn-actions">'
-    + '<button type="button" class="gn-action" id="general-note-pin">' + _gnIcon('pin') + '<span id="general-note-pin-label">Fixar</span></button>'
-    + '<button type="button" class="gn-action" id="general-note-duplicate">' + _gnIcon('copy') + '<span>Duplicar</span></button>'
-    + '<button type="button" class="gn-action danger" id="general-note-delete">' + _gnIcon('bin') + '<span>Eliminar</span></button>'
-    + '<button type="button" class="gn-action" id="general-note-export">' + _gnIcon('download') + '<span>Exportar nota</span></button>'
-    + '</span></div>'
-    + '<div class="notes-editor-col month-note-editor-wrap gn-editor-wrap">'
-    + '<div class="month-note-tools" id="general-note-tools"></div>'
-    + '<div id="general-note-editor" class="month-note-editor" contenteditable="true" spellcheck="true"></div>'
-    + '</div>'
-    + '</section>'
-    + '<section class="gn-empty" id="general-note-empty">'
-    + '<div class="gn-empty-icon">' + _gnIcon('book') + '</div>'
-    + '<h2>Um espaço para pensar.</h2>'
-    + '<p>Crie uma nota e dê espaço às suas ideias.<br>Adicione texto, imagens, tabelas e ligações.</p>'
-    + '<button type="button" class="btn btn-primary" id="general-note-first">Criar a primeira nota</button>'
-    + '</section>'
-    + '</div>';
+  return (
+    '<header class="notes-head gn-head">' +
+    '<h1 class="notes-title" id="general-notes-title">' +
+    escHtml(_gnT("nav_notes", "Notes")) +
+    "</h1>" +
+    _gnSwitchHtml(true) +
+    '<span class="gn-head-spacer"></span>' +
+    '<button type="button" class="btn btn-primary gn-new" id="general-note-new">' +
+    _gnIcon("plus") +
+    "<span>Nova nota</span></button>" +
+    '<button type="button" class="icon-btn notes-close" id="general-notes-close" title="' +
+    escAttr(_gnT("common_back_to_tasks", "Back to tasks")) +
+    '" aria-label="' +
+    escAttr(_gnT("common_back_to_tasks", "Back to tasks")) +
+    '">' +
+    _gnIcon("close") +
+    "</button>" +
+    "</header>" +
+    '<div class="gn-layout">' +
+    '<aside class="gn-sidebar">' +
+    '<div class="gn-side-head"><h2 class="gn-side-title">O seu caderno</h2><span class="gn-total" id="general-notes-total"></span></div>' +
+    '<div class="gn-search">' +
+    _gnIcon("search") +
+    '<input type="search" id="general-notes-search" maxlength="200" autocomplete="off" placeholder="' +
+    escAttr(_gnT("general_notes_search_placeholder", "Search notes…")) +
+    '" aria-label="Pesquisar notas"></div>' +
+    '<div class="gn-list" id="general-notes-list"></div>' +
+    "</aside>" +
+    '<section class="gn-workspace hidden" id="general-note-workspace">' +
+    '<input type="text" class="general-note-title" id="general-note-title" maxlength="' +
+    GENERAL_NOTE_TITLE_MAX +
+    '" autocomplete="off" placeholder="Sem título" aria-label="Título da nota">' +
+    '<div class="gn-bar"><span class="gn-status" id="general-note-status" aria-live="polite">Guardado automaticamente</span>' +
+    '<span class="gn-actions">' +
+    '<button type="button" class="gn-action" id="general-note-pin">' +
+    _gnIcon("pin") +
+    '<span id="general-note-pin-label">Fixar</span></button>' +
+    '<button type="button" class="gn-action" id="general-note-duplicate">' +
+    _gnIcon("copy") +
+    "<span>Duplicar</span></button>" +
+    '<button type="button" class="gn-action danger" id="general-note-delete">' +
+    _gnIcon("bin") +
+    "<span>Eliminar</span></button>" +
+    '<button type="button" class="gn-action" id="general-note-export">' +
+    _gnIcon("download") +
+    "<span>Exportar nota</span></button>" +
+    "</span></div>" +
+    '<div class="notes-editor-col month-note-editor-wrap gn-editor-wrap">' +
+    '<div class="month-note-tools" id="general-note-tools"></div>' +
+    '<div id="general-note-editor" class="month-note-editor" contenteditable="true" spellcheck="true"></div>' +
+    "</div>" +
+    "</section>" +
+    '<section class="gn-empty" id="general-note-empty">' +
+    '<div class="gn-empty-icon">' +
+    _gnIcon("book") +
+    "</div>" +
+    "<h2>Um espaço para pensar.</h2>" +
+    "<p>Crie uma nota e dê espaço às suas ideias.<br>Adicione texto, imagens, tabelas e ligações.</p>" +
+    '<button type="button" class="btn btn-primary" id="general-note-first">Criar a primeira nota</button>' +
+    "</section>" +
+    "</div>"
+  );
 }
 
 function _gnOnSwitch(e) {
-  const btn = e.target.closest('[data-notes-kind]');
+  const btn = e.target.closest("[data-notes-kind]");
   if (!btn) return;
-  if (btn.getAttribute('data-notes-kind') === 'general') openGeneralNotes();
+  if (btn.getAttribute("data-notes-kind") === "general") openGeneralNotes();
   else openNotes();
 }
 
 /** Builds the view after the day notes view and puts the switch into both headers (once). */
 function buildGeneralNotesView() {
   if (_gnBuilt) return;
-  const dayView = _gnEl('view-notes');
+  const dayView = _gnEl("view-notes");
   if (!dayView) return;
   _gnBuilt = true;
-  const view = document.createElement('section');
-  view.id = 'view-general-notes';
-  view.className = 'view view-notes view-general-notes hidden';
-  view.setAttribute('aria-labelledby', 'general-notes-title');
+  const view = document.createElement("section");
+  view.id = "view-general-notes";
+  view.className = "view view-notes view-general-notes hidden";
+  view.setAttribute("aria-labelledby", "general-notes-title");
   view.innerHTML = _gnViewHtml();
   dayView.after(view);
-  const dayHead = dayView.querySelector('.notes-head');
-  const dayTitle = _gnEl('notes-title');
-  if (dayHead && dayTitle && !_gnEl('general-notes-btn')) {
-    const holder = document.createElement('div');
+  const dayHead = dayView.querySelector(".notes-head");
+  const dayTitle = _gnEl("notes-title");
+  if (dayHead && dayTitle && !_gnEl("general-notes-btn")) {
+    const holder = document.createElement("div");
     holder.innerHTML = _gnSwitchHtml(false);
     dayTitle.after(holder.firstChild);
   }
-  for (const sw of document.querySelectorAll('.notes-kind-switch')) sw.addEventListener('click', _gnOnSwitch);
+  for (const sw of document.querySelectorAll(".notes-kind-switch")) sw.addEventListener("click", _gnOnSwitch);
   const on = (id, type, fn) => {
     const el = _gnEl(id);
     if (el) el.addEventListener(type, fn);
   };
-  on('general-note-new', 'click', () => createGeneralNote());
-  on('general-note-first', 'click', () => createGeneralNote());
-  on('general-notes-close', 'click', () => (closeNotes()));
-  on('general-notes-search', 'input', () => renderGeneralNotes());
-  on('general-note-title', 'input', () => saveGeneralNote());
-  on('general-note-pin', 'click', () => pinGeneralNote());
-  on('general-note-duplicate', 'click', () => duplicateGeneralNote());
-  on('general-note-delete', 'click', () => deleteGeneralNote());
-  on('general-note-export', 'click', () => exportGeneralNote());
-  on('general-notes-list', 'click', (e) => {
-    const card = e.target.closest('.general-note-card');
+  on("general-note-new", "click", () => createGeneralNote());
+  on("general-note-first", "click", () => createGeneralNote());
+  on("general-notes-close", "click", () => closeNotes());
+  on("general-notes-search", "input", () => renderGeneralNotes());
+  on("general-note-title", "input", () => saveGeneralNote());
+  on("general-note-pin", "click", () => pinGeneralNote());
+  on("general-note-duplicate", "click", () => duplicateGeneralNote());
+  on("general-note-delete", "click", () => deleteGeneralNote());
+  on("general-note-export", "click", () => exportGeneralNote());
+  on("general-notes-list", "click", (e) => {
+    const card = e.target.closest(".general-note-card");
     if (card) selectGeneralNote(card.dataset.generalNoteId);
   });
-  const editor = _gnEl('general-note-editor');
-  editor.addEventListener('input', () => saveSelectedNote());
-  editor.addEventListener('blur', () => flushNoteSave());
-  const tools = _gnEl('general-note-tools');
+  const editor = _gnEl("general-note-editor");
+  editor.addEventListener("input", () => saveSelectedNote());
+  editor.addEventListener("blur", () => flushNoteSave());
+  const tools = _gnEl("general-note-tools");
   buildNoteToolbar(tools, { day: false });
   {
     bindNoteTranslations(view);
-    for (const sw of document.querySelectorAll('.notes-kind-switch')) bindNoteTranslations(sw);
+    for (const sw of document.querySelectorAll(".notes-kind-switch")) bindNoteTranslations(sw);
   }
-  document.addEventListener('vesk-language-change', _gnOnLanguage);
+  document.addEventListener("vesk-language-change", _gnOnLanguage);
 }
 
 function _gnOnLanguage() {
-  const title = _gnEl('general-notes-title');
-  if (title) title.textContent = _gnT('nav_notes', 'Notes');
-  const search = _gnEl('general-notes-search');
-  if (search) search.placeholder = _gnT('general_notes_search_placeholder', 'Search notes…');
+  const title = _gnEl("general-notes-title");
+  if (title) title.textContent = _gnT("nav_notes", "Notes");
+  const search = _gnEl("general-notes-search");
+  if (search) search.placeholder = _gnT("general_notes_search_placeholder", "Search notes…");
   renderGeneralNotes();
   _gnPinLabel();
-  _gnStatus(_gnCopy('Guardado automaticamente'));
+  _gnStatus(_gnCopy("Guardado automaticamente"));
 }
 
 function _gnStatus(text) {
-  const el = _gnEl('general-note-status');
+  const el = _gnEl("general-note-status");
   if (el) el.textContent = text;
 }
 
 function _gnPinLabel() {
   const note = generalNoteRecord();
-  const label = _gnEl('general-note-pin-label');
-  if (label) label.textContent = _gnCopy(note && note.pinned ? 'Desafixar' : 'Fixar');
-  const btn = _gnEl('general-note-pin');
-  if (btn) btn.setAttribute('aria-pressed', note && note.pinned ? 'true' : 'false');
+  const label = _gnEl("general-note-pin-label");
+  if (label) label.textContent = _gnCopy(note && note.pinned ? "Desafixar" : "Fixar");
+  const btn = _gnEl("general-note-pin");
+  if (btn) btn.setAttribute("aria-pressed", note && note.pinned ? "true" : "false");
 }
 
 // --- Operations ---------------------------------------------------------------------------------
@@ -213,11 +271,11 @@ function generalNoteRecord() {
 
 export function openGeneralNotes() {
   buildGeneralNotesView();
-  setView('general-notes');
-  installNoteEditorSurface(_gnEl('view-general-notes'));
+  setView("general-notes");
+  installNoteEditorSurface(_gnEl("view-general-notes"));
   if (!_gnFind(_gnSelectedId())) {
     const stored = _gnFind(S.selectedGeneralNote);
-    const first = _gnNotes().find((n) => n && typeof n === 'object');
+    const first = _gnNotes().find((n) => n && typeof n === "object");
     _gnSetSelected(stored ? stored.id : first ? first.id : null);
   } else {
     S.selectedGeneralNote = _gnSelected;
@@ -234,13 +292,13 @@ function _gnFlush() {
 export function createGeneralNote() {
   buildGeneralNotesView();
   _gnFlush();
-  const note = { id: newGeneralNoteId(), title: '', html: '', pinned: false, updatedAt: Date.now() };
+  const note = { id: newGeneralNoteId(), title: "", html: "", pinned: false, updatedAt: Date.now() };
   _gnNotes().unshift(note);
   _gnSetSelected(note.id);
   _gnSave();
   renderGeneralNotes();
   loadGeneralNote();
-  const title = _gnEl('general-note-title');
+  const title = _gnEl("general-note-title");
   if (title) title.focus();
   return note;
 }
@@ -256,35 +314,37 @@ export function selectGeneralNote(id) {
 
 function loadGeneralNote() {
   const note = _gnFind(_gnSelectedId());
-  const workspace = _gnEl('general-note-workspace');
-  const empty = _gnEl('general-note-empty');
-  if (workspace) workspace.classList.toggle('hidden', !note);
-  if (empty) empty.classList.toggle('hidden', !!note);
-  const title = _gnEl('general-note-title');
-  if (title) title.value = note ? String(note.title || '') : '';
-  const editor = _gnEl('general-note-editor');
+  const workspace = _gnEl("general-note-workspace");
+  const empty = _gnEl("general-note-empty");
+  if (workspace) workspace.classList.toggle("hidden", !note);
+  if (empty) empty.classList.toggle("hidden", !!note);
+  const title = _gnEl("general-note-title");
+  if (title) title.value = note ? String(note.title || "") : "";
+  const editor = _gnEl("general-note-editor");
   if (editor) {
-    loadNoteEditorHtml(editor, note ? note.html : '');
-    editor.dataset.noteId = note ? note.id : '';
+    loadNoteEditorHtml(editor, note ? note.html : "");
+    editor.dataset.noteId = note ? note.id : "";
     forgetNoteSelection(editor);
     updateNotePlaceholder(editor);
   }
   _gnPinLabel();
-  _gnStatus(_gnCopy('Guardado automaticamente'));
+  _gnStatus(_gnCopy("Guardado automaticamente"));
 }
 
 export function saveGeneralNote() {
   const note = _gnFind(_gnSelectedId());
-  const editor = _gnEl('general-note-editor');
+  const editor = _gnEl("general-note-editor");
   if (!note || !editor || editor.dataset.noteId !== note.id) return;
-  const title = _gnEl('general-note-title');
-  note.title = Array.from(title ? title.value : '').slice(0, GENERAL_NOTE_TITLE_MAX).join('');
+  const title = _gnEl("general-note-title");
+  note.title = Array.from(title ? title.value : "")
+    .slice(0, GENERAL_NOTE_TITLE_MAX)
+    .join("");
   if (title && title.value !== note.title) title.value = note.title;
   note.html = sanitizeEditorHtml(editor).html;
   note.updatedAt = Date.now();
   const ok = _gnSave();
   renderGeneralNotes();
-  _gnStatus(ok ? _gnCopy('Guardado automaticamente') : _gnT('storage_save_error', 'Unable to save'));
+  _gnStatus(ok ? _gnCopy("Guardado automaticamente") : _gnT("storage_save_error", "Unable to save"));
 }
 
 export function pinGeneralNote() {
@@ -294,8 +354,8 @@ export function pinGeneralNote() {
   const ok = _gnSave();
   renderGeneralNotes();
   _gnPinLabel();
-  if (note.pinned) _gnToastSaved(ok, 'general_note_pinned', 'Note pinned');
-  else _gnToastSaved(ok, 'general_note_unpinned', 'Note unpinned');
+  if (note.pinned) _gnToastSaved(ok, "general_note_pinned", "Note pinned");
+  else _gnToastSaved(ok, "general_note_unpinned", "Note unpinned");
 }
 
 export function duplicateGeneralNote() {
@@ -305,14 +365,14 @@ export function duplicateGeneralNote() {
   const copy = Object.assign({}, source, {
     id: newGeneralNoteId(),
     updatedAt: Date.now(),
-    title: (source.title || _gnCopy('Sem título')) + ' — cópia',
+    title: (source.title || _gnCopy("Sem título")) + " — cópia",
   });
   _gnNotes().unshift(copy);
   _gnSetSelected(copy.id);
   const ok = _gnSave();
   renderGeneralNotes();
   loadGeneralNote();
-  _gnToastSaved(ok, 'general_note_duplicated', 'Note duplicated');
+  _gnToastSaved(ok, "general_note_duplicated", "Note duplicated");
 }
 
 export function deleteGeneralNote() {
@@ -320,26 +380,32 @@ export function deleteGeneralNote() {
   const note = generalNoteRecord();
   if (!note) return;
   showConfirm({
-    title: _gnCopy('Eliminar nota?'),
-    msg: _gnCopy('Esta nota será eliminada permanentemente.'),
-    okLabel: _gnCopy('Eliminar'),
-    type: 'danger',
-    onOk: () => recordUndoable('delete_general_note', { generalNotes: [note.id] }, () => {
-      const list = _gnNotes();
-      const at = list.indexOf(note);
-      if (at >= 0) list.splice(at, 1);
-      const first = list.find((n) => n && typeof n === 'object');
-      _gnSetSelected(first ? first.id : null);
-      const ok = _gnSave();
-      renderGeneralNotes();
-      loadGeneralNote();
-      _gnToastSaved(ok, 'general_note_deleted', 'Note deleted');
-    }, () => {
-      // The restored note is shown again.
-      if (_gnFind(note.id)) _gnSetSelected(note.id);
-      renderGeneralNotes();
-      loadGeneralNote();
-    }),
+    title: _gnCopy("Eliminar nota?"),
+    msg: _gnCopy("Esta nota será eliminada permanentemente."),
+    okLabel: _gnCopy("Eliminar"),
+    type: "danger",
+    onOk: () =>
+      recordUndoable(
+        "delete_general_note",
+        { generalNotes: [note.id] },
+        () => {
+          const list = _gnNotes();
+          const at = list.indexOf(note);
+          if (at >= 0) list.splice(at, 1);
+          const first = list.find((n) => n && typeof n === "object");
+          _gnSetSelected(first ? first.id : null);
+          const ok = _gnSave();
+          renderGeneralNotes();
+          loadGeneralNote();
+          _gnToastSaved(ok, "general_note_deleted", "Note deleted");
+        },
+        () => {
+          // The restored note is shown again.
+          if (_gnFind(note.id)) _gnSetSelected(note.id);
+          renderGeneralNotes();
+          loadGeneralNote();
+        },
+      ),
   });
 }
 
@@ -351,49 +417,64 @@ function _gnDate(ms) {
   const locale = getLocaleTag();
   try {
     if (!_gnDateFormat || _gnDateFormat.locale !== locale) {
-      _gnDateFormat = { locale, format: new Intl.DateTimeFormat(locale, { day: 'numeric', month: 'short' }) };
+      _gnDateFormat = { locale, format: new Intl.DateTimeFormat(locale, { day: "numeric", month: "short" }) };
     }
     return _gnDateFormat.format.format(new Date(Number(ms) || 0));
   } catch (err) {
-    return '';
+    return "";
   }
 }
 
 function _gnCardHtml(note, selected) {
-  const title = note.title ? String(note.title) : _gnCopy('Sem título');
-  return '<button type="button" class="general-note-card' + (selected ? ' selected' : '') + (note.pinned ? ' pinned' : '')
-    + '" data-general-note-id="' + escAttr(note.id) + '" aria-pressed="' + (selected ? 'true' : 'false') + '">'
-    + '<span class="gn-card-top"><span class="gn-card-title">' + escHtml(title) + '</span>'
-    + (note.pinned ? '<span class="gn-card-pin">' + _gnIcon('pin') + '</span>' : '') + '</span>'
-    + '<span class="gn-card-excerpt">' + escHtml(generalNoteExcerpt(note, _gnCopy)) + '</span>'
-    + '<span class="gn-card-date">' + escHtml(_gnDate(note.updatedAt)) + '</span></button>';
+  const title = note.title ? String(note.title) : _gnCopy("Sem título");
+  return (
+    '<button type="button" class="general-note-card' +
+    (selected ? " selected" : "") +
+    (note.pinned ? " pinned" : "") +
+    '" data-general-note-id="' +
+    escAttr(note.id) +
+    '" aria-pressed="' +
+    (selected ? "true" : "false") +
+    '">' +
+    '<span class="gn-card-top"><span class="gn-card-title">' +
+    escHtml(title) +
+    "</span>" +
+    (note.pinned ? '<span class="gn-card-pin">' + _gnIcon("pin") + "</span>" : "") +
+    "</span>" +
+    '<span class="gn-card-excerpt">' +
+    escHtml(generalNoteExcerpt(note, _gnCopy)) +
+    "</span>" +
+    '<span class="gn-card-date">' +
+    escHtml(_gnDate(note.updatedAt)) +
+    "</span></button>"
+  );
 }
 
 export function renderGeneralNotes() {
-  const list = _gnEl('general-notes-list');
+  const list = _gnEl("general-notes-list");
   if (!list) return;
   const notes = _gnNotes();
-  const search = _gnEl('general-notes-search');
-  const query = search ? search.value : '';
+  const search = _gnEl("general-notes-search");
+  const query = search ? search.value : "";
   const shown = filterGeneralNotes(notes, query);
   pruneGeneralNoteIndex(notes);
   const selected = _gnSelectedId();
   if (!shown.length) {
-    const text = query.trim() ? _gnCopy('Nenhuma nota encontrada.') : _gnCopy('As suas ideias começam aqui.');
-    list.textContent = '';
+    const text = query.trim() ? _gnCopy("Nenhuma nota encontrada.") : _gnCopy("As suas ideias começam aqui.");
+    list.textContent = "";
     patchKeyedChildren(list, []);
-    const p = document.createElement('p');
-    p.className = 'gn-list-empty';
+    const p = document.createElement("p");
+    p.className = "gn-list-empty";
     p.textContent = text;
     list.appendChild(p);
   } else {
-    const empty = list.querySelector('.gn-list-empty');
+    const empty = list.querySelector(".gn-list-empty");
     if (empty) empty.remove();
     const rows = shown.map((n) => ({ key: n.id, html: _gnCardHtml(n, n.id === selected) }));
     patchKeyedChildren(list, rows);
   }
-  const total = _gnEl('general-notes-total');
-  if (total) total.textContent = tPlural('general_notes_count', notes.length, '{n} notes', { n: notes.length });
+  const total = _gnEl("general-notes-total");
+  if (total) total.textContent = tPlural("general_notes_count", notes.length, "{n} notes", { n: notes.length });
 }
 
 // --- Export -------------------------------------------------------------------------------------
@@ -406,27 +487,35 @@ async function exportGeneralNote() {
     _gnFlush();
     saveGeneralNote();
     const note = generalNoteRecord();
-    const title = note.title || _gnCopy('Sem título');
+    const title = note.title || _gnCopy("Sem título");
     const doc = buildGeneralNoteDocument(title, note.html);
-    working = showToast('info', _gnT('general_export_working', 'Exporting note…'), '', 0);
+    working = showToast("info", _gnT("general_export_working", "Exporting note…"), "", 0);
     const host = _hasVeskHost() ? window.veskHost : null;
     if (host) {
-      const path = await host.invoke('export_general_note', { html: doc, title });
-      showToast('success', _gnT('general_export_saved', 'Note exported to Downloads'), String(path), 8000);
-      notify('success', _gnT('general_export_saved', 'Note exported to Downloads'), title);
+      const path = await host.invoke("export_general_note", { html: doc, title });
+      showToast("success", _gnT("general_export_saved", "Note exported to Downloads"), String(path), 8000);
+      notify("success", _gnT("general_export_saved", "Note exported to Downloads"), title);
     } else {
-      offerHtmlDownload('vesk-note-' + note.id + '.html', doc);
+      offerHtmlDownload("vesk-note-" + note.id + ".html", doc);
       {
-        showToast('info', _gnT('general_export_started', 'Download started'),
-          _gnT('general_export_download_hint', 'Check your browser downloads for the HTML file.'), 6500);
+        showToast(
+          "info",
+          _gnT("general_export_started", "Download started"),
+          _gnT("general_export_download_hint", "Check your browser downloads for the HTML file."),
+          6500,
+        );
       }
-      notify('info', _gnT('general_export_saved', 'Note exported to Downloads'), title);
+      notify("info", _gnT("general_export_saved", "Note exported to Downloads"), title);
     }
   } catch (err) {
-    console.error('[Vesk] Note export failed:', err);
+    console.error("[Vesk] Note export failed:", err);
     {
-      showToast('error', _gnT('general_export_error', 'Could not export the note'),
-        _gnT('general_export_retry', 'Try again. Your note is still in your notebook.'), 8000);
+      showToast(
+        "error",
+        _gnT("general_export_error", "Could not export the note"),
+        _gnT("general_export_retry", "Try again. Your note is still in your notebook."),
+        8000,
+      );
     }
   } finally {
     if (working >= 0) dismissToast(working);
@@ -436,5 +525,6 @@ async function exportGeneralNote() {
 
 /** Wires this module into the page; called once, in order, by the start-up in main.js. */
 export function installGeneralNotes() {
-  if (typeof document !== 'undefined') document.addEventListener('host-bridge-ready', buildGeneralNotesView, { once: true });
+  if (typeof document !== "undefined")
+    document.addEventListener("host-bridge-ready", buildGeneralNotesView, { once: true });
 }

@@ -22,7 +22,7 @@ function _searchLocale() {
 const _SPECIAL_CASING = /^(tr|az|lt)\b/i;
 
 function _lower(text, locale) {
-  if (!_SPECIAL_CASING.test(String(locale || ''))) return String(text).toLowerCase();
+  if (!_SPECIAL_CASING.test(String(locale || ""))) return String(text).toLowerCase();
   try {
     return String(text).toLocaleLowerCase(locale);
   } catch (err) {
@@ -31,7 +31,7 @@ function _lower(text, locale) {
 }
 
 // Elements whose content the sanitiser removes with them, so their text is never searched.
-const _GN_HIDDEN_CONTENT = 'script, style, iframe, object, embed, svg, math, template, noscript';
+const _GN_HIDDEN_CONTENT = "script, style, iframe, object, embed, svg, math, template, noscript";
 
 let _gnParser = null;
 
@@ -42,21 +42,28 @@ let _gnParser = null;
  * the same apart from the elements removed here.
  */
 function generalNotePlain(html) {
-  if (typeof html !== 'string' || !html) return { text: '', hasImage: false };
+  if (typeof html !== "string" || !html) return { text: "", hasImage: false };
   if (!_gnParser) _gnParser = new DOMParser();
-  const body = _gnParser.parseFromString(html, 'text/html').body;
-  if (!body) return { text: '', hasImage: false };
+  const body = _gnParser.parseFromString(html, "text/html").body;
+  if (!body) return { text: "", hasImage: false };
   for (const el of body.querySelectorAll(_GN_HIDDEN_CONTENT)) el.remove();
-  return { text: (body.textContent || '').trim(), hasImage: !!body.querySelector('img') };
+  return { text: (body.textContent || "").trim(), hasImage: !!body.querySelector("img") };
 }
 
 function _indexOf(note, locale = _searchLocale()) {
-  const title = typeof note.title === 'string' ? note.title : '';
-  const html = typeof note.html === 'string' ? note.html : '';
+  const title = typeof note.title === "string" ? note.title : "";
+  const html = typeof note.html === "string" ? note.html : "";
   let entry = _generalIndex.get(note.id);
   if (entry && entry.title === title && entry.html === html && entry.locale === locale) return entry;
   const plain = entry && entry.html === html ? entry : generalNotePlain(html);
-  entry = { title, html, text: plain.text, hasImage: plain.hasImage, locale, haystack: _lower(title + ' ' + plain.text, locale) };
+  entry = {
+    title,
+    html,
+    text: plain.text,
+    hasImage: plain.hasImage,
+    locale,
+    haystack: _lower(title + " " + plain.text, locale),
+  };
   _generalIndex.set(note.id, entry);
   return entry;
 }
@@ -70,7 +77,7 @@ export function pruneGeneralNoteIndex(notes) {
 
 /** The notes to show for `query`: pinned first, then newest first, stable on equal keys. */
 export function filterGeneralNotes(notes, query) {
-  const list = Array.isArray(notes) ? notes.filter((n) => n && typeof n === 'object') : [];
+  const list = Array.isArray(notes) ? notes.filter((n) => n && typeof n === "object") : [];
   const ordered = list
     .map((note, index) => ({ note, index }))
     .sort((a, b) => {
@@ -81,7 +88,7 @@ export function filterGeneralNotes(notes, query) {
     })
     .map((x) => x.note);
   const locale = _searchLocale();
-  const q = _lower(typeof query === 'string' ? query : '', locale);
+  const q = _lower(typeof query === "string" ? query : "", locale);
   if (!q) return ordered;
   // includes() takes the query as plain text: "(", "*" or "<b>" are looked for as written.
   return ordered.filter((note) => _indexOf(note, locale).haystack.includes(q));
@@ -90,27 +97,35 @@ export function filterGeneralNotes(notes, query) {
 /** The card's excerpt: the first 100 characters of text, else the image or blank-page text. */
 export function generalNoteExcerpt(note, copy) {
   const entry = _indexOf(note);
-  if (entry.text) return Array.from(entry.text).slice(0, GENERAL_NOTE_EXCERPT_MAX).join('');
-  return entry.hasImage ? copy('Imagem anexada') : copy('Uma página em branco, à sua espera.');
+  if (entry.text) return Array.from(entry.text).slice(0, GENERAL_NOTE_EXCERPT_MAX).join("");
+  return entry.hasImage ? copy("Imagem anexada") : copy("Uma página em branco, à sua espera.");
 }
 
 /** A version-4 UUID in its 36-character form. */
 export function newGeneralNoteId() {
-  const c = typeof crypto === 'object' && crypto ? crypto : null;
-  if (c && typeof c.randomUUID === 'function') return c.randomUUID();
+  const c = typeof crypto === "object" && crypto ? crypto : null;
+  if (c && typeof c.randomUUID === "function") return c.randomUUID();
   const b = new Uint8Array(16);
-  if (c && typeof c.getRandomValues === 'function') c.getRandomValues(b);
+  if (c && typeof c.getRandomValues === "function") c.getRandomValues(b);
   else for (let i = 0; i < 16; i++) b[i] = Math.floor(Math.random() * 256);
   b[6] = (b[6] & 0x0f) | 0x40;
   b[8] = (b[8] & 0x3f) | 0x80;
-  const h = Array.from(b, (x) => x.toString(16).padStart(2, '0')).join('');
-  return h.slice(0, 8) + '-' + h.slice(8, 12) + '-' + h.slice(12, 16) + '-' + h.slice(16, 20) + '-' + h.slice(20);
+  const h = Array.from(b, (x) => x.toString(16).padStart(2, "0")).join("");
+  return h.slice(0, 8) + "-" + h.slice(8, 12) + "-" + h.slice(12, 16) + "-" + h.slice(16, 20) + "-" + h.slice(20);
 }
 
 /** The stand-alone document of an exported note. */
 export function buildGeneralNoteDocument(title, html) {
-  return '<!DOCTYPE html><html><head><meta charset="UTF-8"><title>' + escHtml(title) + '</title><style>'
-    + 'body{font-family:system-ui;max-width:800px;margin:40px auto;padding:20px;line-height:1.8;display:flow-root}'
-    + 'img{max-width:100%;height:auto}table{width:100%;border-collapse:collapse}td,th{border:1px solid #ccc;padding:10px}'
-    + '</style></head><body><h1>' + escHtml(title) + '</h1>' + sanitizeNoteHtml(html) + '</body></html>';
+  return (
+    '<!DOCTYPE html><html><head><meta charset="UTF-8"><title>' +
+    escHtml(title) +
+    "</title><style>" +
+    "body{font-family:system-ui;max-width:800px;margin:40px auto;padding:20px;line-height:1.8;display:flow-root}" +
+    "img{max-width:100%;height:auto}table{width:100%;border-collapse:collapse}td,th{border:1px solid #ccc;padding:10px}" +
+    "</style></head><body><h1>" +
+    escHtml(title) +
+    "</h1>" +
+    sanitizeNoteHtml(html) +
+    "</body></html>"
+  );
 }

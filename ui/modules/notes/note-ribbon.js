@@ -2,30 +2,53 @@
 // web view's editing layer (so undo keeps them), the text colour and highlight tools, and the
 // pressed state that follows the caret.
 
-import { insertNoteBlockquote, insertNoteChecklist, insertNoteCode, insertNoteDateTime, insertNoteHorizontalRule, openNoteLinkDialog, openNoteTableDialog } from "./note-actions.js";
+import {
+  insertNoteBlockquote,
+  insertNoteChecklist,
+  insertNoteCode,
+  insertNoteDateTime,
+  insertNoteHorizontalRule,
+  openNoteLinkDialog,
+  openNoteTableDialog,
+} from "./note-actions.js";
 import { triggerNoteImageUpload } from "./note-images.js";
 import { exportCurrentNote, exportMonthNotes } from "./note-media.js";
-import { _lastNoteEditor, _noteEditorHidden, _noteEditorOf, noteText, rememberNoteSelection, restoreNoteSelection, setLastNoteEditor, updateNotePlaceholder } from "./note-ui.js";
+import {
+  _lastNoteEditor,
+  _noteEditorHidden,
+  _noteEditorOf,
+  noteText,
+  rememberNoteSelection,
+  restoreNoteSelection,
+  setLastNoteEditor,
+  updateNotePlaceholder,
+} from "./note-ui.js";
 import { _nText, clearSelectedNote, saveSelectedNote } from "./notes.js";
 
 const NOTE_HIGHLIGHTS = [
-  ['#fef08a', 'hl_yellow', 'Yellow'],
-  ['#bbf7d0', 'hl_green', 'Green'],
-  ['#bfdbfe', 'hl_blue', 'Blue'],
-  ['#fbcfe8', 'hl_pink', 'Pink'],
-  ['#fed7aa', 'hl_orange', 'Orange'],
-  ['transparent', 'hl_clear', 'Remove highlight'],
+  ["#fef08a", "hl_yellow", "Yellow"],
+  ["#bbf7d0", "hl_green", "Green"],
+  ["#bfdbfe", "hl_blue", "Blue"],
+  ["#fbcfe8", "hl_pink", "Pink"],
+  ["#fed7aa", "hl_orange", "Orange"],
+  ["transparent", "hl_clear", "Remove highlight"],
 ];
 
-const _I = (body) => '<svg class="ico" viewBox="0 0 24 24" aria-hidden="true" focusable="false">' + body + '</svg>';
+const _I = (body) => '<svg class="ico" viewBox="0 0 24 24" aria-hidden="true" focusable="false">' + body + "</svg>";
 const _RIBBON_ICONS = {
-  strike: _I('<path d="M5 12h14M16 7.5c-.7-1.6-2.2-2.5-4.2-2.5-2.5 0-4.1 1.3-4.1 3.1 0 1.3.8 2.2 2.5 2.8M8 16.5c.6 1.6 2.2 2.5 4.3 2.5 2.6 0 4.2-1.3 4.2-3.2"/>'),
+  strike: _I(
+    '<path d="M5 12h14M16 7.5c-.7-1.6-2.2-2.5-4.2-2.5-2.5 0-4.1 1.3-4.1 3.1 0 1.3.8 2.2 2.5 2.8M8 16.5c.6 1.6 2.2 2.5 4.3 2.5 2.6 0 4.2-1.3 4.2-3.2"/>',
+  ),
   color: _I('<path d="M6 18l6-14 6 14M8.3 13h7.4"/>'),
   highlight: _I('<path d="M9 14l-3 6h6l1.5-3M9 14l6.5-9.5 4 3L13 17zM4 21h16"/>'),
   clearFormat: _I('<path d="M6 5h12M12 5l-3 14M4 20L20 4"/>'),
-  ul: _I('<path d="M9 6h11M9 12h11M9 18h11"/><circle cx="4.5" cy="6" r="1"/><circle cx="4.5" cy="12" r="1"/><circle cx="4.5" cy="18" r="1"/>'),
+  ul: _I(
+    '<path d="M9 6h11M9 12h11M9 18h11"/><circle cx="4.5" cy="6" r="1"/><circle cx="4.5" cy="12" r="1"/><circle cx="4.5" cy="18" r="1"/>',
+  ),
   ol: _I('<path d="M10 6h10M10 12h10M10 18h10M4 5l1.5-1v5M3.5 15.5a1.5 1.5 0 0 1 3 .5L3.5 19.5h3"/>'),
-  check: _I('<rect x="3.5" y="4" width="6" height="6" rx="1.5"/><path d="M5 7l1.2 1.2L8.5 5.5M13 7h8M3.5 14h6v6h-6zM13 17h8"/>'),
+  check: _I(
+    '<rect x="3.5" y="4" width="6" height="6" rx="1.5"/><path d="M5 7l1.2 1.2L8.5 5.5M13 7h8M3.5 14h6v6h-6zM13 17h8"/>',
+  ),
   left: _I('<path d="M4 6h16M4 10h10M4 14h16M4 18h10"/>'),
   center: _I('<path d="M4 6h16M7 10h10M4 14h16M7 18h10"/>'),
   right: _I('<path d="M4 6h16M10 10h10M4 14h16M10 18h10"/>'),
@@ -40,65 +63,76 @@ const _RIBBON_ICONS = {
   datetime: _I('<rect x="3.5" y="5" width="17" height="15" rx="2.5"/><path d="M3.5 10h17M8 3v4M16 3v4"/>'),
   exportDay: _I('<path d="M12 4v11M7.5 10.5L12 15l4.5-4.5M5 19.5h14"/>'),
   exportMonth: _I('<rect x="3.5" y="4" width="17" height="16" rx="2.5"/><path d="M12 8.5v7M9 12.5l3 3 3-3"/>'),
-  table: _I('<rect x="3.5" y="4.5" width="17" height="15" rx="2"/><path d="M3.5 9.5h17M3.5 14.5h17M9.5 4.5v15M15 4.5v15"/>'),
-  link: _I('<path d="M10 14a4 4 0 0 0 5.7 0l3-3a4 4 0 0 0-5.7-5.7l-1 1M14 10a4 4 0 0 0-5.7 0l-3 3a4 4 0 0 0 5.7 5.7l1-1"/>'),
-  image: _I('<rect x="3.5" y="4.5" width="17" height="15" rx="2.5"/><circle cx="9" cy="10" r="1.8"/><path d="M20.5 16l-5-5-8.5 8.5"/>'),
+  table: _I(
+    '<rect x="3.5" y="4.5" width="17" height="15" rx="2"/><path d="M3.5 9.5h17M3.5 14.5h17M9.5 4.5v15M15 4.5v15"/>',
+  ),
+  link: _I(
+    '<path d="M10 14a4 4 0 0 0 5.7 0l3-3a4 4 0 0 0-5.7-5.7l-1 1M14 10a4 4 0 0 0-5.7 0l-3 3a4 4 0 0 0 5.7 5.7l1-1"/>',
+  ),
+  image: _I(
+    '<rect x="3.5" y="4.5" width="17" height="15" rx="2.5"/><circle cx="9" cy="10" r="1.8"/><path d="M20.5 16l-5-5-8.5 8.5"/>',
+  ),
 };
 
 // [title key, English, label markup, what it does]
 function _ribbonGroups(isDay) {
   const groups = [
     [
-      ['tb_bold', 'Bold (Ctrl+B)', '<b>B</b>', { cmd: 'bold' }],
-      ['tb_italic', 'Italic (Ctrl+I)', '<i>I</i>', { cmd: 'italic' }],
-      ['tb_underline', 'Underline (Ctrl+U)', '<u>U</u>', { cmd: 'underline' }],
-      ['tb_strike', 'Strikethrough', _RIBBON_ICONS.strike, { cmd: 'strikeThrough' }],
-      ['tb_color', 'Text colour', _RIBBON_ICONS.color, { kind: 'color' }],
-      ['tb_highlight', 'Highlight', _RIBBON_ICONS.highlight, { kind: 'highlight' }],
-      ['tb_clear_format', 'Clear formatting', _RIBBON_ICONS.clearFormat, { run: () => clearNoteFormatting() }],
+      ["tb_bold", "Bold (Ctrl+B)", "<b>B</b>", { cmd: "bold" }],
+      ["tb_italic", "Italic (Ctrl+I)", "<i>I</i>", { cmd: "italic" }],
+      ["tb_underline", "Underline (Ctrl+U)", "<u>U</u>", { cmd: "underline" }],
+      ["tb_strike", "Strikethrough", _RIBBON_ICONS.strike, { cmd: "strikeThrough" }],
+      ["tb_color", "Text colour", _RIBBON_ICONS.color, { kind: "color" }],
+      ["tb_highlight", "Highlight", _RIBBON_ICONS.highlight, { kind: "highlight" }],
+      ["tb_clear_format", "Clear formatting", _RIBBON_ICONS.clearFormat, { run: () => clearNoteFormatting() }],
     ],
     [
-      ['tb_h1', 'Heading 1', 'H1', { cmd: 'formatBlock', value: 'H1' }],
-      ['tb_h2', 'Heading 2', 'H2', { cmd: 'formatBlock', value: 'H2' }],
-      ['tb_h3', 'Heading 3', 'H3', { cmd: 'formatBlock', value: 'H3' }],
-      ['tb_paragraph', 'Normal paragraph', '¶', { cmd: 'formatBlock', value: 'P' }],
+      ["tb_h1", "Heading 1", "H1", { cmd: "formatBlock", value: "H1" }],
+      ["tb_h2", "Heading 2", "H2", { cmd: "formatBlock", value: "H2" }],
+      ["tb_h3", "Heading 3", "H3", { cmd: "formatBlock", value: "H3" }],
+      ["tb_paragraph", "Normal paragraph", "¶", { cmd: "formatBlock", value: "P" }],
     ],
     [
-      ['tb_ul', 'Bulleted list', _RIBBON_ICONS.ul, { cmd: 'insertUnorderedList' }],
-      ['tb_ol', 'Numbered list', _RIBBON_ICONS.ol, { cmd: 'insertOrderedList' }],
-      ['tb_checklist', 'Checklist (Ctrl+Shift+9)', _RIBBON_ICONS.check, { state: 'checklist', run: () => insertNoteChecklist() }],
+      ["tb_ul", "Bulleted list", _RIBBON_ICONS.ul, { cmd: "insertUnorderedList" }],
+      ["tb_ol", "Numbered list", _RIBBON_ICONS.ol, { cmd: "insertOrderedList" }],
+      [
+        "tb_checklist",
+        "Checklist (Ctrl+Shift+9)",
+        _RIBBON_ICONS.check,
+        { state: "checklist", run: () => insertNoteChecklist() },
+      ],
     ],
     [
-      ['tb_align_left', 'Align left', _RIBBON_ICONS.left, { cmd: 'justifyLeft' }],
-      ['tb_align_center', 'Center', _RIBBON_ICONS.center, { cmd: 'justifyCenter' }],
-      ['tb_align_right', 'Align right', _RIBBON_ICONS.right, { cmd: 'justifyRight' }],
+      ["tb_align_left", "Align left", _RIBBON_ICONS.left, { cmd: "justifyLeft" }],
+      ["tb_align_center", "Center", _RIBBON_ICONS.center, { cmd: "justifyCenter" }],
+      ["tb_align_right", "Align right", _RIBBON_ICONS.right, { cmd: "justifyRight" }],
     ],
     [
-      ['tb_outdent', 'Decrease indent', _RIBBON_ICONS.outdent, { cmd: 'outdent' }],
-      ['tb_indent', 'Increase indent', _RIBBON_ICONS.indent, { cmd: 'indent' }],
+      ["tb_outdent", "Decrease indent", _RIBBON_ICONS.outdent, { cmd: "outdent" }],
+      ["tb_indent", "Increase indent", _RIBBON_ICONS.indent, { cmd: "indent" }],
     ],
     [
-      ['tb_undo', 'Undo (Ctrl+Z)', _RIBBON_ICONS.undo, { cmd: 'undo' }],
-      ['tb_redo', 'Redo (Ctrl+Y)', _RIBBON_ICONS.redo, { cmd: 'redo' }],
-    ].concat(isDay ? [['tb_clear', 'Clear note', _RIBBON_ICONS.trash, { run: () => clearSelectedNote() }]] : []),
+      ["tb_undo", "Undo (Ctrl+Z)", _RIBBON_ICONS.undo, { cmd: "undo" }],
+      ["tb_redo", "Redo (Ctrl+Y)", _RIBBON_ICONS.redo, { cmd: "redo" }],
+    ].concat(isDay ? [["tb_clear", "Clear note", _RIBBON_ICONS.trash, { run: () => clearSelectedNote() }]] : []),
     [
-      ['tb_code', 'Code', _RIBBON_ICONS.code, { state: 'code', run: () => insertNoteCode() }],
-      ['tb_blockquote', 'Blockquote', _RIBBON_ICONS.quote, { state: 'quote', run: () => insertNoteBlockquote() }],
-      ['tb_hr', 'Horizontal divider', _RIBBON_ICONS.hr, { run: () => insertNoteHorizontalRule() }],
-      ['tb_datetime', 'Insert current date and time', _RIBBON_ICONS.datetime, { run: () => insertNoteDateTime() }],
+      ["tb_code", "Code", _RIBBON_ICONS.code, { state: "code", run: () => insertNoteCode() }],
+      ["tb_blockquote", "Blockquote", _RIBBON_ICONS.quote, { state: "quote", run: () => insertNoteBlockquote() }],
+      ["tb_hr", "Horizontal divider", _RIBBON_ICONS.hr, { run: () => insertNoteHorizontalRule() }],
+      ["tb_datetime", "Insert current date and time", _RIBBON_ICONS.datetime, { run: () => insertNoteDateTime() }],
     ],
   ];
   if (isDay) {
     groups.push([
-      ['notes_export_day', 'Export day note', _RIBBON_ICONS.exportDay, { run: () => exportCurrentNote() }],
-      ['notes_export_month', 'Export month notes', _RIBBON_ICONS.exportMonth, { run: () => exportMonthNotes() }],
+      ["notes_export_day", "Export day note", _RIBBON_ICONS.exportDay, { run: () => exportCurrentNote() }],
+      ["notes_export_month", "Export month notes", _RIBBON_ICONS.exportMonth, { run: () => exportMonthNotes() }],
     ]);
   }
   groups.push([
-    [null, 'Tabela', _RIBBON_ICONS.table, { run: () => openNoteTableDialog() }],
-    [null, 'Ligação', _RIBBON_ICONS.link, { run: () => openNoteLinkDialog() }],
+    [null, "Tabela", _RIBBON_ICONS.table, { run: () => openNoteTableDialog() }],
+    [null, "Ligação", _RIBBON_ICONS.link, { run: () => openNoteLinkDialog() }],
   ]);
-  groups.push([[null, 'Inserir imagem', _RIBBON_ICONS.image, { run: () => triggerNoteImageUpload() }]]);
+  groups.push([[null, "Inserir imagem", _RIBBON_ICONS.image, { run: () => triggerNoteImageUpload() }]]);
   return groups;
 }
 
@@ -109,22 +143,22 @@ function _ribbonTitle(key, fallback) {
 /** Fills `container` (class month-note-tools) with the toolbar; `options.day` adds the day-only tools. */
 export function buildNoteToolbar(container, options) {
   const isDay = !!(options && options.day);
-  container.classList.add('month-note-tools');
-  container.setAttribute('role', 'toolbar');
-  container.setAttribute('aria-label', _nText('notes_formatting', 'Text formatting'));
-  container.innerHTML = '';
+  container.classList.add("month-note-tools");
+  container.setAttribute("role", "toolbar");
+  container.setAttribute("aria-label", _nText("notes_formatting", "Text formatting"));
+  container.innerHTML = "";
   container._noteTools = [];
   for (const group of _ribbonGroups(isDay)) {
-    const g = document.createElement('div');
-    g.className = 'mnt-group';
+    const g = document.createElement("div");
+    g.className = "mnt-group";
     for (const [key, fallback, label, spec] of group) {
-      const btn = document.createElement('button');
-      btn.type = 'button';
-      btn.className = 'mnt-btn';
+      const btn = document.createElement("button");
+      btn.type = "button";
+      btn.className = "mnt-btn";
       btn.innerHTML = label;
       const title = _ribbonTitle(key, fallback);
       btn.title = title;
-      btn.setAttribute('aria-label', title);
+      btn.setAttribute("aria-label", title);
       btn._noteTool = { key, fallback, spec };
       container._noteTools.push(btn);
       if (spec.cmd) {
@@ -132,49 +166,49 @@ export function buildNoteToolbar(container, options) {
         if (spec.value) btn.dataset.value = spec.value;
       }
       if (spec.state) btn.dataset.state = spec.state;
-      if (spec.kind === 'color') {
-        btn.classList.add('mnt-color');
-        const input = document.createElement('input');
-        input.type = 'color';
-        input.value = '#ffffff';
-        input.className = 'mnt-color-input';
+      if (spec.kind === "color") {
+        btn.classList.add("mnt-color");
+        const input = document.createElement("input");
+        input.type = "color";
+        input.value = "#ffffff";
+        input.className = "mnt-color-input";
         input.tabIndex = -1;
-        input.setAttribute('aria-hidden', 'true');
+        input.setAttribute("aria-hidden", "true");
         btn.appendChild(input);
-        btn.addEventListener('click', () => input.click());
-        input.addEventListener('input', () => btn.style.setProperty('--pick', input.value));
-        input.addEventListener('change', () => setNoteTextColor(input.value));
-      } else if (spec.kind === 'highlight') {
-        const wrap = document.createElement('span');
-        wrap.className = 'mnt-hl-wrap';
-        btn.classList.add('mnt-hl');
-        btn.setAttribute('aria-haspopup', 'true');
-        btn.setAttribute('aria-expanded', 'false');
-        btn.addEventListener('click', () => toggleNoteHighlightMenu(btn));
-        const menu = document.createElement('div');
-        menu.className = 'mnt-hl-menu hidden';
-        menu.setAttribute('role', 'menu');
+        btn.addEventListener("click", () => input.click());
+        input.addEventListener("input", () => btn.style.setProperty("--pick", input.value));
+        input.addEventListener("change", () => setNoteTextColor(input.value));
+      } else if (spec.kind === "highlight") {
+        const wrap = document.createElement("span");
+        wrap.className = "mnt-hl-wrap";
+        btn.classList.add("mnt-hl");
+        btn.setAttribute("aria-haspopup", "true");
+        btn.setAttribute("aria-expanded", "false");
+        btn.addEventListener("click", () => toggleNoteHighlightMenu(btn));
+        const menu = document.createElement("div");
+        menu.className = "mnt-hl-menu hidden";
+        menu.setAttribute("role", "menu");
         for (const [color, hlKey, hlText] of NOTE_HIGHLIGHTS) {
-          const sw = document.createElement('button');
-          sw.type = 'button';
-          sw.className = 'mnt-swatch' + (color === 'transparent' ? ' clear' : '');
-          sw.style.background = color === 'transparent' ? '' : color;
-          sw.setAttribute('role', 'menuitem');
+          const sw = document.createElement("button");
+          sw.type = "button";
+          sw.className = "mnt-swatch" + (color === "transparent" ? " clear" : "");
+          sw.style.background = color === "transparent" ? "" : color;
+          sw.setAttribute("role", "menuitem");
           sw.title = _nText(hlKey, hlText);
-          sw.setAttribute('aria-label', sw.title);
+          sw.setAttribute("aria-label", sw.title);
           sw._noteTool = { key: hlKey, fallback: hlText, spec: {} };
           container._noteTools.push(sw);
-          sw.addEventListener('mousedown', (e) => e.preventDefault());
-          sw.addEventListener('click', () => applyNoteHighlight(color));
+          sw.addEventListener("mousedown", (e) => e.preventDefault());
+          sw.addEventListener("click", () => applyNoteHighlight(color));
           menu.appendChild(sw);
         }
         g.appendChild(wrap);
         wrap.appendChild(btn);
         wrap.appendChild(menu);
-        btn.addEventListener('mousedown', (e) => e.preventDefault());
+        btn.addEventListener("mousedown", (e) => e.preventDefault());
         continue;
       } else {
-        btn.addEventListener('click', () => {
+        btn.addEventListener("click", () => {
           const editor = _toolbarEditor(container);
           if (editor) setLastNoteEditor(editor);
           if (spec.cmd) execNoteCommand(spec.cmd, spec.value);
@@ -182,30 +216,31 @@ export function buildNoteToolbar(container, options) {
         });
       }
       // Pressing a tool never takes the caret out of the editor.
-      btn.addEventListener('mousedown', (e) => e.preventDefault());
+      btn.addEventListener("mousedown", (e) => e.preventDefault());
       g.appendChild(btn);
     }
     container.appendChild(g);
   }
-  container.addEventListener('focusin', () => {
+  container.addEventListener("focusin", () => {
     const editor = _toolbarEditor(container);
     if (editor) setLastNoteEditor(editor);
   });
 }
 
 function _toolbarEditor(toolbar) {
-  const wrap = toolbar.closest('.month-note-editor-wrap');
-  return wrap ? wrap.querySelector('.month-note-editor') : null;
+  const wrap = toolbar.closest(".month-note-editor-wrap");
+  return wrap ? wrap.querySelector(".month-note-editor") : null;
 }
 
 /** Re-applies the toolbar titles after a language change. */
 export function refreshNoteToolbars() {
-  for (const bar of document.querySelectorAll('.month-note-tools')) {
-    if (bar.getAttribute('role') === 'toolbar') bar.setAttribute('aria-label', _nText('notes_formatting', 'Text formatting'));
+  for (const bar of document.querySelectorAll(".month-note-tools")) {
+    if (bar.getAttribute("role") === "toolbar")
+      bar.setAttribute("aria-label", _nText("notes_formatting", "Text formatting"));
     for (const btn of bar._noteTools || []) {
       const title = _ribbonTitle(btn._noteTool.key, btn._noteTool.fallback);
       btn.title = title;
-      btn.setAttribute('aria-label', title);
+      btn.setAttribute("aria-label", title);
     }
   }
 }
@@ -214,7 +249,7 @@ export function _commandEditor() {
   const focused = _noteEditorOf(document.activeElement);
   if (focused) return focused;
   if (_lastNoteEditor && _lastNoteEditor.isConnected && !_noteEditorHidden(_lastNoteEditor)) return _lastNoteEditor;
-  for (const ed of document.querySelectorAll('.month-note-editor')) if (!_noteEditorHidden(ed)) return ed;
+  for (const ed of document.querySelectorAll(".month-note-editor")) if (!_noteEditorHidden(ed)) return ed;
   return null;
 }
 
@@ -231,10 +266,10 @@ export function execNoteCommand(command, value) {
   const editor = _commandEditor();
   if (!editor) return;
   restoreNoteSelection(editor);
-  _exec('styleWithCSS', true);
-  if (command === 'formatBlock') _exec('formatBlock', '<' + String(value || 'P') + '>');
-  else if (command === 'foreColor') applyNoteColor(editor, 'foreColor', value || 'inherit');
-  else if (command === 'hiliteColor') applyNoteColor(editor, 'hiliteColor', value || 'transparent');
+  _exec("styleWithCSS", true);
+  if (command === "formatBlock") _exec("formatBlock", "<" + String(value || "P") + ">");
+  else if (command === "foreColor") applyNoteColor(editor, "foreColor", value || "inherit");
+  else if (command === "hiliteColor") applyNoteColor(editor, "hiliteColor", value || "transparent");
   else _exec(command, value);
   rememberNoteSelection(editor);
   updateNotePlaceholder(editor);
@@ -244,7 +279,7 @@ export function execNoteCommand(command, value) {
 
 function _editorTextColor(editor) {
   const c = getComputedStyle(editor).color;
-  return c || 'inherit';
+  return c || "inherit";
 }
 
 /** Text colour or highlight; on a selection the colour stays on it and typing goes on plain. */
@@ -253,12 +288,12 @@ export function applyNoteColor(editor, command, color) {
   restoreNoteSelection(editor);
   const sel = window.getSelection();
   const hadSelection = !!(sel && sel.rangeCount && !sel.getRangeAt(0).collapsed);
-  _exec('styleWithCSS', true);
-  _exec(command, color === 'inherit' ? _editorTextColor(editor) : color);
+  _exec("styleWithCSS", true);
+  _exec(command, color === "inherit" ? _editorTextColor(editor) : color);
   if (hadSelection && sel.rangeCount) {
     sel.collapseToEnd();
-    _exec('foreColor', _editorTextColor(editor));
-    _exec('hiliteColor', 'transparent');
+    _exec("foreColor", _editorTextColor(editor));
+    _exec("hiliteColor", "transparent");
   }
   rememberNoteSelection(editor);
   setLastNoteEditor(editor);
@@ -267,27 +302,27 @@ export function applyNoteColor(editor, command, color) {
 
 function setNoteTextColor(color) {
   const editor = _commandEditor();
-  if (editor) applyNoteColor(editor, 'foreColor', color);
+  if (editor) applyNoteColor(editor, "foreColor", color);
   updateEditorToolbarState();
 }
 
 function _closeHighlightMenus(except) {
-  for (const menu of document.querySelectorAll('.mnt-hl-menu')) {
+  for (const menu of document.querySelectorAll(".mnt-hl-menu")) {
     if (menu === except) continue;
-    menu.classList.add('hidden');
-    const btn = menu.parentElement && menu.parentElement.querySelector('.mnt-hl');
-    if (btn) btn.setAttribute('aria-expanded', 'false');
+    menu.classList.add("hidden");
+    const btn = menu.parentElement && menu.parentElement.querySelector(".mnt-hl");
+    if (btn) btn.setAttribute("aria-expanded", "false");
   }
 }
 
 function toggleNoteHighlightMenu(button) {
-  const menu = button.parentElement.querySelector('.mnt-hl-menu');
+  const menu = button.parentElement.querySelector(".mnt-hl-menu");
   if (!menu) return;
-  const opening = menu.classList.contains('hidden');
+  const opening = menu.classList.contains("hidden");
   _closeHighlightMenus(menu);
-  menu.classList.toggle('hidden', !opening);
-  button.setAttribute('aria-expanded', opening ? 'true' : 'false');
-  const editor = _toolbarEditor(button.closest('.month-note-tools'));
+  menu.classList.toggle("hidden", !opening);
+  button.setAttribute("aria-expanded", opening ? "true" : "false");
+  const editor = _toolbarEditor(button.closest(".month-note-tools"));
   if (editor) setLastNoteEditor(editor);
 }
 
@@ -296,7 +331,7 @@ function applyNoteHighlight(color) {
   _closeHighlightMenus(null);
   if (!editor) return;
   restoreNoteSelection(editor);
-  applyNoteColor(editor, 'hiliteColor', color);
+  applyNoteColor(editor, "hiliteColor", color);
   updateEditorToolbarState();
 }
 
@@ -304,7 +339,7 @@ function clearNoteFormatting() {
   const editor = _commandEditor();
   if (!editor) return;
   restoreNoteSelection(editor);
-  _exec('removeFormat');
+  _exec("removeFormat");
   saveSelectedNote();
   updateEditorToolbarState();
 }
@@ -319,46 +354,51 @@ function _queryState(command) {
 
 /** Marks the buttons that match the caret's place in the active editor. */
 export function updateEditorToolbarState() {
-  const editor = _noteEditorOf(document.activeElement) || (_lastNoteEditor && _lastNoteEditor.isConnected ? _lastNoteEditor : null);
+  const editor =
+    _noteEditorOf(document.activeElement) || (_lastNoteEditor && _lastNoteEditor.isConnected ? _lastNoteEditor : null);
   if (!editor) return;
-  const wrap = editor.closest('.month-note-editor-wrap');
+  const wrap = editor.closest(".month-note-editor-wrap");
   if (!wrap) return;
   const sel = window.getSelection();
   let node = sel && sel.rangeCount ? sel.getRangeAt(0).startContainer : null;
   if (node && !editor.contains(node)) node = null;
-  let block = '';
+  let block = "";
   try {
-    block = String(document.queryCommandValue('formatBlock') || '').toLowerCase();
+    block = String(document.queryCommandValue("formatBlock") || "").toLowerCase();
   } catch (err) {
-    block = '';
+    block = "";
   }
   const within = { code: false, quote: false, checklist: false };
   for (let n = node; n && n !== editor; n = n.parentNode) {
     if (n.nodeType !== 1) continue;
     const tag = n.tagName;
-    if (tag === 'CODE' || tag === 'PRE') within.code = true;
-    if (tag === 'BLOCKQUOTE') within.quote = true;
-    if (n.classList.contains('note-checklist') || n.classList.contains('note-todo-item')) within.checklist = true;
+    if (tag === "CODE" || tag === "PRE") within.code = true;
+    if (tag === "BLOCKQUOTE") within.quote = true;
+    if (n.classList.contains("note-checklist") || n.classList.contains("note-todo-item")) within.checklist = true;
   }
-  for (const btn of wrap.querySelectorAll('.month-note-tools .mnt-btn')) {
+  for (const btn of wrap.querySelectorAll(".month-note-tools .mnt-btn")) {
     let on = false;
     if (!node) on = false;
     else if (btn.dataset.state) on = within[btn.dataset.state];
-    else if (btn.dataset.cmd === 'formatBlock') on = block === String(btn.dataset.value).toLowerCase();
-    else if (['bold', 'italic', 'underline', 'strikeThrough', 'justifyLeft', 'justifyCenter', 'justifyRight'].includes(btn.dataset.cmd)) {
+    else if (btn.dataset.cmd === "formatBlock") on = block === String(btn.dataset.value).toLowerCase();
+    else if (
+      ["bold", "italic", "underline", "strikeThrough", "justifyLeft", "justifyCenter", "justifyRight"].includes(
+        btn.dataset.cmd,
+      )
+    ) {
       on = _queryState(btn.dataset.cmd);
-    } else if (btn.dataset.cmd === 'insertUnorderedList') on = _queryState('insertUnorderedList') && !within.checklist;
-    else if (btn.dataset.cmd === 'insertOrderedList') on = _queryState('insertOrderedList');
-    btn.classList.toggle('active', !!on);
-    if (btn.dataset.cmd || btn.dataset.state) btn.setAttribute('aria-pressed', on ? 'true' : 'false');
+    } else if (btn.dataset.cmd === "insertUnorderedList") on = _queryState("insertUnorderedList") && !within.checklist;
+    else if (btn.dataset.cmd === "insertOrderedList") on = _queryState("insertOrderedList");
+    btn.classList.toggle("active", !!on);
+    if (btn.dataset.cmd || btn.dataset.state) btn.setAttribute("aria-pressed", on ? "true" : "false");
   }
 }
 
 /** Wires this module into the page; called once, in order, by the start-up in main.js. */
 export function installNoteRibbon() {
-  if (typeof document !== 'undefined') {
-    document.addEventListener('click', (e) => {
-      if (!e.target.closest || !e.target.closest('.mnt-hl-wrap')) _closeHighlightMenus(null);
+  if (typeof document !== "undefined") {
+    document.addEventListener("click", (e) => {
+      if (!e.target.closest || !e.target.closest(".mnt-hl-wrap")) _closeHighlightMenus(null);
     });
   }
 }

@@ -15,16 +15,72 @@ import { CATEGORY_COLORS, getCategoryLabel } from "../tasks/categories.js";
 import { activeTasksForDate, deleteTask, isCompleted, toggleSubtask, toggleTaskDate } from "../tasks/tasks.js";
 import { saveGeneralNote } from "./general-notes.js";
 import { buildNoteToolbar } from "./note-ribbon.js";
-import { forgetNoteSelection, installNoteEditorSurface, scheduleNoteToolbarState, updateNotePlaceholder } from "./note-ui.js";
+import {
+  forgetNoteSelection,
+  installNoteEditorSurface,
+  scheduleNoteToolbarState,
+  updateNotePlaceholder,
+} from "./note-ui.js";
 
 // --- Note markup ---------------------------------------------------------------------------------
 
-const _SAFE_TAGS = ['b', 'i', 'u', 'em', 'strong', 'br', 'p', 'div', 'ul', 'ol', 'li', 'h1', 'h2', 'h3', 'h4', 'h5', 'h6',
-  'blockquote', 'code', 'pre', 'span', 'sup', 'sub', 'mark', 's', 'del', 'img', 'font', 'a', 'table', 'thead', 'tbody',
-  'tfoot', 'tr', 'td', 'th', 'hr'];
-const _REMOVED_WITH_CONTENT = ['script', 'style', 'iframe', 'object', 'embed', 'svg', 'math', 'template'];
-const _SAFE_ATTRS = ['href', 'src', 'alt', 'title', 'style', 'class', 'target', 'width', 'height', 'loading', 'color',
-  'face', 'size', 'colspan', 'rowspan'];
+const _SAFE_TAGS = [
+  "b",
+  "i",
+  "u",
+  "em",
+  "strong",
+  "br",
+  "p",
+  "div",
+  "ul",
+  "ol",
+  "li",
+  "h1",
+  "h2",
+  "h3",
+  "h4",
+  "h5",
+  "h6",
+  "blockquote",
+  "code",
+  "pre",
+  "span",
+  "sup",
+  "sub",
+  "mark",
+  "s",
+  "del",
+  "img",
+  "font",
+  "a",
+  "table",
+  "thead",
+  "tbody",
+  "tfoot",
+  "tr",
+  "td",
+  "th",
+  "hr",
+];
+const _REMOVED_WITH_CONTENT = ["script", "style", "iframe", "object", "embed", "svg", "math", "template"];
+const _SAFE_ATTRS = [
+  "href",
+  "src",
+  "alt",
+  "title",
+  "style",
+  "class",
+  "target",
+  "width",
+  "height",
+  "loading",
+  "color",
+  "face",
+  "size",
+  "colspan",
+  "rowspan",
+];
 const _SAFE_HREF = /^(https?:\/\/|mailto:|#)/i;
 const _SAFE_SRC = /^(https:\/\/[^\s<>"']+|data:image\/(png|jpeg|gif|webp);base64,[A-Za-z0-9+/=\s]+)$/i;
 export const _ZERO_WIDTH = /[\u200B-\u200D\uFEFF]/g;
@@ -32,8 +88,8 @@ export const _ZERO_WIDTH = /[\u200B-\u200D\uFEFF]/g;
 let _notePurifier = null;
 
 function _attrAllowed(name, value) {
-  if (name === 'href') return _SAFE_HREF.test(String(value).trim());
-  if (name === 'src') return _SAFE_SRC.test(String(value));
+  if (name === "href") return _SAFE_HREF.test(String(value).trim());
+  if (name === "src") return _SAFE_SRC.test(String(value));
   return true;
 }
 
@@ -45,7 +101,7 @@ function _attrAllowed(name, value) {
 // a colour.
 
 // The classes the note markup itself uses; any other class could borrow the interface's styles.
-const _NOTE_CLASSES = ['note-checklist', 'note-todo-item', 'checked', 'note-checkbox', 'note-embedded-image'];
+const _NOTE_CLASSES = ["note-checklist", "note-todo-item", "checked", "note-checkbox", "note-embedded-image"];
 
 // Sizes the editor offers: the font size command's range (x-small to xxx-large), and the image
 // editor's width and height limits. Images never grow past the note's width (see notes.css).
@@ -61,14 +117,17 @@ function _cssLength(value) {
   if (!m) return null;
   const n = Number(m[1]);
   if (!Number.isFinite(n)) return null;
-  const unit = m[2] || (n === 0 ? 'px' : '');
-  if (unit === '%') return { percent: n };
+  const unit = m[2] || (n === 0 ? "px" : "");
+  if (unit === "%") return { percent: n };
   if (!_PX_PER_UNIT[unit]) return null;
   return { px: n * _PX_PER_UNIT[unit] };
 }
 
-const _px = (n) => Math.round(n * 100) / 100 + 'px';
-const _oneOf = (...words) => (value) => (words.includes(value) ? value : null);
+const _px = (n) => Math.round(n * 100) / 100 + "px";
+const _oneOf =
+  (...words) =>
+  (value) =>
+    words.includes(value) ? value : null;
 
 function _cssColour(value) {
   if (/^#[0-9a-f]{3,8}$/.test(value) || /^[a-z]+$/.test(value)) return value;
@@ -76,8 +135,9 @@ function _cssColour(value) {
 }
 
 function _cssFontSize(value) {
-  if (value === 'xx-small') return 'x-small';
-  if (['x-small', 'small', 'medium', 'large', 'x-large', 'xx-large', 'xxx-large', '-webkit-xxx-large'].includes(value)) return value;
+  if (value === "xx-small") return "x-small";
+  if (["x-small", "small", "medium", "large", "x-large", "xx-large", "xxx-large", "-webkit-xxx-large"].includes(value))
+    return value;
   const len = _cssLength(value);
   if (!len) return null;
   // Relative sizes would multiply through nested spans; they are fixed against the base size.
@@ -86,7 +146,7 @@ function _cssFontSize(value) {
 }
 
 function _cssFontWeight(value) {
-  if (['normal', 'bold', 'bolder', 'lighter'].includes(value)) return value;
+  if (["normal", "bold", "bolder", "lighter"].includes(value)) return value;
   return /^\d{1,4}$/.test(value) && Number(value) >= 1 && Number(value) <= 1000 ? value : null;
 }
 
@@ -96,13 +156,13 @@ function _cssFontFamily(value) {
 
 function _cssDecorationLine(value) {
   const words = value.split(/\s+/);
-  return words.every((w) => ['none', 'underline', 'overline', 'line-through'].includes(w)) ? value : null;
+  return words.every((w) => ["none", "underline", "overline", "line-through"].includes(w)) ? value : null;
 }
 
 // Margins and paddings: never negative (that would pull the text over its neighbours), never huge.
 function _cssSpacing(allowAuto) {
   return (value) => {
-    if (allowAuto && value === 'auto') return value;
+    if (allowAuto && value === "auto") return value;
     const len = _cssLength(value);
     if (!len) return null;
     if (len.percent !== undefined) return len.percent >= 0 && len.percent <= 50 ? value : null;
@@ -112,108 +172,113 @@ function _cssSpacing(allowAuto) {
 
 function _cssImageSize(max) {
   return (value) => {
-    if (value === 'auto') return value;
+    if (value === "auto") return value;
     const len = _cssLength(value);
     if (!len) return null;
-    if (len.percent !== undefined) return len.percent > 0 ? Math.min(100, len.percent) + '%' : null;
+    if (len.percent !== undefined) return len.percent > 0 ? Math.min(100, len.percent) + "%" : null;
     return len.px > 0 ? _px(Math.min(max, len.px)) : null;
   };
 }
 
 const _STYLE_RULES = [
-  ['color', _cssColour],
-  ['background-color', _cssColour],
-  ['font-family', _cssFontFamily],
-  ['font-size', _cssFontSize],
-  ['font-weight', _cssFontWeight],
-  ['font-style', _oneOf('normal', 'italic', 'oblique')],
-  ['text-decoration-line', _cssDecorationLine],
-  ['text-decoration-style', _oneOf('solid', 'double', 'dotted', 'dashed', 'wavy')],
-  ['text-decoration-color', _cssColour],
-  ['text-align', _oneOf('left', 'right', 'center', 'justify', 'start', 'end')],
-  ['vertical-align', _oneOf('baseline', 'sub', 'super', 'top', 'text-top', 'middle', 'bottom', 'text-bottom')],
-  ['display', _oneOf('block', 'inline', 'inline-block')],
-  ['float', _oneOf('left', 'right', 'none')],
-  ['margin-top', _cssSpacing(true)],
-  ['margin-right', _cssSpacing(true)],
-  ['margin-bottom', _cssSpacing(true)],
-  ['margin-left', _cssSpacing(true)],
-  ['padding-top', _cssSpacing(false)],
-  ['padding-right', _cssSpacing(false)],
-  ['padding-bottom', _cssSpacing(false)],
-  ['padding-left', _cssSpacing(false)],
+  ["color", _cssColour],
+  ["background-color", _cssColour],
+  ["font-family", _cssFontFamily],
+  ["font-size", _cssFontSize],
+  ["font-weight", _cssFontWeight],
+  ["font-style", _oneOf("normal", "italic", "oblique")],
+  ["text-decoration-line", _cssDecorationLine],
+  ["text-decoration-style", _oneOf("solid", "double", "dotted", "dashed", "wavy")],
+  ["text-decoration-color", _cssColour],
+  ["text-align", _oneOf("left", "right", "center", "justify", "start", "end")],
+  ["vertical-align", _oneOf("baseline", "sub", "super", "top", "text-top", "middle", "bottom", "text-bottom")],
+  ["display", _oneOf("block", "inline", "inline-block")],
+  ["float", _oneOf("left", "right", "none")],
+  ["margin-top", _cssSpacing(true)],
+  ["margin-right", _cssSpacing(true)],
+  ["margin-bottom", _cssSpacing(true)],
+  ["margin-left", _cssSpacing(true)],
+  ["padding-top", _cssSpacing(false)],
+  ["padding-right", _cssSpacing(false)],
+  ["padding-bottom", _cssSpacing(false)],
+  ["padding-left", _cssSpacing(false)],
   // The indent command's blockquote says "border: none" so it does not look like a quotation.
-  ['border-top-style', _oneOf('none')],
-  ['border-right-style', _oneOf('none')],
-  ['border-bottom-style', _oneOf('none')],
-  ['border-left-style', _oneOf('none')],
+  ["border-top-style", _oneOf("none")],
+  ["border-right-style", _oneOf("none")],
+  ["border-bottom-style", _oneOf("none")],
+  ["border-left-style", _oneOf("none")],
 ];
 
 // The image layout the image tools set; on any other element these are dropped.
 const _IMAGE_STYLE_RULES = [
-  ['width', _cssImageSize(NOTE_IMAGE_MAX.width)],
-  ['height', _cssImageSize(NOTE_IMAGE_MAX.height)],
-  ['max-width', _cssImageSize(NOTE_IMAGE_MAX.width)],
+  ["width", _cssImageSize(NOTE_IMAGE_MAX.width)],
+  ["height", _cssImageSize(NOTE_IMAGE_MAX.height)],
+  ["max-width", _cssImageSize(NOTE_IMAGE_MAX.width)],
 ];
 
-const _CSS_WIDE = ['initial', 'inherit', 'unset', 'revert', 'revert-layer'];
+const _CSS_WIDE = ["initial", "inherit", "unset", "revert", "revert-layer"];
 
 let _styleProbe = null;
 
 // A detached element of an inert document: parsing its style attribute fetches and applies nothing.
 function _parsedStyle(text) {
-  if (!_styleProbe) _styleProbe = document.implementation.createHTMLDocument('').createElement('span');
-  _styleProbe.removeAttribute('style');
-  _styleProbe.setAttribute('style', text);
+  if (!_styleProbe) _styleProbe = document.implementation.createHTMLDocument("").createElement("span");
+  _styleProbe.removeAttribute("style");
+  _styleProbe.setAttribute("style", text);
   return _styleProbe.style;
 }
 
 function _declared(style, name) {
-  let value = String(style.getPropertyValue(name) || '').trim();
+  let value = String(style.getPropertyValue(name) || "").trim();
   // Engines without the longhand give only the shorthand, which then must be plain line words.
-  if (!value && name === 'text-decoration-line') value = String(style.getPropertyValue('text-decoration') || '').trim();
-  return name === 'font-family' ? value : value.toLowerCase();
+  if (!value && name === "text-decoration-line") value = String(style.getPropertyValue("text-decoration") || "").trim();
+  return name === "font-family" ? value : value.toLowerCase();
 }
 
 // A second look at what the parser wrote back: no escape, at-rule, comment or function but a colour.
 function _styleValueSuspect(value) {
-  return /[\\@]|\/\*/.test(value) || value.replace(/(^|[^a-z-])(rgba?|hsla?)\(/gi, '$1').includes('(');
+  return /[\\@]|\/\*/.test(value) || value.replace(/(^|[^a-z-])(rgba?|hsla?)\(/gi, "$1").includes("(");
 }
 
 /** The part of a style attribute that note formatting needs, rebuilt from the parsed declarations ('' for none). */
 function noteStyleText(text, isImage) {
-  const style = _parsedStyle(String(text || ''));
+  const style = _parsedStyle(String(text || ""));
   const out = [];
   for (const [name, check] of isImage ? _STYLE_RULES.concat(_IMAGE_STYLE_RULES) : _STYLE_RULES) {
     const value = _declared(style, name);
     // A CSS-wide keyword is what the engine reports for a shorthand's part it could not take.
     if (!value || _CSS_WIDE.includes(value) || _styleValueSuspect(value)) continue;
     const kept = check(value);
-    if (kept) out.push({ name, text: name + ': ' + kept + ';' });
+    if (kept) out.push({ name, text: name + ": " + kept + ";" });
   }
   // In the order written, so the markup the tools made comes back unchanged; a shorthand stands
   // where the engine lists it instead of its longhands.
   const listed = Array.from({ length: style.length }, (_, i) => style.item(i));
   const rank = (name) => {
-    const at = listed.findIndex((item) => name === item || name.startsWith(item + '-'));
+    const at = listed.findIndex((item) => name === item || name.startsWith(item + "-"));
     return at < 0 ? listed.length : at;
   };
   out.sort((a, b) => rank(a.name) - rank(b.name));
-  _styleProbe.removeAttribute('style');
-  return out.map((d) => d.text).join(' ');
+  _styleProbe.removeAttribute("style");
+  return out.map((d) => d.text).join(" ");
 }
 
 // Classes are kept one by one; the part wrapper of a block-by-block save is the only outside one.
 function _noteClasses(value, node) {
-  const keep = String(value).split(/\s+/).filter((c) => _NOTE_CLASSES.includes(c)
-    || (c === _PART_CLASS && _partPass && node.parentNode && node.parentNode.nodeName === 'BODY'));
-  return keep.join(' ');
+  const keep = String(value)
+    .split(/\s+/)
+    .filter(
+      (c) =>
+        _NOTE_CLASSES.includes(c) ||
+        (c === _PART_CLASS && _partPass && node.parentNode && node.parentNode.nodeName === "BODY"),
+    );
+  return keep.join(" ");
 }
 
 // Width and height attributes: whole pixels (a table cell may also say a percentage); an image
 // keeps its proportions when it is brought within the editor's limits.
 function _boundSizeAttributes(node) {
-  const isImage = node.nodeName === 'IMG';
+  const isImage = node.nodeName === "IMG";
   const read = (name) => {
     if (!node.hasAttribute(name)) return null;
     const raw = node.getAttribute(name).trim();
@@ -225,32 +290,32 @@ function _boundSizeAttributes(node) {
     }
     return n;
   };
-  const w = read('width');
-  const h = read('height');
+  const w = read("width");
+  const h = read("height");
   if (!isImage) return;
   const scale = Math.min(1, w ? NOTE_IMAGE_MAX.width / w : 1, h ? NOTE_IMAGE_MAX.height / h : 1);
   if (scale >= 1) return;
-  if (w) node.setAttribute('width', String(Math.max(1, Math.round(w * scale))));
-  if (h) node.setAttribute('height', String(Math.max(1, Math.round(h * scale))));
+  if (w) node.setAttribute("width", String(Math.max(1, Math.round(w * scale))));
+  if (h) node.setAttribute("height", String(Math.max(1, Math.round(h * scale))));
 }
 
 // One private DOMPurify instance, so the note rules never leak into another user of the library.
 function _purifier() {
   if (_notePurifier) return _notePurifier;
-  if (typeof DOMPurify !== 'function') throw new Error('DOMPurify is missing');
+  if (typeof DOMPurify !== "function") throw new Error("DOMPurify is missing");
   const purifier = DOMPurify(window);
-  purifier.addHook('uponSanitizeAttribute', (node, data) => {
+  purifier.addHook("uponSanitizeAttribute", (node, data) => {
     const name = String(data.attrName).toLowerCase();
-    if (name === 'style') data.attrValue = noteStyleText(data.attrValue, node.nodeName === 'IMG');
-    else if (name === 'class') data.attrValue = _noteClasses(data.attrValue, node);
-    if ((name === 'style' || name === 'class') && !data.attrValue) data.keepAttr = false;
+    if (name === "style") data.attrValue = noteStyleText(data.attrValue, node.nodeName === "IMG");
+    else if (name === "class") data.attrValue = _noteClasses(data.attrValue, node);
+    if ((name === "style" || name === "class") && !data.attrValue) data.keepAttr = false;
     else if (!_attrAllowed(name, data.attrValue)) data.keepAttr = false;
   });
-  purifier.addHook('afterSanitizeAttributes', (node) => {
-    if (node.nodeType === 1 && (node.hasAttribute('width') || node.hasAttribute('height'))) _boundSizeAttributes(node);
+  purifier.addHook("afterSanitizeAttributes", (node) => {
+    if (node.nodeType === 1 && (node.hasAttribute("width") || node.hasAttribute("height"))) _boundSizeAttributes(node);
   });
   purifier.setConfig({
-    ALLOWED_TAGS: _SAFE_TAGS.concat(['#comment']),
+    ALLOWED_TAGS: _SAFE_TAGS.concat(["#comment"]),
     ALLOWED_ATTR: _SAFE_ATTRS.slice(),
     FORBID_CONTENTS: _REMOVED_WITH_CONTENT.slice(),
     KEEP_CONTENT: true,
@@ -265,17 +330,17 @@ function _purifier() {
 
 // Checkboxes stay empty, inert and announced; text typed into one moves out beside it.
 function _repairChecklists(root) {
-  for (const box of root.querySelectorAll('span.note-checkbox')) {
+  for (const box of root.querySelectorAll("span.note-checkbox")) {
     let anchor = box;
     while (box.firstChild) {
       const child = box.firstChild;
       anchor.after(child);
       anchor = child;
     }
-    const item = box.closest('.note-todo-item');
-    box.setAttribute('contenteditable', 'false');
-    box.setAttribute('role', 'checkbox');
-    box.setAttribute('aria-checked', item && item.classList.contains('checked') ? 'true' : 'false');
+    const item = box.closest(".note-todo-item");
+    box.setAttribute("contenteditable", "false");
+    box.setAttribute("role", "checkbox");
+    box.setAttribute("aria-checked", item && item.classList.contains("checked") ? "true" : "false");
   }
 }
 
@@ -305,7 +370,8 @@ function _keep(list, html, value, size) {
 const _sanitisedLarge = [];
 
 function _sanitizeNote(html) {
-  if (html === undefined || html === null || html === '' || typeof html !== 'string') return { html: '', content: false };
+  if (html === undefined || html === null || html === "" || typeof html !== "string")
+    return { html: "", content: false };
   const large = html.length >= _LARGE_NOTE;
   const known = large ? _recall(_sanitisedLarge, html) : undefined;
   if (known) return known;
@@ -317,10 +383,10 @@ function _sanitizeNote(html) {
 }
 
 function _holdsContent(node) {
-  if (node.nodeType === 3) return node.nodeValue.replace(_ZERO_WIDTH, '').trim() !== '';
+  if (node.nodeType === 3) return node.nodeValue.replace(_ZERO_WIDTH, "").trim() !== "";
   if (node.nodeType !== 1 && node.nodeType !== 11) return false;
-  if ((node.matches && node.matches('img, table, hr')) || node.querySelector('img, table, hr')) return true;
-  return (node.textContent || '').replace(_ZERO_WIDTH, '').trim() !== '';
+  if ((node.matches && node.matches("img, table, hr")) || node.querySelector("img, table, hr")) return true;
+  return (node.textContent || "").replace(_ZERO_WIDTH, "").trim() !== "";
 }
 
 // The calendar asks about every day of the month on each redraw; notes rarely change between.
@@ -338,7 +404,7 @@ function _rememberContent(html, content) {
 
 /** True when the note has visible text, an image, a table or a rule. */
 export function noteHasContent(html) {
-  if (typeof html !== 'string' || !html) return false;
+  if (typeof html !== "string" || !html) return false;
   const known = html.length >= _LARGE_NOTE ? _recall(_contentLarge, html) : _contentCache.get(html);
   if (known !== undefined) return known;
   const result = _sanitizeNote(html).content;
@@ -347,7 +413,7 @@ export function noteHasContent(html) {
 }
 
 // One note's word count, kept while its markup stays the same.
-let _wordsOf = { html: '', words: 0 };
+let _wordsOf = { html: "", words: 0 };
 
 function _noteWords(html) {
   if (_wordsOf.html !== html) _wordsOf = { html, words: getNoteWordCount(html) };
@@ -390,15 +456,19 @@ function _forgetChangedBlocks(editor, state, records) {
 function _serialiseNode(node) {
   if (node.nodeType === 1) return node.outerHTML;
   if (node.nodeType === 3) {
-    return node.nodeValue.replace(/&/g, '&amp;').replace(/</g, '&lt;').replace(/>/g, '&gt;').replace(/\u00a0/g, '&nbsp;');
+    return node.nodeValue
+      .replace(/&/g, "&amp;")
+      .replace(/</g, "&lt;")
+      .replace(/>/g, "&gt;")
+      .replace(/\u00a0/g, "&nbsp;");
   }
-  if (node.nodeType === 8) return '<!--' + node.nodeValue + '-->';
-  return '';
+  if (node.nodeType === 8) return "<!--" + node.nodeValue + "-->";
+  return "";
 }
 
 // Every changed node in one pass of the sanitiser (one parse however many there are), each in a
 // wrapper of its own; when the wrappers do not come back one for one, each node alone.
-const _PART_CLASS = 'vesk-note-part';
+const _PART_CLASS = "vesk-note-part";
 let _partPass = false;
 
 function _sanitizeNodes(nodes) {
@@ -406,13 +476,16 @@ function _sanitizeNodes(nodes) {
   _partPass = true;
   let body;
   try {
-    body = _purifier().sanitize(nodes.map((n) => '<div class="' + _PART_CLASS + '">' + _serialiseNode(n) + '</div>').join(''));
+    body = _purifier().sanitize(
+      nodes.map((n) => '<div class="' + _PART_CLASS + '">' + _serialiseNode(n) + "</div>").join(""),
+    );
   } finally {
     _partPass = false;
   }
   _repairChecklists(body);
   const wraps = Array.from(body.childNodes);
-  const intact = wraps.length === nodes.length && wraps.every((w) => w.nodeName === 'DIV' && w.className === _PART_CLASS);
+  const intact =
+    wraps.length === nodes.length && wraps.every((w) => w.nodeName === "DIV" && w.className === _PART_CLASS);
   if (!intact) return nodes.map((n) => _sanitizeNote(_serialiseNode(n)));
   return wraps.map((w) => ({ html: w.innerHTML, content: _holdsContent(w) }));
 }
@@ -440,7 +513,7 @@ export function sanitizeEditorHtml(editor) {
   const out = [];
   let content = false;
   let words = 0;
-  let textRun = ''; // neighbouring text nodes are one run of words
+  let textRun = ""; // neighbouring text nodes are one run of words
   for (let n = editor.firstChild; n; n = n.nextSibling) {
     const part = state.parts.get(n);
     if (part.html === null) {
@@ -454,13 +527,13 @@ export function sanitizeEditorHtml(editor) {
       continue;
     }
     if (textRun) words += getNoteWordCount(textRun);
-    textRun = '';
+    textRun = "";
     // An element's markup begins and ends with a tag, which the count reads as a space.
     if (part.words === undefined) part.words = getNoteWordCount(part.html);
     words += part.words;
   }
   if (textRun) words += getNoteWordCount(textRun);
-  const html = out.join('');
+  const html = out.join("");
   _rememberContent(html, content);
   _wordsOf = { html, words };
   return { html, content, words };
@@ -468,8 +541,11 @@ export function sanitizeEditorHtml(editor) {
 
 /** Words in the markup: runs of letters, digits, underscore, apostrophe and hyphen. */
 function getNoteWordCount(html) {
-  if (typeof html !== 'string' || !html) return 0;
-  const text = html.replace(/<[^>]*>/g, ' ').replace(/&nbsp;/g, ' ').trim();
+  if (typeof html !== "string" || !html) return 0;
+  const text = html
+    .replace(/<[^>]*>/g, " ")
+    .replace(/&nbsp;/g, " ")
+    .trim();
   if (!text) return 0;
   const words = text.match(/[\p{L}\p{N}_'-]+/gu);
   return words ? words.length : 0;
@@ -487,7 +563,7 @@ export function _noteLocale() {
 
 /** The local day a DateKey names (at 12:00), or null when the key names no real day. */
 function _noteDateOf(key) {
-  const m = /^(\d{4})-(\d{2})-(\d{2})$/.exec(typeof key === 'string' ? key : '');
+  const m = /^(\d{4})-(\d{2})-(\d{2})$/.exec(typeof key === "string" ? key : "");
   if (!m) return null;
   const y = Number(m[1]);
   const mo = Number(m[2]) - 1;
@@ -507,7 +583,7 @@ function _noteToday() {
 
 export function _fmtNoteDate(key, options) {
   const date = _noteDateOf(key);
-  if (!date) return String(key || '');
+  if (!date) return String(key || "");
   try {
     return new Intl.DateTimeFormat(_noteLocale(), options).format(date);
   } catch (err) {
@@ -534,15 +610,15 @@ export function _selectedNoteKey() {
 // --- Stored notes ---------------------------------------------------------------------------------
 
 function _isNoteMap(v) {
-  return v !== null && typeof v === 'object' && !Array.isArray(v);
+  return v !== null && typeof v === "object" && !Array.isArray(v);
 }
 
 /** The stored markup of a day ("" when absent or not text). */
 export function getDayNoteHtml(key) {
   const map = S.monthNotes;
-  if (!_isNoteMap(map) || !Object.prototype.hasOwnProperty.call(map, key)) return '';
+  if (!_isNoteMap(map) || !Object.prototype.hasOwnProperty.call(map, key)) return "";
   const v = map[key];
-  return typeof v === 'string' ? v : '';
+  return typeof v === "string" ? v : "";
 }
 
 function _writeDayNote(key, html) {
@@ -558,11 +634,11 @@ let _noteSaveTimer = null;
 let _noteSaveTarget = null; // 'day' | 'general' | null
 
 function _dayEditor() {
-  return document.getElementById('month-note-editor');
+  return document.getElementById("month-note-editor");
 }
 
 function _generalEditor() {
-  return document.getElementById('general-note-editor');
+  return document.getElementById("general-note-editor");
 }
 
 function _focusIn(el) {
@@ -573,35 +649,37 @@ function _focusIn(el) {
 function _setNoteStatus(el, text, saved) {
   if (!el) return;
   if (el.textContent !== text) el.textContent = text; // each key asks again; the text rarely changes
-  el.classList.toggle('saved', !!saved);
+  el.classList.toggle("saved", !!saved);
 }
 
 /** The status text: "Saved" with the word count, or the status alone. */
 function noteStatusText(status, words) {
   if (!words) return status;
-  const count = words === 1 ? _nText('notes_word_count_single', '1 word')
-    : _nText('notes_words_count', '{count} words', { count: words });
-  return status + ' · ' + count;
+  const count =
+    words === 1
+      ? _nText("notes_word_count_single", "1 word")
+      : _nText("notes_words_count", "{count} words", { count: words });
+  return status + " · " + count;
 }
 
 function _showDaySaved(ok, html) {
   const words = _noteWords(html);
-  const status = document.getElementById('notes-save-status');
-  if (ok === false) _setNoteStatus(status, _nText('storage_save_error', 'Unable to save'), false);
-  else _setNoteStatus(status, noteStatusText(_nText('notes_saved', 'Saved'), words), true);
+  const status = document.getElementById("notes-save-status");
+  if (ok === false) _setNoteStatus(status, _nText("storage_save_error", "Unable to save"), false);
+  else _setNoteStatus(status, noteStatusText(_nText("notes_saved", "Saved"), words), true);
 }
 
 /** Called on every edit: the save runs 600 ms after the last one. */
 export function saveSelectedNote() {
   const general = _generalEditor();
   if (general && _focusIn(general)) {
-    _noteSaveTarget = 'general';
-    _setNoteStatus(document.getElementById('general-note-status'), _nText('notes_saving', 'Saving...'), false);
+    _noteSaveTarget = "general";
+    _setNoteStatus(document.getElementById("general-note-status"), _nText("notes_saving", "Saving..."), false);
   } else {
     const editor = _dayEditor();
     if (!editor || !_focusIn(editor) || !S.selectedNoteDate) return;
-    _noteSaveTarget = 'day';
-    _setNoteStatus(document.getElementById('notes-save-status'), _nText('notes_saving', 'Saving...'), false);
+    _noteSaveTarget = "day";
+    _setNoteStatus(document.getElementById("notes-save-status"), _nText("notes_saving", "Saving..."), false);
   }
   if (_noteSaveTimer !== null) clearTimeout(_noteSaveTimer);
   _noteSaveTimer = setTimeout(() => {
@@ -620,13 +698,13 @@ export function flushNoteSave() {
 }
 
 function _generalSaveWanted() {
-  if (_noteSaveTarget === 'general') return true;
+  if (_noteSaveTarget === "general") return true;
   const general = _generalEditor();
   if (general && _focusIn(general)) return true;
   const title = document.activeElement;
-  if (title && title.matches && title.matches('#general-note-title, .general-note-title')) return true;
-  const view = document.getElementById('view-general-notes');
-  return !!(S.selectedGeneralNote && view && !view.classList.contains('hidden'));
+  if (title && title.matches && title.matches("#general-note-title, .general-note-title")) return true;
+  const view = document.getElementById("view-general-notes");
+  return !!(S.selectedGeneralNote && view && !view.classList.contains("hidden"));
 }
 
 function _performNoteSave() {
@@ -636,7 +714,7 @@ function _performNoteSave() {
     return;
   }
   const editor = _dayEditor();
-  const chosen = _noteSaveTarget === 'day' ? editor : (editor && _focusIn(editor) ? editor : null);
+  const chosen = _noteSaveTarget === "day" ? editor : editor && _focusIn(editor) ? editor : null;
   _noteSaveTarget = null;
   if (!chosen || !S.selectedNoteDate) return;
   const day = chosen.dataset.noteDate || S.selectedNoteDate;
@@ -653,13 +731,13 @@ function _performNoteSave() {
   if (ok !== false) chosen._noteLoaded = html;
   _showDaySaved(ok, html);
   // Only the day's dot can change with its note.
-  if (noteHasContent(html) !== before && _isShownEl(document.getElementById('notes-month-grid'))) renderMonthGridOnly();
+  if (noteHasContent(html) !== before && _isShownEl(document.getElementById("notes-month-grid"))) renderMonthGridOnly();
   scheduleNoteToolbarState();
 }
 
 function _isShownEl(el) {
   for (let node = el; node && node.nodeType === 1; node = node.parentElement) {
-    if (node.hidden || node.classList.contains('hidden')) return false;
+    if (node.hidden || node.classList.contains("hidden")) return false;
   }
   return !!el;
 }
@@ -675,10 +753,10 @@ export function openNotes(date) {
     S.monthOffset = _monthOffsetOf(_noteDateOf(S.selectedNoteDate));
   }
   save();
-  setView('notes');
+  setView("notes");
   renderMonthGridOnly();
   renderMonthNotes();
-  applyNoteLayout(settings.noteLayout || 'default');
+  applyNoteLayout(settings.noteLayout || "default");
 }
 export function closeNotes() {
   flushNoteSave();
@@ -697,17 +775,27 @@ function _monthNames(style) {
 }
 
 function _fillMonthPickers(shown) {
-  const monthSel = document.getElementById('notes-month-select');
-  const yearSel = document.getElementById('notes-year-select');
+  const monthSel = document.getElementById("notes-month-select");
+  const yearSel = document.getElementById("notes-year-select");
   if (monthSel) {
-    const names = _monthNames('long');
-    monthSel.innerHTML = names.map((n, i) => '<option value="' + i + '"' + (i === shown.getMonth() ? ' selected' : '') + '>'
-      + escHtml(n.charAt(0).toUpperCase() + n.slice(1)) + '</option>').join('');
+    const names = _monthNames("long");
+    monthSel.innerHTML = names
+      .map(
+        (n, i) =>
+          '<option value="' +
+          i +
+          '"' +
+          (i === shown.getMonth() ? " selected" : "") +
+          ">" +
+          escHtml(n.charAt(0).toUpperCase() + n.slice(1)) +
+          "</option>",
+      )
+      .join("");
   }
   if (yearSel) {
-    let html = '';
+    let html = "";
     for (let y = shown.getFullYear() - 5; y <= shown.getFullYear() + 5; y++) {
-      html += '<option value="' + y + '"' + (y === shown.getFullYear() ? ' selected' : '') + '>' + y + '</option>';
+      html += '<option value="' + y + '"' + (y === shown.getFullYear() ? " selected" : "") + ">" + y + "</option>";
     }
     yearSel.innerHTML = html;
   }
@@ -722,20 +810,20 @@ export function renderMonthNotes() {
   _wireNotesView();
   installNoteEditorSurface();
   const shown = _shownMonth();
-  const title = document.getElementById('notes-month-title');
+  const title = document.getElementById("notes-month-title");
   if (title) {
-    let text = '';
+    let text = "";
     try {
-      text = new Intl.DateTimeFormat(_noteLocale(), { month: 'long', year: 'numeric' }).format(shown);
+      text = new Intl.DateTimeFormat(_noteLocale(), { month: "long", year: "numeric" }).format(shown);
     } catch (err) {
-      text = shown.getFullYear() + '-' + (shown.getMonth() + 1);
+      text = shown.getFullYear() + "-" + (shown.getMonth() + 1);
     }
     title.textContent = text.charAt(0).toUpperCase() + text.slice(1);
   }
   _fillMonthPickers(shown);
   const day = _selectedNoteKey();
   const editor = _dayEditor();
-  let held = '';
+  let held = "";
   if (editor && (!_focusIn(editor) || editor.dataset.noteDate !== day)) {
     held = editor._noteLoaded = loadNoteEditorHtml(editor, getDayNoteHtml(day));
     editor.dataset.noteDate = day;
@@ -745,9 +833,9 @@ export function renderMonthNotes() {
   }
   if (editor) updateNotePlaceholder(editor);
   _showDaySaved(true, held);
-  const label = document.getElementById('notes-date-label');
+  const label = document.getElementById("notes-date-label");
   if (label) {
-    const text = _fmtNoteDate(day, { weekday: 'long', day: 'numeric', month: 'long' });
+    const text = _fmtNoteDate(day, { weekday: "long", day: "numeric", month: "long" });
     label.textContent = text.charAt(0).toUpperCase() + text.slice(1);
   }
   updateNotesDayRatingUI();
@@ -759,9 +847,9 @@ function _dayTasks(key) {
   if (!date) return [];
   try {
     const list = activeTasksForDate(date);
-    return Array.isArray(list) ? list.filter((x) => x && typeof x === 'object') : [];
+    return Array.isArray(list) ? list.filter((x) => x && typeof x === "object") : [];
   } catch (err) {
-    console.warn('[Vesk] day tasks failed:', err);
+    console.warn("[Vesk] day tasks failed:", err);
     return [];
   }
 }
@@ -772,7 +860,7 @@ function _isDone(task, key) {
 
 /** Draws the month grid: Monday first, one button per day with its states. */
 export function renderMonthGridOnly() {
-  const grid = document.getElementById('notes-month-grid');
+  const grid = document.getElementById("notes-month-grid");
   if (!grid) return;
   const shown = _shownMonth();
   const y = shown.getFullYear();
@@ -782,22 +870,31 @@ export function renderMonthGridOnly() {
   const todayKey = _noteToday();
   const selected = _selectedNoteKey();
   const ratings = _isNoteMap(S.dayRatings) ? S.dayRatings : {};
-  let html = '';
+  let html = "";
   for (let i = 0; i < lead; i++) html += '<span class="month-note-empty" aria-hidden="true"></span>';
   for (let d = 1; d <= days; d++) {
     const key = _noteKey(new Date(y, m, d, 12));
-    const cls = ['month-note-cell'];
-    if (key === todayKey) cls.push('today');
-    if (key === selected) cls.push('selected');
-    if (noteHasContent(getDayNoteHtml(key))) cls.push('has-note');
+    const cls = ["month-note-cell"];
+    if (key === todayKey) cls.push("today");
+    if (key === selected) cls.push("selected");
+    if (noteHasContent(getDayNoteHtml(key))) cls.push("has-note");
     const tasks = _dayTasks(key);
-    if (tasks.length) cls.push(tasks.every((tk) => _isDone(tk, key)) ? 'tasks-done' : 'tasks-pending');
+    if (tasks.length) cls.push(tasks.every((tk) => _isDone(tk, key)) ? "tasks-done" : "tasks-pending");
     const rating = ratings[key];
-    if (rating === 'positive' || rating === 'neutral' || rating === 'negative') cls.push('rated-' + rating);
-    html += '<button type="button" class="' + cls.join(' ') + '" data-date="' + escAttr(key) + '"'
-      + (key === selected ? ' aria-pressed="true"' : ' aria-pressed="false"')
-      + ' aria-label="' + escAttr(_fmtNoteDate(key, { weekday: 'long', day: 'numeric', month: 'long' })) + '">'
-      + '<span class="month-note-num">' + d + '</span><span class="month-note-dot" aria-hidden="true"></span></button>';
+    if (rating === "positive" || rating === "neutral" || rating === "negative") cls.push("rated-" + rating);
+    html +=
+      '<button type="button" class="' +
+      cls.join(" ") +
+      '" data-date="' +
+      escAttr(key) +
+      '"' +
+      (key === selected ? ' aria-pressed="true"' : ' aria-pressed="false"') +
+      ' aria-label="' +
+      escAttr(_fmtNoteDate(key, { weekday: "long", day: "numeric", month: "long" })) +
+      '">' +
+      '<span class="month-note-num">' +
+      d +
+      '</span><span class="month-note-dot" aria-hidden="true"></span></button>';
   }
   grid.innerHTML = html;
 }
@@ -843,10 +940,10 @@ function goToCurrentMonth() {
 }
 
 function jumpToMonthInNotes() {
-  const monthSel = document.getElementById('notes-month-select');
-  const yearSel = document.getElementById('notes-year-select');
-  const month = Number.parseInt(monthSel ? monthSel.value : '', 10);
-  const year = Number.parseInt(yearSel ? yearSel.value : '', 10);
+  const monthSel = document.getElementById("notes-month-select");
+  const yearSel = document.getElementById("notes-year-select");
+  const month = Number.parseInt(monthSel ? monthSel.value : "", 10);
+  const year = Number.parseInt(yearSel ? yearSel.value : "", 10);
   if (!Number.isFinite(month) || !Number.isFinite(year)) return;
   flushNoteSave();
   S.monthOffset = _monthOffsetOf(new Date(year, month, 1, 12));
@@ -860,33 +957,43 @@ export function clearSelectedNote() {
   flushNoteSave();
   const day = _selectedNoteKey();
   if (!noteHasContent(getDayNoteHtml(day))) return;
-  const dateText = _fmtNoteDate(day, { day: 'numeric', month: 'long' });
-  const run = () => recordUndoable('clear_note', { monthNotes: [day] }, () => {
-    const editor = _dayEditor();
-    if (editor) {
-      editor.innerHTML = '';
-      editor._noteLoaded = '';
-    }
-    _writeDayNote(day, '');
-    save();
-    _redrawNotes();
-    {
-      showToast('info', _nText('notes_deleted', 'Note deleted'), _nText('notes_deleted_msg', '{date} removed.', { date: dateText }));
-    }
-  }, _redrawNotes);
-  
+  const dateText = _fmtNoteDate(day, { day: "numeric", month: "long" });
+  const run = () =>
+    recordUndoable(
+      "clear_note",
+      { monthNotes: [day] },
+      () => {
+        const editor = _dayEditor();
+        if (editor) {
+          editor.innerHTML = "";
+          editor._noteLoaded = "";
+        }
+        _writeDayNote(day, "");
+        save();
+        _redrawNotes();
+        {
+          showToast(
+            "info",
+            _nText("notes_deleted", "Note deleted"),
+            _nText("notes_deleted_msg", "{date} removed.", { date: dateText }),
+          );
+        }
+      },
+      _redrawNotes,
+    );
+
   showConfirm({
-    title: _nText('notes_clear', 'Clear note'),
-    msg: _nText('notes_clear_msg', 'Delete the note for {date}? This action cannot be undone.', { date: dateText }),
-    okLabel: _nText('notes_clear_btn', 'Clear'),
-    type: 'danger',
+    title: _nText("notes_clear", "Clear note"),
+    msg: _nText("notes_clear_msg", "Delete the note for {date}? This action cannot be undone.", { date: dateText }),
+    okLabel: _nText("notes_clear_btn", "Clear"),
+    type: "danger",
     onOk: run,
   });
 }
 // --- Ratings --------------------------------------------------------------------------------------
 
 function setNoteCurrentDayRating(rating) {
-  if (!['positive', 'neutral', 'negative'].includes(rating)) return;
+  if (!["positive", "neutral", "negative"].includes(rating)) return;
   const day = _selectedNoteKey();
   if (!_isNoteMap(S.dayRatings)) S.dayRatings = {};
   if (S.dayRatings[day] === rating) delete S.dayRatings[day];
@@ -899,92 +1006,139 @@ function setNoteCurrentDayRating(rating) {
 function updateNotesDayRatingUI() {
   const day = _selectedNoteKey();
   const current = _isNoteMap(S.dayRatings) ? S.dayRatings[day] : undefined;
-  for (const dot of document.querySelectorAll('#notes-rating [data-rating]')) {
-    const on = dot.getAttribute('data-rating') === current;
-    dot.classList.toggle('active', on);
-    dot.setAttribute('aria-pressed', on ? 'true' : 'false');
+  for (const dot of document.querySelectorAll("#notes-rating [data-rating]")) {
+    const on = dot.getAttribute("data-rating") === current;
+    dot.classList.toggle("active", on);
+    dot.setAttribute("aria-pressed", on ? "true" : "false");
   }
 }
 
 // --- Task column ----------------------------------------------------------------------------------
 
-const _NOTE_CHECK_ICON = '<svg viewBox="0 0 24 24" aria-hidden="true" focusable="false"><path d="M6.5 12.5l3.6 3.6 7.4-8"/></svg>';
+const _NOTE_CHECK_ICON =
+  '<svg viewBox="0 0 24 24" aria-hidden="true" focusable="false"><path d="M6.5 12.5l3.6 3.6 7.4-8"/></svg>';
 
 function _taskRowHtml(task, key) {
   const done = _isDone(task, key);
   const routine = !!task._isRoutine;
-  let badge = '';
+  let badge = "";
   if (routine) {
-    const color = /^#[0-9a-f]{3,8}$/i.test(String(task.routineColor || '')) ? task.routineColor : 'var(--accent)';
-    badge = '<span class="nt-badge" style="color:' + escAttr(color) + '">' + escHtml(task.routineName || '') + '</span>';
+    const color = /^#[0-9a-f]{3,8}$/i.test(String(task.routineColor || "")) ? task.routineColor : "var(--accent)";
+    badge =
+      '<span class="nt-badge" style="color:' + escAttr(color) + '">' + escHtml(task.routineName || "") + "</span>";
   } else if (task.category) {
-    const color = typeof CATEGORY_COLORS === 'object' && CATEGORY_COLORS ? CATEGORY_COLORS[task.category] : '';
-    const style = /^#[0-9a-f]{3,8}$/i.test(String(color || '')) ? ' style="color:' + escAttr(color) + '"' : '';
-    badge = '<span class="nt-badge"' + style + '>' + escHtml(getCategoryLabel(task.category)) + '</span>';
+    const color = typeof CATEGORY_COLORS === "object" && CATEGORY_COLORS ? CATEGORY_COLORS[task.category] : "";
+    const style = /^#[0-9a-f]{3,8}$/i.test(String(color || "")) ? ' style="color:' + escAttr(color) + '"' : "";
+    badge = '<span class="nt-badge"' + style + ">" + escHtml(getCategoryLabel(task.category)) + "</span>";
   }
-  const mins = Number(task.mins) > 0 ? '<span class="nt-mins">' + escHtml(fmtMins(Number(task.mins))) + '</span>' : '';
-  const del = routine ? '' : '<button type="button" class="nt-del" data-act="delete" title="' + escAttr(_nText('task_delete', 'Delete task'))
-    + '" aria-label="' + escAttr(_nText('task_delete', 'Delete task')) + '">×</button>';
-  let subs = '';
+  const mins = Number(task.mins) > 0 ? '<span class="nt-mins">' + escHtml(fmtMins(Number(task.mins))) + "</span>" : "";
+  const del = routine
+    ? ""
+    : '<button type="button" class="nt-del" data-act="delete" title="' +
+      escAttr(_nText("task_delete", "Delete task")) +
+      '" aria-label="' +
+      escAttr(_nText("task_delete", "Delete task")) +
+      '">×</button>';
+  let subs = "";
   if (!routine && Array.isArray(task.subtasks)) {
     for (const st of task.subtasks) {
-      if (!st || typeof st !== 'object') continue;
-      subs += '<div class="nt-sub' + (st.done ? ' done' : '') + '"><button type="button" class="nt-check small' + (st.done ? ' on' : '')
-        + '" data-act="sub" data-sub-id="' + escAttr(st.id) + '" aria-pressed="' + (st.done ? 'true' : 'false') + '" aria-label="'
-        + escAttr(st.name || st.text || '') + '">' + _NOTE_CHECK_ICON + '</button><span>' + escHtml(st.name || st.text || '') + '</span></div>';
+      if (!st || typeof st !== "object") continue;
+      subs +=
+        '<div class="nt-sub' +
+        (st.done ? " done" : "") +
+        '"><button type="button" class="nt-check small' +
+        (st.done ? " on" : "") +
+        '" data-act="sub" data-sub-id="' +
+        escAttr(st.id) +
+        '" aria-pressed="' +
+        (st.done ? "true" : "false") +
+        '" aria-label="' +
+        escAttr(st.name || st.text || "") +
+        '">' +
+        _NOTE_CHECK_ICON +
+        "</button><span>" +
+        escHtml(st.name || st.text || "") +
+        "</span></div>";
     }
   }
-  return '<div class="nt-row' + (done ? ' done' : '') + '" data-task-id="' + escAttr(task.id) + '">'
-    + '<div class="nt-line"><button type="button" class="nt-check' + (done ? ' on' : '') + '" data-act="toggle" aria-pressed="' + (done ? 'true' : 'false')
-    + '" aria-label="' + escAttr(task.name || '') + '">' + _NOTE_CHECK_ICON + '</button>'
-    + '<span class="nt-name">' + escHtml(task.name || '') + '</span>' + badge + mins + del + '</div>' + subs + '</div>';
+  return (
+    '<div class="nt-row' +
+    (done ? " done" : "") +
+    '" data-task-id="' +
+    escAttr(task.id) +
+    '">' +
+    '<div class="nt-line"><button type="button" class="nt-check' +
+    (done ? " on" : "") +
+    '" data-act="toggle" aria-pressed="' +
+    (done ? "true" : "false") +
+    '" aria-label="' +
+    escAttr(task.name || "") +
+    '">' +
+    _NOTE_CHECK_ICON +
+    "</button>" +
+    '<span class="nt-name">' +
+    escHtml(task.name || "") +
+    "</span>" +
+    badge +
+    mins +
+    del +
+    "</div>" +
+    subs +
+    "</div>"
+  );
 }
 
 export function renderNotesDayTasks() {
-  const list = document.getElementById('notes-day-tasks');
+  const list = document.getElementById("notes-day-tasks");
   // Opening the notes view draws the list; while hidden, ticks elsewhere need not.
-  const view = document.getElementById('view-notes');
-  if (!list || (view && view.classList.contains('hidden'))) return;
+  const view = document.getElementById("view-notes");
+  if (!list || (view && view.classList.contains("hidden"))) return;
   const key = _selectedNoteKey();
-  const dateEl = document.getElementById('notes-tasks-date');
-  if (dateEl) dateEl.textContent = _fmtNoteDate(key, { weekday: 'short', day: 'numeric', month: 'short' });
+  const dateEl = document.getElementById("notes-tasks-date");
+  if (dateEl) dateEl.textContent = _fmtNoteDate(key, { weekday: "short", day: "numeric", month: "short" });
   const tasks = _dayTasks(key);
   const done = tasks.filter((tk) => _isDone(tk, key));
   const pending = tasks.filter((tk) => !_isDone(tk, key));
-  const progress = document.getElementById('notes-tasks-progress');
+  const progress = document.getElementById("notes-tasks-progress");
   if (progress) {
-    progress.classList.toggle('hidden', !tasks.length);
-    const fill = progress.querySelector('.nt-progress-fill');
-    const count = progress.querySelector('.nt-progress-count');
-    if (fill) fill.style.width = (tasks.length ? Math.round((done.length / tasks.length) * 100) : 0) + '%';
-    if (count) count.textContent = done.length + '/' + tasks.length;
+    progress.classList.toggle("hidden", !tasks.length);
+    const fill = progress.querySelector(".nt-progress-fill");
+    const count = progress.querySelector(".nt-progress-count");
+    if (fill) fill.style.width = (tasks.length ? Math.round((done.length / tasks.length) * 100) : 0) + "%";
+    if (count) count.textContent = done.length + "/" + tasks.length;
   }
   if (!tasks.length) {
-    list.innerHTML = '<p class="nt-empty">' + escHtml(_nText('notes_empty', 'No tasks for this day.')) + '</p>';
+    list.innerHTML = '<p class="nt-empty">' + escHtml(_nText("notes_empty", "No tasks for this day.")) + "</p>";
     return;
   }
-  let html = '';
+  let html = "";
   if (pending.length) {
-    html += '<h4 class="nt-section">' + escHtml(_nText('notes_pending', 'Pending') + ' · ' + pending.length) + '</h4>'
-      + pending.map((tk) => _taskRowHtml(tk, key)).join('');
+    html +=
+      '<h4 class="nt-section">' +
+      escHtml(_nText("notes_pending", "Pending") + " · " + pending.length) +
+      "</h4>" +
+      pending.map((tk) => _taskRowHtml(tk, key)).join("");
   }
   if (done.length) {
-    html += '<h4 class="nt-section">' + escHtml(_nText('notes_done', 'Completed') + ' · ' + done.length) + '</h4>'
-      + done.map((tk) => _taskRowHtml(tk, key)).join('');
+    html +=
+      '<h4 class="nt-section">' +
+      escHtml(_nText("notes_done", "Completed") + " · " + done.length) +
+      "</h4>" +
+      done.map((tk) => _taskRowHtml(tk, key)).join("");
   }
   list.innerHTML = html;
 }
 
 function _onDayTaskClick(e) {
-  const btn = e.target.closest('button[data-act]');
-  const row = btn && btn.closest('.nt-row');
+  const btn = e.target.closest("button[data-act]");
+  const row = btn && btn.closest(".nt-row");
   if (!row) return;
-  const id = row.getAttribute('data-task-id');
+  const id = row.getAttribute("data-task-id");
   const key = _selectedNoteKey();
-  const act = btn.getAttribute('data-act');
-  if (act === 'toggle') toggleTaskDate(id, key);
-  else if (act === 'sub') toggleSubtask(id, btn.getAttribute('data-sub-id'), key);
-  else if (act === 'delete') deleteTask(id);
+  const act = btn.getAttribute("data-act");
+  if (act === "toggle") toggleTaskDate(id, key);
+  else if (act === "sub") toggleSubtask(id, btn.getAttribute("data-sub-id"), key);
+  else if (act === "delete") deleteTask(id);
   renderNotesDayTasks();
   renderMonthGridOnly();
 }
@@ -1000,27 +1154,27 @@ function _wireNotesView() {
     const el = document.getElementById(id);
     if (el) el.addEventListener(type, fn);
   };
-  on('notes-prev', 'click', () => shiftMonth(-1));
-  on('notes-next', 'click', () => shiftMonth(1));
-  on('notes-today', 'click', goToCurrentMonth);
-  on('notes-close', 'click', closeNotes);
-  on('notes-month-select', 'change', jumpToMonthInNotes);
-  on('notes-year-select', 'change', jumpToMonthInNotes);
-  on('notes-month-grid', 'click', (e) => {
-    const cell = e.target.closest('.month-note-cell');
-    if (cell) selectMonthNoteDay(cell, cell.getAttribute('data-date'));
+  on("notes-prev", "click", () => shiftMonth(-1));
+  on("notes-next", "click", () => shiftMonth(1));
+  on("notes-today", "click", goToCurrentMonth);
+  on("notes-close", "click", closeNotes);
+  on("notes-month-select", "change", jumpToMonthInNotes);
+  on("notes-year-select", "change", jumpToMonthInNotes);
+  on("notes-month-grid", "click", (e) => {
+    const cell = e.target.closest(".month-note-cell");
+    if (cell) selectMonthNoteDay(cell, cell.getAttribute("data-date"));
   });
-  on('notes-day-tasks', 'click', _onDayTaskClick);
-  on('notes-rating', 'click', (e) => {
-    const dot = e.target.closest('[data-rating]');
-    if (dot) setNoteCurrentDayRating(dot.getAttribute('data-rating'));
+  on("notes-day-tasks", "click", _onDayTaskClick);
+  on("notes-rating", "click", (e) => {
+    const dot = e.target.closest("[data-rating]");
+    if (dot) setNoteCurrentDayRating(dot.getAttribute("data-rating"));
   });
   const editor = _dayEditor();
   if (editor) {
-    editor.addEventListener('input', saveSelectedNote);
-    editor.addEventListener('blur', flushNoteSave);
+    editor.addEventListener("input", saveSelectedNote);
+    editor.addEventListener("blur", flushNoteSave);
   }
-  const toolbar = document.getElementById('month-note-tools');
+  const toolbar = document.getElementById("month-note-tools");
   if (toolbar) buildNoteToolbar(toolbar, { day: true });
 }
 
@@ -1028,5 +1182,5 @@ function _wireNotesView() {
 export function installNotes() {
   on(EVENTS.flushRequested, flushNoteSave);
   // Wired once every note module has loaded (the host bridge, loaded last, fires the event).
-  if (typeof document !== 'undefined') document.addEventListener('host-bridge-ready', _wireNotesView, { once: true });
+  if (typeof document !== "undefined") document.addEventListener("host-bridge-ready", _wireNotesView, { once: true });
 }

@@ -5,7 +5,13 @@
 import { S } from "../core/state.js";
 import { getWeekDays, today } from "../core/utils.js";
 import { noteHasContent } from "../notes/notes.js";
-import { activeTasksForDate, getTaskCreatedDateStr, isCompleted, isRangeTask, taskActiveOnDate } from "../tasks/tasks.js";
+import {
+  activeTasksForDate,
+  getTaskCreatedDateStr,
+  isCompleted,
+  isRangeTask,
+  taskActiveOnDate,
+} from "../tasks/tasks.js";
 
 const OV_FOCUS_MAX_MINS = 1440; // one record never stands for more than a day
 const OV_RATINGS = ["positive", "neutral", "negative"];
@@ -97,14 +103,17 @@ function ovRoutineOnDay(r, key, wd) {
   if (!r || typeof r !== "object") return { counts: false, done: false };
   const dayMap = _ovObj(_ovObj(r.completions) ? r.completions[key] : null);
   let anyTrue = false;
-  if (dayMap) for (const k in dayMap) if (Object.prototype.hasOwnProperty.call(dayMap, k) && dayMap[k] === true) anyTrue = true;
+  if (dayMap)
+    for (const k in dayMap) if (Object.prototype.hasOwnProperty.call(dayMap, k) && dayMap[k] === true) anyTrue = true;
   let counts;
   const start = _ovRoutineStart(r);
   if (r.deleted) counts = anyTrue;
   else if (start && start > key) counts = anyTrue;
   else counts = _ovDueWeekday(r, wd);
   if (!counts) return { counts: false, done: false };
-  const steps = (Array.isArray(r.tasks) ? r.tasks : []).filter((st) => st && typeof st === "object" && (!st.deleted || (dayMap && dayMap[st.id] === true)));
+  const steps = (Array.isArray(r.tasks) ? r.tasks : []).filter(
+    (st) => st && typeof st === "object" && (!st.deleted || (dayMap && dayMap[st.id] === true)),
+  );
   let done;
   if (steps.length) done = steps.every((st) => !!dayMap && dayMap[st.id] === true);
   else done = !!dayMap && dayMap._self === true;
@@ -132,7 +141,6 @@ function _ovDateOf(key) {
 }
 
 function _ovItems(date) {
-  
   try {
     const list = activeTasksForDate(date, true);
     return Array.isArray(list) ? list.filter((x) => x && typeof x === "object") : [];
@@ -143,7 +151,6 @@ function _ovItems(date) {
 }
 
 function _ovDone(item, key) {
-  
   try {
     return !!isCompleted(item, key);
   } catch (e) {
@@ -305,7 +312,8 @@ export function ovMonthModel(year, month0, focus) {
       routinesDone: r.done,
       pct: denom > 0 ? Math.round(((done + r.done) / denom) * 100) : null,
       focusMins,
-      focusPill: focusMins >= 30 ? (focusMins >= 60 ? Math.floor(focusMins / 60) + "h" : Math.round(focusMins) + "m") : "",
+      focusPill:
+        focusMins >= 30 ? (focusMins >= 60 ? Math.floor(focusMins / 60) + "h" : Math.round(focusMins) + "m") : "",
       noteDot: total === 0 && focusMins < 30 && ovDayHasNote(key),
       isToday: key === todayKey,
       isPast: key < todayKey,
@@ -327,9 +335,18 @@ export function ovMonthModel(year, month0, focus) {
 function ovGoalDeadlines(year, month0, todayKey) {
   const goals = Array.isArray(_ovState().goals) ? _ovState().goals : [];
   const prefix = year + "-" + _ovP2(month0 + 1) + "-";
-  const tk = todayKey || (today());
+  const tk = todayKey || today();
   return goals
-    .filter((g) => g && typeof g === "object" && !g.completed && !g.done && ovIsDateKey(g.deadline) && g.deadline.startsWith(prefix) && g.deadline >= tk)
+    .filter(
+      (g) =>
+        g &&
+        typeof g === "object" &&
+        !g.completed &&
+        !g.done &&
+        ovIsDateKey(g.deadline) &&
+        g.deadline.startsWith(prefix) &&
+        g.deadline >= tk,
+    )
     .sort((a, b) => (a.deadline < b.deadline ? -1 : a.deadline > b.deadline ? 1 : 0));
 }
 
@@ -370,7 +387,14 @@ function ovYearProgress(year, now) {
     dayPct = 100;
     remaining = 0;
   }
-  return { days, dayOfYear, yearPct: Math.round((dayOfYear / days) * 100), dayPct: Math.min(100, dayPct), remaining, isCurrent: year === cy };
+  return {
+    days,
+    dayOfYear,
+    yearPct: Math.round((dayOfYear / days) * 100),
+    dayPct: Math.min(100, dayPct),
+    remaining,
+    isCurrent: year === cy,
+  };
 }
 
 function _ovTaskCategory(task) {
@@ -437,7 +461,9 @@ export function ovYearModel(year, focus, now) {
     // Ordinary completions of a range task still mark their month.
     if (_ovIsRange(task)) {
       const c = _ovObj(task.completions);
-      if (c) for (const k in c) if (c[k] === true && ovIsDateKey(k) && k.startsWith(yp)) mask |= 1 << (Number(k.slice(5, 7)) - 1);
+      if (c)
+        for (const k in c)
+          if (c[k] === true && ovIsDateKey(k) && k.startsWith(yp)) mask |= 1 << (Number(k.slice(5, 7)) - 1);
     }
     if (mask) doneMonths.set(task, mask);
   }
@@ -517,7 +543,8 @@ function ovScheduledMonths(tasks, year) {
     if (!task || typeof task !== "object" || task.archived) continue;
     if (_ovIsOneOff(task)) {
       let due = null;
-      if (typeof task.date === "string" && task.date.length > 0) due = task.date.length >= 10 ? task.date.slice(0, 10) : null;
+      if (typeof task.date === "string" && task.date.length > 0)
+        due = task.date.length >= 10 ? task.date.slice(0, 10) : null;
       else due = getTaskCreatedDateStr(task);
       if (due && due.startsWith(yp) && ovIsDateKey(due)) out.set(task, 1 << (Number(due.slice(5, 7)) - 1));
       continue;
@@ -563,7 +590,13 @@ export function ovHeatmapGrid(year, sundayFirst) {
     const date = new Date(year, 0, 1 + i, 12);
     const row = ((date.getDay() - firstWd + 7) % 7) + 1;
     if (i > 0 && row === 1) col++;
-    cells.push({ key: _ovKey(date.getFullYear(), date.getMonth() + 1, date.getDate()), row, col, month: date.getMonth(), date });
+    cells.push({
+      key: _ovKey(date.getFullYear(), date.getMonth() + 1, date.getDate()),
+      row,
+      col,
+      month: date.getMonth(),
+      date,
+    });
   }
   return { cells, columns: col };
 }

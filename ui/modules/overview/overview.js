@@ -13,12 +13,56 @@ import { isCompleted, toggleTaskDate } from "../tasks/tasks.js";
 import { syncTaskTimeLabel } from "../tasks/time-picker.js";
 import { VeskWeekCalendar } from "../tasks/week-calendar.js";
 import { goToDay } from "../tasks/week-grid.js";
-import { ovFmtHM, ovFmtWeekFocus, ovFocusIndex, ovHeatLevel, ovHeatmapGrid, ovMonthModel, ovRatingOf, ovWeekModel, ovYearModel } from "./figures.js";
+import {
+  ovFmtHM,
+  ovFmtWeekFocus,
+  ovFocusIndex,
+  ovHeatLevel,
+  ovHeatmapGrid,
+  ovMonthModel,
+  ovRatingOf,
+  ovWeekModel,
+  ovYearModel,
+} from "./figures.js";
 
 const OV_TABS = ["week", "month", "year"];
-const _OV_MONTH_KEYS = ["month_janeiro", "month_fevereiro", "month_marco", "month_abril", "month_maio", "month_junho", "month_julho", "month_agosto", "month_setembro", "month_outubro", "month_novembro", "month_dezembro"];
-const _OV_MONTH_EN = ["January", "February", "March", "April", "May", "June", "July", "August", "September", "October", "November", "December"];
-const _OV_WD_SHORT_KEYS = ["day_dom_short", "day_seg_short", "day_ter_short", "day_qua_short", "day_qui_short", "day_sex_short", "day_sab_short"];
+const _OV_MONTH_KEYS = [
+  "month_janeiro",
+  "month_fevereiro",
+  "month_marco",
+  "month_abril",
+  "month_maio",
+  "month_junho",
+  "month_julho",
+  "month_agosto",
+  "month_setembro",
+  "month_outubro",
+  "month_novembro",
+  "month_dezembro",
+];
+const _OV_MONTH_EN = [
+  "January",
+  "February",
+  "March",
+  "April",
+  "May",
+  "June",
+  "July",
+  "August",
+  "September",
+  "October",
+  "November",
+  "December",
+];
+const _OV_WD_SHORT_KEYS = [
+  "day_dom_short",
+  "day_seg_short",
+  "day_ter_short",
+  "day_qua_short",
+  "day_qui_short",
+  "day_sex_short",
+  "day_sab_short",
+];
 const _OV_HEX = /^#[0-9a-fA-F]{3,8}$/;
 const _OV_PITCH = 16;
 const _OV_CELL = 13;
@@ -214,7 +258,10 @@ function _renderOvWeekGrid(focus) {
   if (label && days.length) {
     const a = days[0].dateObj;
     const b = days[days.length - 1].dateObj;
-    label.textContent = _ovFmt(a, { day: "numeric", month: "short" }).replace(".", "") + " – " + _ovFmt(b, { day: "numeric", month: "short", year: "numeric" }).replace(".", "");
+    label.textContent =
+      _ovFmt(a, { day: "numeric", month: "short" }).replace(".", "") +
+      " – " +
+      _ovFmt(b, { day: "numeric", month: "short", year: "numeric" }).replace(".", "");
   }
   if (typeof VeskWeekCalendar === "object" && VeskWeekCalendar) {
     VeskWeekCalendar.mount(grid, days, {
@@ -243,8 +290,18 @@ function _renderOvWeekGrid(focus) {
     [_ovT("month_focus", "Focus"), ovFmtWeekFocus(tt.focusMins)],
     [_ovT("ov_active_days", "Active days"), tt.activeDays + " / 7"],
   ];
-  if (tt.routinesTotal > 0) pairs.push([_ovT("month_routines", "Routines"), tt.routinesDone + " / " + tt.routinesTotal]);
-  foot.innerHTML = pairs.map(([k, v]) => '<div class="ov-foot-pair"><span class="ov-foot-k">' + escHtml(k) + '</span><span class="ov-foot-v">' + escHtml(v) + "</span></div>").join("");
+  if (tt.routinesTotal > 0)
+    pairs.push([_ovT("month_routines", "Routines"), tt.routinesDone + " / " + tt.routinesTotal]);
+  foot.innerHTML = pairs
+    .map(
+      ([k, v]) =>
+        '<div class="ov-foot-pair"><span class="ov-foot-k">' +
+        escHtml(k) +
+        '</span><span class="ov-foot-v">' +
+        escHtml(v) +
+        "</span></div>",
+    )
+    .join("");
 }
 
 function _ovLongDate(date) {
@@ -258,18 +315,39 @@ function _renderOvMonthGrid(focus) {
   const model = ovMonthModel(month.getFullYear(), month.getMonth(), focus);
   const heads = ["recur_mon", "recur_tue", "recur_wed", "recur_thu", "recur_fri", "recur_sat", "recur_sun"];
   const en = ["Mon", "Tue", "Wed", "Thu", "Fri", "Sat", "Sun"];
-  let html = '<div class="ov-mg-head" aria-hidden="true">' + heads.map((k, i) => "<span>" + escHtml(_ovT(k, en[i])) + "</span>").join("") + "</div>";
+  let html =
+    '<div class="ov-mg-head" aria-hidden="true">' +
+    heads.map((k, i) => "<span>" + escHtml(_ovT(k, en[i])) + "</span>").join("") +
+    "</div>";
   html += '<div class="ov-mg-days">';
   for (let i = 0; i < model.lead; i++) html += '<span class="ov-mg-blank" aria-hidden="true"></span>';
   for (const c of model.cells) {
     const cls = "ov-mg-cell" + (c.isToday ? " today" : "") + (c.isPast ? " past" : "") + (c.allDone ? " all-done" : "");
     const title = _ovLongDate(c.date);
     let inner = '<span class="ov-mg-num">' + c.day + "</span>";
-    if (c.total > 0) inner += '<span class="ov-mg-badge' + (c.allDone ? " complete" : "") + '">' + c.done + "/" + c.total + "</span>";
+    if (c.total > 0)
+      inner += '<span class="ov-mg-badge' + (c.allDone ? " complete" : "") + '">' + c.done + "/" + c.total + "</span>";
     if (c.focusPill) inner += '<span class="ov-mg-focus">' + escHtml(c.focusPill) + "</span>";
     if (c.noteDot) inner += '<span class="ov-mg-note" aria-hidden="true"></span>';
-    if (c.pct !== null) inner += '<span class="ov-mg-bar' + (c.allDone ? " complete" : "") + '" aria-hidden="true"><span style="width:' + c.pct + '%"></span></span>';
-    html += '<button type="button" class="' + cls + '" data-ov-day="' + c.key + '" title="' + escAttr(title) + '" aria-label="' + escAttr(title + (c.total ? ", " + c.done + "/" + c.total : "")) + '">' + inner + "</button>";
+    if (c.pct !== null)
+      inner +=
+        '<span class="ov-mg-bar' +
+        (c.allDone ? " complete" : "") +
+        '" aria-hidden="true"><span style="width:' +
+        c.pct +
+        '%"></span></span>';
+    html +=
+      '<button type="button" class="' +
+      cls +
+      '" data-ov-day="' +
+      c.key +
+      '" title="' +
+      escAttr(title) +
+      '" aria-label="' +
+      escAttr(title + (c.total ? ", " + c.done + "/" + c.total : "")) +
+      '">' +
+      inner +
+      "</button>";
   }
   html += "</div>";
   grid.innerHTML = html;
@@ -281,21 +359,46 @@ function _renderOvMonthSidebar(focus) {
   const month = _ovShownMonth();
   const s = ovMonthModel(month.getFullYear(), month.getMonth(), focus).strip;
   const cell = (value, label, pct) =>
-    '<div class="ov-strip-cell"><span class="ov-strip-v">' + escHtml(value) + '</span><span class="ov-strip-k">' + escHtml(label) + "</span>" +
-    (pct === undefined ? "" : '<span class="ov-strip-bar" aria-hidden="true"><span style="width:' + pct + '%"></span></span>') + "</div>";
+    '<div class="ov-strip-cell"><span class="ov-strip-v">' +
+    escHtml(value) +
+    '</span><span class="ov-strip-k">' +
+    escHtml(label) +
+    "</span>" +
+    (pct === undefined
+      ? ""
+      : '<span class="ov-strip-bar" aria-hidden="true"><span style="width:' + pct + '%"></span></span>') +
+    "</div>";
   const parts = [cell(s.tasksDone + "/" + s.tasksTotal, _ovT("month_tasks", "Tasks"), s.tasksPct)];
-  if (s.routinesTotal > 0) parts.push(cell(s.routinesDone + "/" + s.routinesTotal, _ovT("month_routines", "Routines"), s.routinesPct));
+  if (s.routinesTotal > 0)
+    parts.push(cell(s.routinesDone + "/" + s.routinesTotal, _ovT("month_routines", "Routines"), s.routinesPct));
   parts.push(cell(ovFmtHM(s.focusMins), _ovT("month_focus", "Focus")));
   parts.push(cell(s.activeDays + "d", _ovT("ov_active_days", "Active days")));
   if (s.deadlines.length) {
     const list = s.deadlines
       .slice(0, 3)
       .map((g) => {
-        const d = new Date(Number(g.deadline.slice(0, 4)), Number(g.deadline.slice(5, 7)) - 1, Number(g.deadline.slice(8, 10)), 12);
-        return '<li><span class="ov-dl-name">' + escHtml(String(g.name || "")) + '</span><span class="ov-dl-date">' + escHtml(_OV_DAY_FORMATTERS.dateLabel(d)) + "</span></li>";
+        const d = new Date(
+          Number(g.deadline.slice(0, 4)),
+          Number(g.deadline.slice(5, 7)) - 1,
+          Number(g.deadline.slice(8, 10)),
+          12,
+        );
+        return (
+          '<li><span class="ov-dl-name">' +
+          escHtml(String(g.name || "")) +
+          '</span><span class="ov-dl-date">' +
+          escHtml(_OV_DAY_FORMATTERS.dateLabel(d)) +
+          "</span></li>"
+        );
       })
       .join("");
-    parts.push('<div class="ov-strip-cell ov-strip-goals"><span class="ov-strip-k">' + escHtml(_ovT("ov_goal_deadlines", "Goal deadlines")) + '</span><ul class="ov-dl">' + list + "</ul></div>");
+    parts.push(
+      '<div class="ov-strip-cell ov-strip-goals"><span class="ov-strip-k">' +
+        escHtml(_ovT("ov_goal_deadlines", "Goal deadlines")) +
+        '</span><ul class="ov-dl">' +
+        list +
+        "</ul></div>",
+    );
   }
   box.innerHTML = parts.join('<span class="ov-strip-div" aria-hidden="true"></span>');
 }
@@ -320,12 +423,24 @@ function ovHeatMonthLabel(m) {
 }
 
 function _ovRatingText(r) {
-  const keys = { positive: ["ctx_rating_positive", "Positive"], neutral: ["ctx_rating_neutral", "Neutral"], negative: ["ctx_rating_negative", "Negative"] };
+  const keys = {
+    positive: ["ctx_rating_positive", "Positive"],
+    neutral: ["ctx_rating_neutral", "Neutral"],
+    negative: ["ctx_rating_negative", "Negative"],
+  };
   return r ? _ovT(keys[r][0], keys[r][1]) : "";
 }
 
 function _ovKpi(label, value, sub) {
-  return '<div class="ov-kpi"><span class="ov-kpi-k">' + escHtml(label) + '</span><span class="ov-kpi-v">' + escHtml(value) + '</span><span class="ov-kpi-sub">' + escHtml(sub) + "</span></div>";
+  return (
+    '<div class="ov-kpi"><span class="ov-kpi-k">' +
+    escHtml(label) +
+    '</span><span class="ov-kpi-v">' +
+    escHtml(value) +
+    '</span><span class="ov-kpi-sub">' +
+    escHtml(sub) +
+    "</span></div>"
+  );
 }
 
 function _ovHeatmapSvg(model, todayKey) {
@@ -338,11 +453,30 @@ function _ovHeatmapSvg(model, todayKey) {
   const wdKeys = [];
   for (let i = 0; i < 7; i++) wdKeys.push(_OV_WD_SHORT_KEYS[(i + (sunday ? 0 : 1)) % 7]);
   let svg =
-    '<svg class="ov-heat-svg" viewBox="0 0 ' + (labelW + w) + " " + (top + h) + '" role="group" aria-label="' +
-    escAttr(_ovT("year_cal_heatmap_title", "Annual Productivity Matrix (365 Days)") + " " + model.year + ": " + model.completed + " " + _ovT("insp_done_tasks", "tasks completed")) + '">';
+    '<svg class="ov-heat-svg" viewBox="0 0 ' +
+    (labelW + w) +
+    " " +
+    (top + h) +
+    '" role="group" aria-label="' +
+    escAttr(
+      _ovT("year_cal_heatmap_title", "Annual Productivity Matrix (365 Days)") +
+        " " +
+        model.year +
+        ": " +
+        model.completed +
+        " " +
+        _ovT("insp_done_tasks", "tasks completed"),
+    ) +
+    '">';
   let firstCol = -1;
   for (const c of grid.cells) {
-    if (c.date.getDate() === 1) svg += '<text class="ov-heat-month" x="' + (labelW + (c.col - 1) * _OV_PITCH) + '" y="10">' + escHtml(ovHeatMonthLabel(c.month)) + "</text>";
+    if (c.date.getDate() === 1)
+      svg +=
+        '<text class="ov-heat-month" x="' +
+        (labelW + (c.col - 1) * _OV_PITCH) +
+        '" y="10">' +
+        escHtml(ovHeatMonthLabel(c.month)) +
+        "</text>";
     if (firstCol < 0) firstCol = c.col;
   }
   wdKeys.forEach((k, i) => {
@@ -359,24 +493,55 @@ function _ovHeatmapSvg(model, todayKey) {
     let title = c.key + ": " + count + " " + _ovT("insp_done_tasks", "tasks completed");
     if (rating) title += " · " + _ovRatingText(rating);
     svg +=
-      '<rect class="' + cls + '" data-ov-day="' + c.key + '" x="' + (labelW + (c.col - 1) * _OV_PITCH) + '" y="' + (top + (c.row - 1) * _OV_PITCH) + '" width="' + _OV_CELL + '" height="' + _OV_CELL + '" rx="3"><title>' + escHtml(title) + "</title></rect>";
+      '<rect class="' +
+      cls +
+      '" data-ov-day="' +
+      c.key +
+      '" x="' +
+      (labelW + (c.col - 1) * _OV_PITCH) +
+      '" y="' +
+      (top + (c.row - 1) * _OV_PITCH) +
+      '" width="' +
+      _OV_CELL +
+      '" height="' +
+      _OV_CELL +
+      '" rx="3"><title>' +
+      escHtml(title) +
+      "</title></rect>";
   }
   return svg + "</svg>";
 }
 
 function _ovCategoryChart(model) {
-  if (!model.categories.length) return '<p class="ov-chart-empty">' + escHtml(_ovT("stats_no_tasks_year", "No tasks recorded for this year.")) + "</p>";
+  if (!model.categories.length)
+    return (
+      '<p class="ov-chart-empty">' + escHtml(_ovT("stats_no_tasks_year", "No tasks recorded for this year.")) + "</p>"
+    );
   return (
     '<ul class="ov-cats">' +
     model.categories
       .map((c) => {
-        const known = c.cat !== "other" && typeof CATEGORY_COLORS === "object" && CATEGORY_COLORS && typeof CATEGORY_COLORS[c.cat] === "string";
+        const known =
+          c.cat !== "other" &&
+          typeof CATEGORY_COLORS === "object" &&
+          CATEGORY_COLORS &&
+          typeof CATEGORY_COLORS[c.cat] === "string";
         const color = known && _OV_HEX.test(CATEGORY_COLORS[c.cat]) ? CATEGORY_COLORS[c.cat] : "var(--accent)";
         const name = known ? getCategoryLabel(c.cat) : _ovT("task_cat_none", "No category");
         const value = c.count + " (" + c.pct + "%)";
         return (
-          '<li class="ov-cat" style="--ov-cat:' + escAttr(color) + '"><span class="ov-cat-dot" aria-hidden="true"></span><span class="ov-cat-name">' + escHtml(name) + '</span><span class="ov-cat-v">' + escHtml(value) + "</span>" +
-          '<svg class="ov-cat-bar" viewBox="0 0 100 6" preserveAspectRatio="none" role="img" aria-label="' + escAttr(name + ": " + value) + '"><rect class="ov-cat-track" width="100" height="6" rx="3"/><rect class="ov-cat-fill" width="' + c.pct + '" height="6" rx="3"/></svg></li>'
+          '<li class="ov-cat" style="--ov-cat:' +
+          escAttr(color) +
+          '"><span class="ov-cat-dot" aria-hidden="true"></span><span class="ov-cat-name">' +
+          escHtml(name) +
+          '</span><span class="ov-cat-v">' +
+          escHtml(value) +
+          "</span>" +
+          '<svg class="ov-cat-bar" viewBox="0 0 100 6" preserveAspectRatio="none" role="img" aria-label="' +
+          escAttr(name + ": " + value) +
+          '"><rect class="ov-cat-track" width="100" height="6" rx="3"/><rect class="ov-cat-fill" width="' +
+          c.pct +
+          '" height="6" rx="3"/></svg></li>'
         );
       })
       .join("") +
@@ -388,7 +553,14 @@ function _ovHourlyChart(model) {
   const track = 108;
   const max = Math.max(1, ...model.focusByHour);
   const colW = 20;
-  let svg = '<svg class="ov-hours-svg" viewBox="0 0 ' + 24 * colW + " " + (track + 18) + '" role="group" aria-label="' + escAttr(_ovT("stats_hourly_title", "Hourly Distribution (Peak Hours)")) + '">';
+  let svg =
+    '<svg class="ov-hours-svg" viewBox="0 0 ' +
+    24 * colW +
+    " " +
+    (track + 18) +
+    '" role="group" aria-label="' +
+    escAttr(_ovT("stats_hourly_title", "Hourly Distribution (Peak Hours)")) +
+    '">';
   for (let h = 0; h < 24; h++) {
     const mins = Math.round(model.focusByHour[h]);
     const pct = Math.round((model.focusByHour[h] / max) * 100);
@@ -396,13 +568,42 @@ function _ovHourlyChart(model) {
     const peak = model.focusByHour[h] === max && model.focusByHour[h] > 0;
     const title = (h < 10 ? "0" + h : h) + ":00 - " + _ovT("ov_focus_logged", "{mins} min of focus logged", { mins });
     svg += '<g class="ov-hour' + (peak ? " peak" : "") + '"><title>' + escHtml(title) + "</title>";
-    svg += '<rect class="ov-bar-track" x="' + (h * colW + 3) + '" y="0" width="' + (colW - 6) + '" height="' + track + '" rx="3"/>';
-    if (bh > 0) svg += '<rect class="ov-bar-fill" x="' + (h * colW + 3) + '" y="' + (track - bh) + '" width="' + (colW - 6) + '" height="' + bh + '" rx="3"/>';
-    if (h % 4 === 0) svg += '<text class="ov-axis" x="' + (h * colW + colW / 2) + '" y="' + (track + 14) + '" text-anchor="middle">' + h + "</text>";
+    svg +=
+      '<rect class="ov-bar-track" x="' +
+      (h * colW + 3) +
+      '" y="0" width="' +
+      (colW - 6) +
+      '" height="' +
+      track +
+      '" rx="3"/>';
+    if (bh > 0)
+      svg +=
+        '<rect class="ov-bar-fill" x="' +
+        (h * colW + 3) +
+        '" y="' +
+        (track - bh) +
+        '" width="' +
+        (colW - 6) +
+        '" height="' +
+        bh +
+        '" rx="3"/>';
+    if (h % 4 === 0)
+      svg +=
+        '<text class="ov-axis" x="' +
+        (h * colW + colW / 2) +
+        '" y="' +
+        (track + 14) +
+        '" text-anchor="middle">' +
+        h +
+        "</text>";
     svg += "</g>";
   }
   svg += "</svg>";
-  if (model.focusMins <= 0) svg += '<p class="ov-chart-empty">' + escHtml(_ovT("stats_no_focus_year", "Complete a focus session to see your hourly distribution.")) + "</p>";
+  if (model.focusMins <= 0)
+    svg +=
+      '<p class="ov-chart-empty">' +
+      escHtml(_ovT("stats_no_focus_year", "Complete a focus session to see your hourly distribution.")) +
+      "</p>";
   return svg;
 }
 
@@ -411,25 +612,80 @@ function _ovMonthChart(model) {
   const max = Math.max(1, ...model.monthScheduled);
   const colW = 40;
   const top = 16;
-  let svg = '<svg class="ov-months-svg" viewBox="0 0 ' + 12 * colW + " " + (top + track + 18) + '" role="group" aria-label="' + escAttr(_ovT("stats_tasks_by_month", "Tasks by month")) + '">';
+  let svg =
+    '<svg class="ov-months-svg" viewBox="0 0 ' +
+    12 * colW +
+    " " +
+    (top + track + 18) +
+    '" role="group" aria-label="' +
+    escAttr(_ovT("stats_tasks_by_month", "Tasks by month")) +
+    '">';
   for (let m = 0; m < 12; m++) {
     const sched = model.monthScheduled[m];
     const done = model.monthDone[m];
     const short = _ovFmt(new Date(model.year, m, 1, 12), { month: "short" }).replace(".", "");
-    const title = _ovT("stats_month_task_counts", "{month}: {done} completed out of {total} tasks; {mins} focus minutes.", { month: short, done, total: sched, mins: Math.round(model.focusByMonth[m]) });
+    const title = _ovT(
+      "stats_month_task_counts",
+      "{month}: {done} completed out of {total} tasks; {mins} focus minutes.",
+      { month: short, done, total: sched, mins: Math.round(model.focusByMonth[m]) },
+    );
     const sh = (Math.round((sched / max) * 100) / 100) * track;
     const dh = (Math.round((done / max) * 100) / 100) * track;
     const x = m * colW;
     svg += '<g class="ov-month-col"><title>' + escHtml(title) + "</title>";
-    svg += '<text class="ov-axis" x="' + (x + colW / 2) + '" y="11" text-anchor="middle">' + done + "/" + sched + "</text>";
-    svg += '<rect class="ov-bar-track" x="' + (x + 8) + '" y="' + top + '" width="' + (colW - 16) + '" height="' + track + '" rx="3"/>';
-    if (sh > 0) svg += '<rect class="ov-bar-sched" x="' + (x + 8) + '" y="' + (top + track - sh) + '" width="' + (colW - 16) + '" height="' + sh + '" rx="3"/>';
-    if (dh > 0) svg += '<rect class="ov-bar-fill" x="' + (x + 12) + '" y="' + (top + track - dh) + '" width="' + (colW - 24) + '" height="' + dh + '" rx="2"/>';
-    svg += '<text class="ov-axis" x="' + (x + colW / 2) + '" y="' + (top + track + 14) + '" text-anchor="middle">' + escHtml(short) + "</text></g>";
+    svg +=
+      '<text class="ov-axis" x="' + (x + colW / 2) + '" y="11" text-anchor="middle">' + done + "/" + sched + "</text>";
+    svg +=
+      '<rect class="ov-bar-track" x="' +
+      (x + 8) +
+      '" y="' +
+      top +
+      '" width="' +
+      (colW - 16) +
+      '" height="' +
+      track +
+      '" rx="3"/>';
+    if (sh > 0)
+      svg +=
+        '<rect class="ov-bar-sched" x="' +
+        (x + 8) +
+        '" y="' +
+        (top + track - sh) +
+        '" width="' +
+        (colW - 16) +
+        '" height="' +
+        sh +
+        '" rx="3"/>';
+    if (dh > 0)
+      svg +=
+        '<rect class="ov-bar-fill" x="' +
+        (x + 12) +
+        '" y="' +
+        (top + track - dh) +
+        '" width="' +
+        (colW - 24) +
+        '" height="' +
+        dh +
+        '" rx="2"/>';
+    svg +=
+      '<text class="ov-axis" x="' +
+      (x + colW / 2) +
+      '" y="' +
+      (top + track + 14) +
+      '" text-anchor="middle">' +
+      escHtml(short) +
+      "</text></g>";
   }
   svg += "</svg>";
-  let cap = '<p class="ov-chart-caption">' + escHtml(_ovT("stats_month_task_legend", "Completed / total. Each task is counted once per month.")) + "</p>";
-  if (model.yearTasks === 0) cap += '<p class="ov-chart-empty">' + escHtml(_ovT("stats_no_monthly_tasks_year", "No tasks scheduled for this year yet.")) + "</p>";
+  let cap =
+    '<p class="ov-chart-caption">' +
+    escHtml(_ovT("stats_month_task_legend", "Completed / total. Each task is counted once per month.")) +
+    "</p>";
+  if (model.yearTasks === 0)
+    cap +=
+      '<p class="ov-chart-empty">' +
+      escHtml(_ovT("stats_no_monthly_tasks_year", "No tasks scheduled for this year yet.")) +
+      "</p>";
   return svg + cap;
 }
 
@@ -446,8 +702,20 @@ function _ovTwelveMonths(model, todayKey) {
   for (let m = 0; m < 12; m++) {
     const dim = new Date(model.year, m + 1, 0).getDate();
     const lead = (new Date(model.year, m, 1, 12).getDay() - first + 7) % 7;
-    html += '<div class="ov-ym"><div class="ov-ym-head"><span class="ov-ym-name">' + escHtml(_ovMonthName(m)) + '</span><span class="ov-ym-badge">' + escHtml(tPlural("ov_month_completed", model.completionsByMonth[m], "{count} completed", { count: model.completionsByMonth[m] })) + "</span></div>";
-    html += '<div class="ov-ym-grid"><span class="ov-ym-wd" aria-hidden="true">' + heads.map(escHtml).join('</span><span class="ov-ym-wd" aria-hidden="true">') + "</span>";
+    html +=
+      '<div class="ov-ym"><div class="ov-ym-head"><span class="ov-ym-name">' +
+      escHtml(_ovMonthName(m)) +
+      '</span><span class="ov-ym-badge">' +
+      escHtml(
+        tPlural("ov_month_completed", model.completionsByMonth[m], "{count} completed", {
+          count: model.completionsByMonth[m],
+        }),
+      ) +
+      "</span></div>";
+    html +=
+      '<div class="ov-ym-grid"><span class="ov-ym-wd" aria-hidden="true">' +
+      heads.map(escHtml).join('</span><span class="ov-ym-wd" aria-hidden="true">') +
+      "</span>";
     for (let i = 0; i < lead; i++) html += '<span aria-hidden="true"></span>';
     for (let d = 1; d <= dim; d++) {
       const key = model.year + "-" + (m < 9 ? "0" : "") + (m + 1) + "-" + (d < 10 ? "0" : "") + d;
@@ -456,8 +724,24 @@ function _ovTwelveMonths(model, todayKey) {
       let title = key;
       if (count > 0) title += " (" + count + " " + doneWord + ")";
       if (rating) title += " · " + _ovRatingText(rating);
-      const cls = "ov-ym-day" + (key === todayKey ? " today" : "") + (count > 0 ? " has-done" : "") + (key > todayKey ? " future" : "") + (rating ? " rated-" + rating : "");
-      html += '<button type="button" class="' + cls + '" data-ov-day="' + key + '" title="' + escAttr(title) + '" aria-label="' + escAttr(title) + '">' + d + "</button>";
+      const cls =
+        "ov-ym-day" +
+        (key === todayKey ? " today" : "") +
+        (count > 0 ? " has-done" : "") +
+        (key > todayKey ? " future" : "") +
+        (rating ? " rated-" + rating : "");
+      html +=
+        '<button type="button" class="' +
+        cls +
+        '" data-ov-day="' +
+        key +
+        '" title="' +
+        escAttr(title) +
+        '" aria-label="' +
+        escAttr(title) +
+        '">' +
+        d +
+        "</button>";
     }
     html += "</div></div>";
   }
@@ -471,21 +755,63 @@ function _renderOvYearPage(year, focus) {
   const model = ovYearModel(year, focus, now);
   const p = model.progress;
   const todayKey = today();
-  const hhmm = (now.getHours() < 10 ? "0" : "") + now.getHours() + ":" + (now.getMinutes() < 10 ? "0" : "") + now.getMinutes();
+  const hhmm =
+    (now.getHours() < 10 ? "0" : "") + now.getHours() + ":" + (now.getMinutes() < 10 ? "0" : "") + now.getMinutes();
   let html = '<div class="ov-kpis">';
-  html += _ovKpi(_ovT("year_kpi_year_progress", "Year Progress"), p.yearPct + "%", p.dayOfYear + " / " + p.days + " " + _ovT("common_day_plural", "days"));
+  html += _ovKpi(
+    _ovT("year_kpi_year_progress", "Year Progress"),
+    p.yearPct + "%",
+    p.dayOfYear + " / " + p.days + " " + _ovT("common_day_plural", "days"),
+  );
   html += _ovKpi(_ovT("year_kpi_day_progress", "Day Progress"), p.dayPct + "%", p.isCurrent ? hhmm : "—");
-  html += _ovKpi(_ovT("year_kpi_completed_tasks", "Completed Tasks this Year"), String(model.completed), tPlural("year_kpi_active_days_sub", model.activeDays, "{n} active days this year", { n: model.activeDays }));
-  html += _ovKpi(_ovT("year_kpi_focus_hours", "Focus Hours this Year"), (model.focusMins / 60).toFixed(1) + "h", _ovT("year_kpi_focus_mins_sub", "{mins} min focus", { mins: Math.round(model.focusMins) }));
-  html += _ovKpi(_ovT("year_kpi_days_left", "Days Remaining in Year"), String(p.remaining), _ovT("year_kpi_until_eoy", "until December 31"));
+  html += _ovKpi(
+    _ovT("year_kpi_completed_tasks", "Completed Tasks this Year"),
+    String(model.completed),
+    tPlural("year_kpi_active_days_sub", model.activeDays, "{n} active days this year", { n: model.activeDays }),
+  );
+  html += _ovKpi(
+    _ovT("year_kpi_focus_hours", "Focus Hours this Year"),
+    (model.focusMins / 60).toFixed(1) + "h",
+    _ovT("year_kpi_focus_mins_sub", "{mins} min focus", { mins: Math.round(model.focusMins) }),
+  );
+  html += _ovKpi(
+    _ovT("year_kpi_days_left", "Days Remaining in Year"),
+    String(p.remaining),
+    _ovT("year_kpi_until_eoy", "until December 31"),
+  );
   html += "</div>";
-  html += '<section class="ov-card ov-heat"><h3 class="ov-card-title">' + escHtml(_ovT("year_cal_heatmap_title", "Annual Productivity Matrix (365 Days)")) + '</h3><div class="ov-heat-scroll">' + _ovHeatmapSvg(model, todayKey) + "</div></section>";
+  html +=
+    '<section class="ov-card ov-heat"><h3 class="ov-card-title">' +
+    escHtml(_ovT("year_cal_heatmap_title", "Annual Productivity Matrix (365 Days)")) +
+    '</h3><div class="ov-heat-scroll">' +
+    _ovHeatmapSvg(model, todayKey) +
+    "</div></section>";
   html += '<div class="ov-charts">';
-  html += '<section class="ov-card"><h3 class="ov-card-title">' + escHtml(_ovT("stats_by_category", "Tasks by category")) + "</h3>" + _ovCategoryChart(model) + "</section>";
-  html += '<section class="ov-card"><h3 class="ov-card-title">' + escHtml(_ovT("stats_hourly_title", "Hourly Distribution (Peak Hours)")) + "</h3>" + _ovHourlyChart(model) + "</section>";
-  html += '<section class="ov-card"><h3 class="ov-card-title">' + escHtml(_ovT("stats_tasks_by_month", "Tasks by month")) + "</h3>" + _ovMonthChart(model) + "</section>";
+  html +=
+    '<section class="ov-card"><h3 class="ov-card-title">' +
+    escHtml(_ovT("stats_by_category", "Tasks by category")) +
+    "</h3>" +
+    _ovCategoryChart(model) +
+    "</section>";
+  html +=
+    '<section class="ov-card"><h3 class="ov-card-title">' +
+    escHtml(_ovT("stats_hourly_title", "Hourly Distribution (Peak Hours)")) +
+    "</h3>" +
+    _ovHourlyChart(model) +
+    "</section>";
+  html +=
+    '<section class="ov-card"><h3 class="ov-card-title">' +
+    escHtml(_ovT("stats_tasks_by_month", "Tasks by month")) +
+    "</h3>" +
+    _ovMonthChart(model) +
+    "</section>";
   html += "</div>";
-  html += '<section class="ov-card"><h3 class="ov-card-title">' + escHtml(_ovT("year_cal_months_title", "Months of the Year")) + '</h3><div class="ov-ym-all">' + _ovTwelveMonths(model, todayKey) + "</div></section>";
+  html +=
+    '<section class="ov-card"><h3 class="ov-card-title">' +
+    escHtml(_ovT("year_cal_months_title", "Months of the Year")) +
+    '</h3><div class="ov-ym-all">' +
+    _ovTwelveMonths(model, todayKey) +
+    "</div></section>";
   box.innerHTML = html;
 }
 

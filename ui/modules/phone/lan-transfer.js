@@ -37,7 +37,8 @@ const _LT_ENGLISH = {
   native: "Open the Vesk desktop app to use this connection.",
   recovery: "Restore previous copy",
   noRecovery: "No previous copy is available yet.",
-  tooLarge: "Your data takes {size} once sealed, more than the {limit} the phone link can carry. Move it with a backup file instead: “Export data”.",
+  tooLarge:
+    "Your data takes {size} once sealed, more than the {limit} the phone link can carry. Move it with a backup file instead: “Export data”.",
 };
 const _LT_ICON =
   '<svg class="ico" viewBox="0 0 24 24" aria-hidden="true" focusable="false"><rect x="2.5" y="4" width="13" height="9.5" rx="1.5"/>' +
@@ -125,7 +126,10 @@ async function _ltPrepare(st) {
     const oversize = _ltOversize(text);
     if (oversize) {
       // Nothing is sealed or served: the phone could not take it.
-      _ltStatus(st, "tooLarge", { size: formatBackupSize(oversize), limit: formatBackupSize(VeskSecure.MAX_ENVELOPE_BYTES) });
+      _ltStatus(st, "tooLarge", {
+        size: formatBackupSize(oversize),
+        limit: formatBackupSize(VeskSecure.MAX_ENVELOPE_BYTES),
+      });
       return;
     }
     const payload = await VeskSecure.encrypt(text, st.key, "pc-to-phone");
@@ -232,24 +236,51 @@ function closeLanTransfer() {
 
 function _ltMarkup(hasRecovery) {
   const step = (n, title, help) =>
-    '<li class="phone-link-step"><span class="phone-link-num" aria-hidden="true">' + n + "</span><div>" +
-    '<strong>' + escHtml(_ltText(title)) + '</strong><p>' + escHtml(_ltText(help)) + "</p></div></li>";
+    '<li class="phone-link-step"><span class="phone-link-num" aria-hidden="true">' +
+    n +
+    "</span><div>" +
+    "<strong>" +
+    escHtml(_ltText(title)) +
+    "</strong><p>" +
+    escHtml(_ltText(help)) +
+    "</p></div></li>";
   return (
     '<div class="modal phone-link" role="dialog" aria-modal="true" aria-labelledby="phone-link-title">' +
-    '<header class="phone-link-head"><span class="phone-link-icon">' + _LT_ICON + "</span>" +
-    '<h2 class="backup-title" id="phone-link-title">' + escHtml(_ltText("title")) + "</h2>" +
-    '<button type="button" class="icon-btn phone-link-close" data-lt="close" aria-label="' + escAttr(t("common_close", "Close")) + '">×</button></header>' +
-    '<ol class="phone-link-steps">' + step(1, "network", "networkHelp") + step(2, "phone", "phoneHelp") + "</ol>" +
+    '<header class="phone-link-head"><span class="phone-link-icon">' +
+    _LT_ICON +
+    "</span>" +
+    '<h2 class="backup-title" id="phone-link-title">' +
+    escHtml(_ltText("title")) +
+    "</h2>" +
+    '<button type="button" class="icon-btn phone-link-close" data-lt="close" aria-label="' +
+    escAttr(t("common_close", "Close")) +
+    '">×</button></header>' +
+    '<ol class="phone-link-steps">' +
+    step(1, "network", "networkHelp") +
+    step(2, "phone", "phoneHelp") +
+    "</ol>" +
     '<div class="phone-link-code hidden" id="phone-link-code">' +
-    '<div class="phone-link-code-head"><span>' + escHtml(_ltText("code")) + '</span><span class="phone-link-countdown" id="phone-link-countdown"></span></div>' +
+    '<div class="phone-link-code-head"><span>' +
+    escHtml(_ltText("code")) +
+    '</span><span class="phone-link-countdown" id="phone-link-countdown"></span></div>' +
     '<div class="phone-link-qr" id="phone-link-qr"></div>' +
     '<p class="phone-link-code-text" id="phone-link-code-text" aria-hidden="true"></p>' +
-    '<button type="button" class="btn btn-ghost" id="phone-link-copy" data-lt="copy">' + escHtml(_ltText("copyCode")) + "</button></div>" +
+    '<button type="button" class="btn btn-ghost" id="phone-link-copy" data-lt="copy">' +
+    escHtml(_ltText("copyCode")) +
+    "</button></div>" +
     '<p class="phone-link-status" id="phone-link-status" role="status" aria-live="polite"></p>' +
-    (hasRecovery ? '<button type="button" class="btn btn-ghost phone-link-recovery" data-lt="recovery">' + escHtml(_ltText("recovery")) + "</button>" : "") +
+    (hasRecovery
+      ? '<button type="button" class="btn btn-ghost phone-link-recovery" data-lt="recovery">' +
+        escHtml(_ltText("recovery")) +
+        "</button>"
+      : "") +
     '<div class="backup-actions">' +
-    '<button type="button" class="btn btn-ghost" id="phone-link-close" data-lt="close">' + escHtml(t("common_close", "Close")) + "</button>" +
-    '<button type="button" class="btn btn-primary" id="phone-link-start" data-lt="start">' + escHtml(_ltText("start")) + "</button>" +
+    '<button type="button" class="btn btn-ghost" id="phone-link-close" data-lt="close">' +
+    escHtml(t("common_close", "Close")) +
+    "</button>" +
+    '<button type="button" class="btn btn-primary" id="phone-link-start" data-lt="start">' +
+    escHtml(_ltText("start")) +
+    "</button>" +
     "</div></div>"
   );
 }
@@ -265,7 +296,17 @@ export function openLanTransfer() {
   root.className = "modal-overlay phone-link-overlay";
   root.id = "phone-link";
   root.innerHTML = _ltMarkup(!!localStorage.getItem(BACKUP_RECOVERY_KEY));
-  const st = { root, key: null, pairing: null, expires: 0, timer: null, busy: false, closed: false, onKey: null, returnFocus: document.activeElement };
+  const st = {
+    root,
+    key: null,
+    pairing: null,
+    expires: 0,
+    timer: null,
+    busy: false,
+    closed: false,
+    onKey: null,
+    returnFocus: document.activeElement,
+  };
   _lt = st;
   document.body.appendChild(root);
   _ltStatus(st, "ready");

@@ -10,7 +10,12 @@ export const VeskSecure = (() => {
   const TAG_BYTES = 16;
   // The phone reads envelopes of up to 28 MiB; a plaintext is as large as still fits in one.
   const MAX_ENVELOPE_BYTES = 28 * 1024 * 1024;
-  const ENVELOPE_WRAPPING = JSON.stringify({ protocol: PROTOCOL, direction: "phone-to-pc", iv: "x".repeat(16), data: "" }).length;
+  const ENVELOPE_WRAPPING = JSON.stringify({
+    protocol: PROTOCOL,
+    direction: "phone-to-pc",
+    iv: "x".repeat(16),
+    data: "",
+  }).length;
   const MAX_PLAIN_BYTES = Math.floor(((MAX_ENVELOPE_BYTES - ENVELOPE_WRAPPING) * 3) / 4) - TAG_BYTES;
   // The texts stand as they are: the dialog shows its own localised message instead.
   const ERR_TOO_LARGE = "Os dados excedem o limite de 28 MB do envelope.";
@@ -85,7 +90,7 @@ export const VeskSecure = (() => {
     const sealed = await _subtle().encrypt(
       { name: "AES-GCM", iv, additionalData: _additionalData(direction), tagLength: 128 },
       cryptoKey,
-      plain
+      plain,
     );
     return JSON.stringify({
       protocol: PROTOCOL,
@@ -102,7 +107,12 @@ export const VeskSecure = (() => {
     } catch (err) {
       throw new Error(ERR_INVALID, { cause: err });
     }
-    if (!envelope || typeof envelope !== "object" || envelope.protocol !== PROTOCOL || envelope.direction !== direction) {
+    if (
+      !envelope ||
+      typeof envelope !== "object" ||
+      envelope.protocol !== PROTOCOL ||
+      envelope.direction !== direction
+    ) {
       throw new Error(ERR_INCOMPATIBLE);
     }
     const iv = _fromBase64Url(envelope.iv);
@@ -115,7 +125,7 @@ export const VeskSecure = (() => {
       plain = await _subtle().decrypt(
         { name: "AES-GCM", iv, additionalData: _additionalData(direction), tagLength: 128 },
         cryptoKey,
-        data
+        data,
       );
     } catch (err) {
       throw new Error(ERR_INVALID, { cause: err }); // wrong key, altered bytes or another direction
@@ -138,7 +148,11 @@ export const VeskSecure = (() => {
     if (!m) return false;
     const parts = m.slice(1).map(Number);
     if (parts.some((p) => p > 255)) return false;
-    return parts[0] === 10 || (parts[0] === 192 && parts[1] === 168) || (parts[0] === 172 && parts[1] >= 16 && parts[1] <= 31);
+    return (
+      parts[0] === 10 ||
+      (parts[0] === 192 && parts[1] === 168) ||
+      (parts[0] === 172 && parts[1] >= 16 && parts[1] <= 31)
+    );
   }
 
   function parse(input) {
@@ -166,5 +180,14 @@ export const VeskSecure = (() => {
     return { baseUrl: "http://" + address + ":" + port, code, key };
   }
 
-  return Object.freeze({ makeKey, encrypt, decrypt, pairing, parse, envelopeBytes, MAX_ENVELOPE_BYTES, MAX_PLAIN_BYTES });
+  return Object.freeze({
+    makeKey,
+    encrypt,
+    decrypt,
+    pairing,
+    parse,
+    envelopeBytes,
+    MAX_ENVELOPE_BYTES,
+    MAX_PLAIN_BYTES,
+  });
 })();

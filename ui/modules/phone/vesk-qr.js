@@ -54,10 +54,15 @@ export const VeskQR = (() => {
       }
     }
     return (
-      '<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 ' + size + " " + size +
+      '<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 ' +
+      size +
+      " " +
+      size +
       '" role="img" aria-label="QR" shape-rendering="crispEdges">' +
       '<rect width="100%" height="100%" fill="white"/>' +
-      '<path fill="black" d="' + d + '"/></svg>'
+      '<path fill="black" d="' +
+      d +
+      '"/></svg>'
     );
   }
 

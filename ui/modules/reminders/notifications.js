@@ -10,11 +10,39 @@ import { showToast } from "../core/ui.js";
 import { escAttr, escHtml, today } from "../core/utils.js";
 import { deliverVeskSound } from "../focus/audio.js";
 import { getCategoryLabel } from "../tasks/categories.js";
-import { activeTasksForDate, findTask, isCompleted, isRangeTask, setCompleted, taskActiveOnDate } from "../tasks/tasks.js";
+import {
+  activeTasksForDate,
+  findTask,
+  isCompleted,
+  isRangeTask,
+  setCompleted,
+  taskActiveOnDate,
+} from "../tasks/tasks.js";
 import { goToDay } from "../tasks/week-grid.js";
-import { collectDueReminders, createReminderMemory, findOverdueTasks, firedRemindersRecord, historyWithEntry, notificationBadgeState, readNotificationHistory, reminderDayKey, reminderMinutesDue, restoreFiredReminders } from "./scheduler.js";
+import {
+  collectDueReminders,
+  createReminderMemory,
+  findOverdueTasks,
+  firedRemindersRecord,
+  historyWithEntry,
+  notificationBadgeState,
+  readNotificationHistory,
+  reminderDayKey,
+  reminderMinutesDue,
+  restoreFiredReminders,
+} from "./scheduler.js";
 
-const _NOTIF_ICONS = { schedule: "◷", routine: "↻", focus: "◎", goal: "◉", success: "✓", warn: "!", error: "×", info: "i", pause: "⏸" };
+const _NOTIF_ICONS = {
+  schedule: "◷",
+  routine: "↻",
+  focus: "◎",
+  goal: "◉",
+  success: "✓",
+  warn: "!",
+  error: "×",
+  info: "i",
+  pause: "⏸",
+};
 
 // Scheduler memory for this run; only the keys fired today also go into the workspace.
 export const _reminderMemory = createReminderMemory();
@@ -90,7 +118,6 @@ function _dayLabel(date) {
 }
 
 function _dayItems(day) {
-  
   const items = activeTasksForDate(day);
   return Array.isArray(items) ? items : [];
 }
@@ -102,17 +129,33 @@ function _doneOn(item, day) {
 function _announceDay(state, now, day, previousDay) {
   const label = _dayLabel(now);
   const count = _dayItems(day).length;
-  const native = tPlural("notif_day_transition_native", count, "{day} — {count} tasks planned for today.", { day: label, count });
+  const native = tPlural("notif_day_transition_native", count, "{day} — {count} tasks planned for today.", {
+    day: label,
+    count,
+  });
   let title;
   if (previousDay) {
     const before = _dayItems(previousDay);
     const done = before.filter((item) => _doneOn(item, previousDay)).length;
     title = _nt("notif_day_started", "Day Transition");
-    pushNotification("info", title, tPlural("notif_day_transition_msg", count, "{day} — {count} tasks for today ({done}/{total} completed yesterday)", { day: label, count, done, total: before.length }));
+    pushNotification(
+      "info",
+      title,
+      tPlural(
+        "notif_day_transition_msg",
+        count,
+        "{day} — {count} tasks for today ({done}/{total} completed yesterday)",
+        { day: label, count, done, total: before.length },
+      ),
+    );
   } else {
     title = _nt("notif_day_start_title", "Day Started");
     state._lastDayNotifDate = day;
-    pushNotification("info", title, tPlural("notif_day_start_msg", count, "{day} — {count} tasks planned for today", { day: label, count }));
+    pushNotification(
+      "info",
+      title,
+      tPlural("notif_day_start_msg", count, "{day} — {count} tasks planned for today", { day: label, count }),
+    );
   }
   nativeNotify(title, native);
   state._lastDayNotifDate = day;
@@ -288,27 +331,65 @@ function _entryTime(ts) {
 }
 
 function _overdueHtml(list) {
-  let html = '<section class="notif-section"><div class="notif-section-head"><span>' + escHtml(_nt("notif_panel_overdue", "Overdue")) + '</span><span class="notif-count">' + list.length + "</span></div>";
-  if (!list.length) return html + '<p class="notif-empty">' + escHtml(_nt("notif_panel_overdue_none", "No overdue tasks. Great job!")) + "</p></section>";
+  let html =
+    '<section class="notif-section"><div class="notif-section-head"><span>' +
+    escHtml(_nt("notif_panel_overdue", "Overdue")) +
+    '</span><span class="notif-count">' +
+    list.length +
+    "</span></div>";
+  if (!list.length)
+    return (
+      html +
+      '<p class="notif-empty">' +
+      escHtml(_nt("notif_panel_overdue_none", "No overdue tasks. Great job!")) +
+      "</p></section>"
+    );
   html += '<ul class="notif-list">';
   for (const { task, due } of list) {
     const when = _dueText(due);
     const category = task.category ? getCategoryLabel(task.category) : "";
     const meta = (category ? category + " · " : "") + _nt("notif_panel_duedate", "Due") + ": " + when.short;
     html +=
-      '<li class="notif-item notif-overdue" data-task-id="' + escAttr(task.id) + '" data-due="' + escAttr(due) + '" title="' + escAttr(when.long) + '">' +
+      '<li class="notif-item notif-overdue" data-task-id="' +
+      escAttr(task.id) +
+      '" data-due="' +
+      escAttr(due) +
+      '" title="' +
+      escAttr(when.long) +
+      '">' +
       '<span class="notif-ico notif-ico-warn" aria-hidden="true">!</span>' +
-      '<div class="notif-text"><div class="notif-item-title">' + escHtml(task.name) + '</div><div class="notif-item-msg">' + escHtml(meta) + "</div></div>" +
-      '<button type="button" class="btn btn-ghost notif-done-btn">' + escHtml(_nt("notif_panel_done", "Complete")) + "</button></li>";
+      '<div class="notif-text"><div class="notif-item-title">' +
+      escHtml(task.name) +
+      '</div><div class="notif-item-msg">' +
+      escHtml(meta) +
+      "</div></div>" +
+      '<button type="button" class="btn btn-ghost notif-done-btn">' +
+      escHtml(_nt("notif_panel_done", "Complete")) +
+      "</button></li>";
   }
   return html + "</ul></section>";
 }
 
 function _historyHtml(list) {
-  let html = '<section class="notif-section"><div class="notif-section-head"><span>' + escHtml(_nt("notif_panel_history", "Recent notifications")) + '</span><span class="notif-count">' + list.length + "</span>";
-  if (list.length) html += '<button type="button" class="btn btn-ghost notif-clear-btn" id="notif-clear">' + escHtml(_nt("notif_panel_clear", "Clear")) + "</button>";
+  let html =
+    '<section class="notif-section"><div class="notif-section-head"><span>' +
+    escHtml(_nt("notif_panel_history", "Recent notifications")) +
+    '</span><span class="notif-count">' +
+    list.length +
+    "</span>";
+  if (list.length)
+    html +=
+      '<button type="button" class="btn btn-ghost notif-clear-btn" id="notif-clear">' +
+      escHtml(_nt("notif_panel_clear", "Clear")) +
+      "</button>";
   html += "</div>";
-  if (!list.length) return html + '<p class="notif-empty">' + escHtml(_nt("notif_panel_history_none", "No notifications yet.")) + "</p></section>";
+  if (!list.length)
+    return (
+      html +
+      '<p class="notif-empty">' +
+      escHtml(_nt("notif_panel_history_none", "No notifications yet.")) +
+      "</p></section>"
+    );
   html += '<ul class="notif-list">';
   for (const entry of list) {
     const known = Object.prototype.hasOwnProperty.call(_NOTIF_ICONS, entry.type);
@@ -316,9 +397,19 @@ function _historyHtml(list) {
     const tone = known ? entry.type : "other";
     html +=
       '<li class="notif-item notif-entry">' +
-      '<span class="notif-ico notif-ico-' + escAttr(tone) + '" aria-hidden="true">' + escHtml(icon) + "</span>" +
-      '<div class="notif-text"><div class="notif-item-title">' + escHtml(entry.title) + '</div><div class="notif-item-msg">' + escHtml(entry.msg) + "</div></div>" +
-      '<time class="notif-time">' + escHtml(_entryTime(entry.ts)) + "</time></li>";
+      '<span class="notif-ico notif-ico-' +
+      escAttr(tone) +
+      '" aria-hidden="true">' +
+      escHtml(icon) +
+      "</span>" +
+      '<div class="notif-text"><div class="notif-item-title">' +
+      escHtml(entry.title) +
+      '</div><div class="notif-item-msg">' +
+      escHtml(entry.msg) +
+      "</div></div>" +
+      '<time class="notif-time">' +
+      escHtml(_entryTime(entry.ts)) +
+      "</time></li>";
   }
   return html + "</ul></section>";
 }
@@ -350,9 +441,15 @@ function completeNotificationTask(id, dateStr) {
   if (!task) return;
   const todayKey = today();
   const range = isRangeTask(task);
-  const oneOff = task.recur === undefined || task.recur === null || task.recur === "" || task.recur === "once" || task.recur === "specific";
+  const oneOff =
+    task.recur === undefined ||
+    task.recur === null ||
+    task.recur === "" ||
+    task.recur === "once" ||
+    task.recur === "specific";
   let day = dateStr || todayKey;
-  if (!range && !dateStr && oneOff && typeof task.date === "string" && task.date.length >= 10) day = task.date.slice(0, 10);
+  if (!range && !dateStr && oneOff && typeof task.date === "string" && task.date.length >= 10)
+    day = task.date.slice(0, 10);
   setCompleted(task, day, true);
   save();
   renderAll();
@@ -418,7 +515,10 @@ export function requestNotif() {
   };
   let asked = null;
   try {
-    asked = typeof Notification === "function" && typeof Notification.requestPermission === "function" ? Notification.requestPermission() : null;
+    asked =
+      typeof Notification === "function" && typeof Notification.requestPermission === "function"
+        ? Notification.requestPermission()
+        : null;
   } catch (err) {
     asked = null;
   }
@@ -461,10 +561,21 @@ export function renderNotificationSettings(container) {
   if (!container) return;
   container.innerHTML =
     '<div class="notif-settings-row">' +
-    '<button type="button" class="btn notif-settings-btn" id="settings-notif-btn">' + _BELL_SVG + "<span></span></button>" +
+    '<button type="button" class="btn notif-settings-btn" id="settings-notif-btn">' +
+    _BELL_SVG +
+    "<span></span></button>" +
     '<span class="notif-settings-status" id="settings-notif-status"></span></div>' +
-    '<label class="notif-settings-toggle"><input type="checkbox" id="settings-notifs-toggle"> <span>' + escHtml(_nt("settings_notify_system", "System notifications")) + "</span></label>" +
-    '<p class="notif-settings-help">' + escHtml(_nt("settings_notify_bg_help", "When closing the window, Vesk stays minimized in the system tray to send scheduled task notifications.")) + "</p>";
+    '<label class="notif-settings-toggle"><input type="checkbox" id="settings-notifs-toggle"> <span>' +
+    escHtml(_nt("settings_notify_system", "System notifications")) +
+    "</span></label>" +
+    '<p class="notif-settings-help">' +
+    escHtml(
+      _nt(
+        "settings_notify_bg_help",
+        "When closing the window, Vesk stays minimized in the system tray to send scheduled task notifications.",
+      ),
+    ) +
+    "</p>";
   container.querySelector("#settings-notif-btn").addEventListener("click", requestNotif);
   container.querySelector("#settings-notifs-toggle").addEventListener("change", (e) => {
     settings.notifsEnabled = !!e.target.checked;
@@ -489,7 +600,10 @@ export function updateNotifBtn() {
   const nav = document.getElementById("nav-notifications");
   if (nav) nav.classList.toggle("notif-dimmed", !st.active);
   const btnLabel = document.querySelector("#settings-notif-btn span");
-  if (btnLabel) btnLabel.textContent = st.active ? _nt("notif_alerts_active", "Alerts active") : _nt("notif_alerts_disabled", "Alerts disabled");
+  if (btnLabel)
+    btnLabel.textContent = st.active
+      ? _nt("notif_alerts_active", "Alerts active")
+      : _nt("notif_alerts_disabled", "Alerts disabled");
   const btn = document.getElementById("settings-notif-btn");
   if (btn) btn.classList.toggle("alerts-on", st.active);
   const status = document.getElementById("settings-notif-status");

@@ -135,7 +135,8 @@ export function findOverdueTasks(tasks, todayKey, isRange, isDoneOn) {
       }
     } else if (isRange(task)) {
       const end = task.customRecur && typeof task.customRecur === "object" ? task.customRecur.end : null;
-      if (_isDayKeyText(end) && end.slice(0, 10) < todayKey && !task.rangeDone) out.push({ task, due: end.slice(0, 10), order: i });
+      if (_isDayKeyText(end) && end.slice(0, 10) < todayKey && !task.rangeDone)
+        out.push({ task, due: end.slice(0, 10), order: i });
     }
   }
   out.sort((a, b) => (a.due === b.due ? a.order - b.order : a.due < b.due ? 1 : -1));

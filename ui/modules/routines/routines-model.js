@@ -110,7 +110,8 @@ export function routineHasHistory(r, key) {
   for (const day of Object.keys(r.completions)) {
     const map = r.completions[day];
     if (!_rmIsObj(map)) continue;
-    if (key === undefined ? _rmAnyTrue(map) : Object.prototype.hasOwnProperty.call(map, key) && map[key] === true) return true;
+    if (key === undefined ? _rmAnyTrue(map) : Object.prototype.hasOwnProperty.call(map, key) && map[key] === true)
+      return true;
   }
   return false;
 }
@@ -118,7 +119,8 @@ export function routineHasHistory(r, key) {
 // Start of a routine or step: its startDate, else the day of its createdAt, else none ("").
 function _rmStart(rec) {
   const sd = rec.startDate;
-  if (typeof sd === "string" && sd.length >= 10 && sd.charCodeAt(4) === 45 && sd.charCodeAt(7) === 45) return sd.length === 10 ? sd : sd.slice(0, 10);
+  if (typeof sd === "string" && sd.length >= 10 && sd.charCodeAt(4) === 45 && sd.charCodeAt(7) === 45)
+    return sd.length === 10 ? sd : sd.slice(0, 10);
   const c = rec.createdAt;
   if (typeof c === "number" && Number.isFinite(c) && Math.abs(c) <= 8.64e15) return _rmKeyOf(new Date(c));
   return "";

@@ -6,8 +6,31 @@ import { t } from "../core/i18n.js";
 import { openTasks, setView } from "../core/ui.js";
 import { escAttr, escHtml, getDaysShort, today } from "../core/utils.js";
 import { syncTaskTimeLabel } from "../tasks/time-picker.js";
-import { ROUTINE_FILTERS, findRoutine, isRoutineChecked, isRoutineDueOnWeekday, liveRoutines, routineColor, routineDays, routineMatches, routineName, routineSteps, routineTodayState, routinesSummary, stepKey, stepName } from "./routines-model.js";
-import { _expandedRoutineIds, addRoutine, addRoutineTask, deleteRoutine, deleteRoutineTask, toggleAllRoutineTasks, toggleRoutineTask } from "./routines.js";
+import {
+  ROUTINE_FILTERS,
+  findRoutine,
+  isRoutineChecked,
+  isRoutineDueOnWeekday,
+  liveRoutines,
+  routineColor,
+  routineDays,
+  routineMatches,
+  routineName,
+  routineSteps,
+  routineTodayState,
+  routinesSummary,
+  stepKey,
+  stepName,
+} from "./routines-model.js";
+import {
+  _expandedRoutineIds,
+  addRoutine,
+  addRoutineTask,
+  deleteRoutine,
+  deleteRoutineTask,
+  toggleAllRoutineTasks,
+  toggleRoutineTask,
+} from "./routines.js";
 
 // The new routine's days, the list's filter and search (memory only).
 export let _routineDays = [];
@@ -23,9 +46,12 @@ export function clearRoutineFormDays() {
 const ROUTINE_FORM_FOCUS_DELAY_MS = 80;
 const ROUTINE_SWATCHES = ["#6366f1", "#10b981", "#f59e0b", "#ef4444", "#06b6d4", "#8b5cf6"];
 const _RV_PRESETS = { all: [1, 2, 3, 4, 5, 6, 0], weekdays: [1, 2, 3, 4, 5], weekend: [6, 0] };
-const _RV_CHECK = '<svg viewBox="0 0 24 24" aria-hidden="true" focusable="false"><path d="M6.5 12.5l3.6 3.6 7.4-8"/></svg>';
-const _RV_CHEVRON = '<svg class="ico" viewBox="0 0 24 24" aria-hidden="true" focusable="false"><path d="M6 9l6 6 6-6"/></svg>';
-const _RV_CLOCK = '<svg class="ico" viewBox="0 0 24 24" aria-hidden="true" focusable="false"><circle cx="12" cy="12" r="8.5"/><path d="M12 7.5V12l3 2"/></svg>';
+const _RV_CHECK =
+  '<svg viewBox="0 0 24 24" aria-hidden="true" focusable="false"><path d="M6.5 12.5l3.6 3.6 7.4-8"/></svg>';
+const _RV_CHEVRON =
+  '<svg class="ico" viewBox="0 0 24 24" aria-hidden="true" focusable="false"><path d="M6 9l6 6 6-6"/></svg>';
+const _RV_CLOCK =
+  '<svg class="ico" viewBox="0 0 24 24" aria-hidden="true" focusable="false"><circle cx="12" cy="12" r="8.5"/><path d="M12 7.5V12l3 2"/></svg>';
 
 function _rvText(key, fallback, vars) {
   return t(key, fallback, vars);
@@ -121,7 +147,9 @@ function setRoutineFilter(filter) {
 }
 
 function onRoutineSearchInput(text) {
-  _routineSearchQuery = String(text === undefined || text === null ? "" : text).trim().toLowerCase();
+  _routineSearchQuery = String(text === undefined || text === null ? "" : text)
+    .trim()
+    .toLowerCase();
   renderRoutines();
 }
 
@@ -183,14 +211,25 @@ function renderRoutinesSummaryBar() {
     (extra || "") +
     "</div>";
   box.innerHTML =
-    card(_rvText("routine_kpi_today", "Routines Today"), String(s.dueToday), _rvText("routine_kpi_today_sub", "{active} active today out of {total} configured", { active: s.dueToday, total: s.total })) +
+    card(
+      _rvText("routine_kpi_today", "Routines Today"),
+      String(s.dueToday),
+      _rvText("routine_kpi_today_sub", "{active} active today out of {total} configured", {
+        active: s.dueToday,
+        total: s.total,
+      }),
+    ) +
     card(
       _rvText("routine_kpi_steps_today", "Steps Completed Today"),
       s.stepsDone + "/" + s.stepsTotal,
       _rvText("routine_kpi_steps_sub", "{pct}% of daily steps completed", { pct: s.pct }),
       '<span class="pbar" aria-hidden="true"><span class="pbar-fill" style="width:' + s.pct + '%"></span></span>',
     ) +
-    card(_rvText("routine_kpi_total_systems", "Total Systems"), String(s.total), _rvText("routine_kpi_total_sub", "Recurring routines and habits"));
+    card(
+      _rvText("routine_kpi_total_systems", "Total Systems"),
+      String(s.total),
+      _rvText("routine_kpi_total_sub", "Recurring routines and habits"),
+    );
 }
 
 function _rvStep(r, step, dateStr) {
@@ -198,7 +237,8 @@ function _rvStep(r, step, dateStr) {
   const name = stepName(step);
   const done = isRoutineChecked(r, dateStr, stepKey(step));
   const mins = Number(step.duration);
-  const time = typeof step.scheduledTime === "string" && /^\d{2}:\d{2}$/.test(step.scheduledTime) ? step.scheduledTime : "";
+  const time =
+    typeof step.scheduledTime === "string" && /^\d{2}:\d{2}$/.test(step.scheduledTime) ? step.scheduledTime : "";
   const remove = _rvText("routine_remove", "Remove step");
   return (
     '<li class="rc-step' +
@@ -217,7 +257,9 @@ function _rvStep(r, step, dateStr) {
     escHtml(name) +
     "</span>" +
     (time ? '<span class="rc-step-time">' + _RV_CLOCK + escHtml(time) + "</span>" : "") +
-    (Number.isFinite(mins) && mins > 0 ? '<span class="rc-step-dur">' + escHtml(String(Math.round(mins))) + "m</span>" : "") +
+    (Number.isFinite(mins) && mins > 0
+      ? '<span class="rc-step-dur">' + escHtml(String(Math.round(mins))) + "m</span>"
+      : "") +
     '<button type="button" class="rc-x" data-action="step-delete" data-step-id="' +
     sid +
     '" data-fk="step-del:' +
@@ -322,12 +364,20 @@ function _rvCard(r, dateStr, wd, n) {
       '<button type="button" class="btn btn-ghost btn-sm rc-all" data-action="complete-all" data-fk="all:' +
       escAttr(id) +
       '" title="' +
-      escAttr(st.allDone ? _rvText("routine_reopen_today", "Reopen today's steps") : _rvText("routine_complete_all_today", "Mark all of today's steps done")) +
+      escAttr(
+        st.allDone
+          ? _rvText("routine_reopen_today", "Reopen today's steps")
+          : _rvText("routine_complete_all_today", "Mark all of today's steps done"),
+      ) +
       '">' +
-      escHtml(st.allDone ? _rvText("routine_reopen_btn", "Reopen") : _rvText("routine_complete_all_btn", "Complete all")) +
+      escHtml(
+        st.allDone ? _rvText("routine_reopen_btn", "Reopen") : _rvText("routine_complete_all_btn", "Complete all"),
+      ) +
       "</button>";
   }
-  const chevTitle = expanded ? _rvText("routine_collapse_steps", "Collapse steps") : _rvText("routine_expand_steps", "Expand steps");
+  const chevTitle = expanded
+    ? _rvText("routine_collapse_steps", "Collapse steps")
+    : _rvText("routine_expand_steps", "Expand steps");
   html +=
     '<button type="button" class="rc-chevron" data-action="expand" data-fk="expand:' +
     escAttr(id) +
@@ -347,7 +397,9 @@ function _rvCard(r, dateStr, wd, n) {
     html += '<div class="rc-body" id="' + bodyId + '">';
     html += steps.length
       ? '<ul class="rc-steps">' + steps.map((s) => _rvStep(r, s, dateStr)).join("") + "</ul>"
-      : '<p class="rc-empty">' + escHtml(_rvText("routine_no_steps", "No steps added yet. Add the first step below!")) + "</p>";
+      : '<p class="rc-empty">' +
+        escHtml(_rvText("routine_no_steps", "No steps added yet. Add the first step below!")) +
+        "</p>";
     html +=
       _rvAddForm(r) +
       '<div class="rc-foot"><button type="button" class="btn btn-danger-ghost btn-sm" data-action="delete-routine" data-fk="delete:' +
@@ -421,8 +473,14 @@ export function renderRoutines() {
   const memo = _rvFocusMemo(list);
   const forms = _rvFormMemo(list);
   let html;
-  if (!live.length) html = '<p class="rl-empty">' + escHtml(_rvText("routine_empty", "No routines created. Create one above.")) + "</p>";
-  else if (!shown.length) html = '<p class="rl-empty">' + escHtml(_rvText("routine_empty_today", "No routines found with current filters.")) + "</p>";
+  if (!live.length)
+    html =
+      '<p class="rl-empty">' + escHtml(_rvText("routine_empty", "No routines created. Create one above.")) + "</p>";
+  else if (!shown.length)
+    html =
+      '<p class="rl-empty">' +
+      escHtml(_rvText("routine_empty_today", "No routines found with current filters.")) +
+      "</p>";
   else html = shown.map((r, i) => _rvCard(r, dateStr, wd, i)).join("");
   list.innerHTML = html;
   _rvFormRestore(list, forms);
@@ -431,7 +489,9 @@ export function renderRoutines() {
   const all = _rvEl("routine-expand-all");
   if (all) {
     const allOpen = shown.length > 0 && shown.every(_rvExpanded);
-    const label = allOpen ? _rvText("routine_collapse_all", "Collapse all") : _rvText("routine_expand_all", "Expand all");
+    const label = allOpen
+      ? _rvText("routine_collapse_all", "Collapse all")
+      : _rvText("routine_expand_all", "Expand all");
     const text = all.querySelector(".rt-expand-label");
     if (text) text.textContent = label;
     all.setAttribute("aria-expanded", allOpen ? "true" : "false");
@@ -474,7 +534,9 @@ function _rvOnListClick(e) {
       const checks = Array.from(card.querySelectorAll("[data-action='step-toggle']"));
       const at = checks.findIndex((x) => x.getAttribute("data-step-id") === btn.getAttribute("data-step-id"));
       deleteRoutineTask(id, btn.getAttribute("data-step-id"));
-      const again = Array.from(list.querySelectorAll(".routine-card")).find((c) => c.getAttribute("data-routine-id") === id);
+      const again = Array.from(list.querySelectorAll(".routine-card")).find(
+        (c) => c.getAttribute("data-routine-id") === id,
+      );
       if (again) {
         const left = Array.from(again.querySelectorAll("[data-action='step-toggle']"));
         const next = left[Math.min(at, left.length - 1)] || again.querySelector(".rc-add-name");

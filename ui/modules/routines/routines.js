@@ -13,7 +13,19 @@ import { renderOverview } from "../overview/overview.js";
 import { _uniqueId } from "../tasks/tasks.js";
 import { renderToday } from "../tasks/today.js";
 import { renderWeekGrid } from "../tasks/week-grid.js";
-import { ROUTINE_DEFAULT_COLOR, ROUTINE_STEP_MAX_MINS, _rmIsObj, findRoutine, routineAllSteps, routineHasHistory, routineList, routineName, routineSteps, stepKey, stepName } from "./routines-model.js";
+import {
+  ROUTINE_DEFAULT_COLOR,
+  ROUTINE_STEP_MAX_MINS,
+  _rmIsObj,
+  findRoutine,
+  routineAllSteps,
+  routineHasHistory,
+  routineList,
+  routineName,
+  routineSteps,
+  stepKey,
+  stepName,
+} from "./routines-model.js";
 import { _routineDays, clearRoutineFormDays, renderRoutines, toggleRoutineCreateForm } from "./routines-view.js";
 
 const _RO_NAME_FLASH_MS = 900;
@@ -49,11 +61,7 @@ function _roAfterChange(withOverview) {
     _callGuarded("renderRoutines", renderRoutines);
   }
   {
-    scheduleRender(
-      renderToday,
-      renderWeekGrid,
-      withOverview && renderOverview,
-    );
+    scheduleRender(renderToday, renderWeekGrid, withOverview && renderOverview);
   }
 }
 
@@ -77,15 +85,24 @@ export function toggleRoutineTask(routineId, taskId, dateStr) {
   const day = typeof dateStr === "string" && dateStr ? dateStr : today();
   const seen = _rmIsObj(r.completions) && _rmIsObj(r.completions[day]) ? r.completions[day] : {};
   const value = seen[key] !== true;
-  recordUndoable(value ? "complete_step" : "reopen_step", { routines: [r.id] }, () => {
-    _roDayMapFor(r, day)[key] = value;
-    save();
-    _roAfterChange(false);
-    if (value) {
-      const step = key === "_self" ? null : routineAllSteps(r).find((s) => stepKey(s) === key);
-      _roToast("success", _roText("routine_completed", "Completed!"), _roQuoted(step ? stepName(step) : routineName(r)));
-    }
-  }, () => _roAfterChange(true));
+  recordUndoable(
+    value ? "complete_step" : "reopen_step",
+    { routines: [r.id] },
+    () => {
+      _roDayMapFor(r, day)[key] = value;
+      save();
+      _roAfterChange(false);
+      if (value) {
+        const step = key === "_self" ? null : routineAllSteps(r).find((s) => stepKey(s) === key);
+        _roToast(
+          "success",
+          _roText("routine_completed", "Completed!"),
+          _roQuoted(step ? stepName(step) : routineName(r)),
+        );
+      }
+    },
+    () => _roAfterChange(true),
+  );
 }
 
 /** Ticks every step of today, or unticks them all when they are all ticked already. */
@@ -94,17 +111,22 @@ export function toggleAllRoutineTasks(routineId) {
   if (!r) return;
   const day = today();
   const steps = routineSteps(r);
-  recordUndoable("routine_steps", { routines: [r.id] }, () => {
-    const map = _roDayMapFor(r, day);
-    if (!steps.length) map._self = map._self !== true;
-    else {
-      const all = steps.every((s) => map[stepKey(s)] === true);
-      for (const s of steps) map[stepKey(s)] = !all;
-    }
-    save();
-    _roAfterChange(false);
-    _roToast("success", _roText("routine_updated", "Routine updated"), _roQuoted(routineName(r)));
-  }, () => _roAfterChange(true));
+  recordUndoable(
+    "routine_steps",
+    { routines: [r.id] },
+    () => {
+      const map = _roDayMapFor(r, day);
+      if (!steps.length) map._self = map._self !== true;
+      else {
+        const all = steps.every((s) => map[stepKey(s)] === true);
+        for (const s of steps) map[stepKey(s)] = !all;
+      }
+      save();
+      _roAfterChange(false);
+      _roToast("success", _roText("routine_updated", "Routine updated"), _roQuoted(routineName(r)));
+    },
+    () => _roAfterChange(true),
+  );
 }
 
 // --- Routines --------------------------------------------------------------------------------
@@ -141,25 +163,38 @@ export function addRoutine() {
   clearRoutineFormDays();
   toggleRoutineCreateForm(false);
   _roAfterChange(false);
-  _roToast("success", _roText("routine_created", "Routine created"), _roText("routine_created_msg", '"{name}" added.', { name }));
+  _roToast(
+    "success",
+    _roText("routine_created", "Routine created"),
+    _roText("routine_created_msg", '"{name}" added.', { name }),
+  );
   return r;
 }
 
 function _roDeleteConfirmed(r) {
   const list = routineList();
   if (!list.includes(r)) return;
-  recordUndoable("delete_routine", { routines: [r.id] }, () => {
-    if (routineHasHistory(r)) {
-      r.deleted = true;
-      r.deletedAt = today();
-    } else {
-      list.splice(list.indexOf(r), 1);
-    }
-    _expandedRoutineIds.delete(r.id);
-    save();
-    _roAfterChange(true);
-    _roToast("info", _roText("routine_removed", "Routine removed"), _roText("routine_removed_msg", '"{name}" deleted.', { name: routineName(r) }));
-  }, () => _roAfterChange(true));
+  recordUndoable(
+    "delete_routine",
+    { routines: [r.id] },
+    () => {
+      if (routineHasHistory(r)) {
+        r.deleted = true;
+        r.deletedAt = today();
+      } else {
+        list.splice(list.indexOf(r), 1);
+      }
+      _expandedRoutineIds.delete(r.id);
+      save();
+      _roAfterChange(true);
+      _roToast(
+        "info",
+        _roText("routine_removed", "Routine removed"),
+        _roText("routine_removed_msg", '"{name}" deleted.', { name: routineName(r) }),
+      );
+    },
+    () => _roAfterChange(true),
+  );
 }
 
 /** Deletes a routine (asking first unless turned off); one with history is only marked deleted. */
@@ -174,7 +209,9 @@ export function deleteRoutine(id) {
   showConfirm({
     type: "danger",
     title: _roText("routine_delete_title", "Delete routine"),
-    msg: _roText("routine_delete_msg", 'Delete "{name}"? Associated tasks will no longer appear.', { name: routineName(r) }),
+    msg: _roText("routine_delete_msg", 'Delete "{name}"? Associated tasks will no longer appear.', {
+      name: routineName(r),
+    }),
     okLabel: _roText("routine_delete_btn", "Delete routine"),
     onOk: () => _roDeleteConfirmed(r),
   });
@@ -186,7 +223,9 @@ export function deleteRoutine(id) {
 function routineStepForm(routineId) {
   if (typeof document === "undefined") return null;
   const want = String(routineId);
-  return Array.from(document.querySelectorAll(".rc-add")).find((f) => f.getAttribute("data-routine-id") === want) || null;
+  return (
+    Array.from(document.querySelectorAll(".rc-add")).find((f) => f.getAttribute("data-routine-id") === want) || null
+  );
 }
 
 /** Adds the step typed in the routine's add form. */
@@ -237,22 +276,27 @@ export function deleteRoutineTask(routineId, taskId) {
   const key = String(taskId);
   const step = routineAllSteps(r).find((s) => stepKey(s) === key);
   if (!step) return;
-  recordUndoable("delete_step", { routines: [r.id] }, () => {
-    if (routineHasHistory(r, key)) {
-      step.deleted = true;
-      step.deletedAt = today();
-    } else {
-      r.tasks.splice(r.tasks.indexOf(step), 1);
-      if (_rmIsObj(r.completions)) {
-        for (const day of Object.keys(r.completions)) {
-          const map = r.completions[day];
-          if (!_rmIsObj(map) || !Object.prototype.hasOwnProperty.call(map, key)) continue;
-          delete map[key];
-          if (Object.keys(map).length === 0) delete r.completions[day];
+  recordUndoable(
+    "delete_step",
+    { routines: [r.id] },
+    () => {
+      if (routineHasHistory(r, key)) {
+        step.deleted = true;
+        step.deletedAt = today();
+      } else {
+        r.tasks.splice(r.tasks.indexOf(step), 1);
+        if (_rmIsObj(r.completions)) {
+          for (const day of Object.keys(r.completions)) {
+            const map = r.completions[day];
+            if (!_rmIsObj(map) || !Object.prototype.hasOwnProperty.call(map, key)) continue;
+            delete map[key];
+            if (Object.keys(map).length === 0) delete r.completions[day];
+          }
         }
       }
-    }
-    save();
-    _roAfterChange(true);
-  }, () => _roAfterChange(true));
+      save();
+      _roAfterChange(true);
+    },
+    () => _roAfterChange(true),
+  );
 }

@@ -12,14 +12,44 @@ import { settings } from "../core/state.js";
 import { showToast } from "../core/ui.js";
 import { renderWeekGrid } from "../tasks/week-grid.js";
 import { saveSettings } from "./settings-view.js";
-import { CARD_RADII, COLOR_SWATCHES, DEFAULT_ACCENT, THEME_VARIABLES, WEEK_WIDTHS, _AP_DENSITIES, _AP_MAIN_LAYOUTS, _AP_NOTE_LAYOUTS, _AP_WEEK_VIEWS, focusRingColor, fontSizePx, getContrastColor, getReadableAccentColor, isLightTheme, resolutionDimensions, resolutionZoom, themePalette } from "./themes.js";
+import {
+  CARD_RADII,
+  COLOR_SWATCHES,
+  DEFAULT_ACCENT,
+  THEME_VARIABLES,
+  WEEK_WIDTHS,
+  _AP_DENSITIES,
+  _AP_MAIN_LAYOUTS,
+  _AP_NOTE_LAYOUTS,
+  _AP_WEEK_VIEWS,
+  focusRingColor,
+  fontSizePx,
+  getContrastColor,
+  getReadableAccentColor,
+  isLightTheme,
+  resolutionDimensions,
+  resolutionZoom,
+  themePalette,
+} from "./themes.js";
 
 const APPEARANCE_MIRROR_KEY = "vesk_appearance";
 // Settings copied into the local mirror; everything the first paint depends on.
-const _MIRRORED = ["theme", "accentColor", "fontSize", "customFontSize", "resolution", "customScale",
-  "uiDensity", "cardRadius", "weekWidthPreset", "reduceMotion", "ambientGlow", "taskHoverGlow",
-  "showTaskDuration", "showTaskBadges"];
-
+const _MIRRORED = [
+  "theme",
+  "accentColor",
+  "fontSize",
+  "customFontSize",
+  "resolution",
+  "customScale",
+  "uiDensity",
+  "cardRadius",
+  "weekWidthPreset",
+  "reduceMotion",
+  "ambientGlow",
+  "taskHoverGlow",
+  "showTaskDuration",
+  "showTaskBadges",
+];
 
 function _apRoot() {
   return document.documentElement;
@@ -282,7 +312,8 @@ export function onCustomFontSizeChange(value) {
 function _screenSize() {
   const sc = typeof screen === "object" && screen ? screen : null;
   if (sc && sc.width > 0 && sc.height > 0) return { width: sc.width, height: sc.height };
-  if (typeof window !== "undefined" && window.innerWidth > 0) return { width: window.innerWidth, height: window.innerHeight };
+  if (typeof window !== "undefined" && window.innerWidth > 0)
+    return { width: window.innerWidth, height: window.innerHeight };
   return { width: 1920, height: 1080 };
 }
 
@@ -397,7 +428,12 @@ export function applyMainLayout(layout) {
     for (const l of _AP_MAIN_LAYOUTS) main.classList.remove("mlayout-" + l);
     if (value !== "default") main.classList.add("mlayout-" + value);
   }
-  if (layout === undefined) _apToast("success", _apText("layout_applied", "Layout applied"), _apText("layout_home_msg", "Home page layout updated."));
+  if (layout === undefined)
+    _apToast(
+      "success",
+      _apText("layout_applied", "Layout applied"),
+      _apText("layout_home_msg", "Home page layout updated."),
+    );
 }
 
 export function selectNoteLayout(card) {
@@ -414,7 +450,12 @@ export function applyNoteLayout(layout) {
     for (const l of _AP_NOTE_LAYOUTS) grid.classList.remove("layout-" + l);
     grid.classList.add("layout-" + value);
   }
-  if (layout === undefined) _apToast("success", _apText("layout_applied", "Layout applied"), _apText("layout_notes_msg", "Notes layout updated."));
+  if (layout === undefined)
+    _apToast(
+      "success",
+      _apText("layout_applied", "Layout applied"),
+      _apText("layout_notes_msg", "Notes layout updated."),
+    );
 }
 
 function _scheduleWeekGrid() {
@@ -428,7 +469,11 @@ export function selectWeekView(card, id) {
   persistSettings();
   _scheduleWeekGrid();
   saveSettings();
-  _apToast("success", _apText("week_view_applied", "View applied"), _apText("settings_week_" + _apSettings().weekView, _apSettings().weekView));
+  _apToast(
+    "success",
+    _apText("week_view_applied", "View applied"),
+    _apText("settings_week_" + _apSettings().weekView, _apSettings().weekView),
+  );
 }
 
 function applyUiDensity(density) {
@@ -475,7 +520,11 @@ export function selectWeekWidthPreset(card, id) {
   }
   applyWeekWidthPreset(id);
   saveSettings();
-  _apToast("success", _apText("settings_week_width_title", "Week Sidebar Width"), _apText("settings_week_width_" + id, id));
+  _apToast(
+    "success",
+    _apText("settings_week_width_title", "Week Sidebar Width"),
+    _apText("settings_week_width_" + id, id),
+  );
 }
 
 function _onOff(value) {

@@ -12,39 +12,154 @@ import { S, SETTINGS_DEFAULTS, clearAllData, resetSettingsToDefaults, save, sett
 import { openTasks, setView } from "../core/ui.js";
 import { previewAlarmSound, previewVolume, setFocusTicking, updateVolumeLabel } from "../focus/audio.js";
 import { setSessionPreference } from "../focus/engine.js";
-import { applyFocusClockScale, applyFocusStyleToView, onFocusClockScaleChange, onFocusClockScaleInput, tickClock, tickFullscreenClock, updateDateLabel, updateFocusSessionInfo } from "../focus/view.js";
+import {
+  applyFocusClockScale,
+  applyFocusStyleToView,
+  onFocusClockScaleChange,
+  onFocusClockScaleInput,
+  tickClock,
+  tickFullscreenClock,
+  updateDateLabel,
+  updateFocusSessionInfo,
+} from "../focus/view.js";
 import { openLanTransfer } from "../phone/lan-transfer.js";
 import { requestNotif, updateNotifBtn } from "../reminders/notifications.js";
 import { setTaskSort } from "../tasks/tasks.js";
 import { renderToday } from "../tasks/today.js";
 import { renderWeekGrid } from "../tasks/week-grid.js";
-import { applyMainLayout, applyNoteLayout, applyTheme, applyVisualPreferences, onCustomColorSelected, onCustomFontSizeChange, onCustomFontSizeInput, onCustomScaleChange, onCustomScaleInput, onFontSizeChange, onResolutionChange, openColorPicker, persistSettings, refreshCurrentScreenResolution, renderColorSwatches, selectCardRadius, selectMainLayout, selectNoteLayout, selectUiDensity, selectWeekView, selectWeekWidthPreset, setAccentColor } from "./appearance.js";
-import { CARD_RADII, THEME_GROUPS, WEEK_WIDTHS, _AP_DENSITIES, _AP_MAIN_LAYOUTS, _AP_NOTE_LAYOUTS, _AP_WEEK_VIEWS, fontSizePx } from "./themes.js";
+import {
+  applyMainLayout,
+  applyNoteLayout,
+  applyTheme,
+  applyVisualPreferences,
+  onCustomColorSelected,
+  onCustomFontSizeChange,
+  onCustomFontSizeInput,
+  onCustomScaleChange,
+  onCustomScaleInput,
+  onFontSizeChange,
+  onResolutionChange,
+  openColorPicker,
+  persistSettings,
+  refreshCurrentScreenResolution,
+  renderColorSwatches,
+  selectCardRadius,
+  selectMainLayout,
+  selectNoteLayout,
+  selectUiDensity,
+  selectWeekView,
+  selectWeekWidthPreset,
+  setAccentColor,
+} from "./appearance.js";
+import {
+  CARD_RADII,
+  THEME_GROUPS,
+  WEEK_WIDTHS,
+  _AP_DENSITIES,
+  _AP_MAIN_LAYOUTS,
+  _AP_NOTE_LAYOUTS,
+  _AP_WEEK_VIEWS,
+  fontSizePx,
+} from "./themes.js";
 
 const SETTINGS_TABS = ["general", "appearance", "focus", "tasks", "layout", "audio", "data"];
 
 // Card grids: element id, setting, choices (label key "<prefix><id with _>", "_desc" when shown).
 const SETTINGS_GRIDS = [
-  { grid: "main-layout-grid", setting: "mainLayout", ids: _AP_MAIN_LAYOUTS, prefix: "settings_layout_", desc: false, select: selectMainLayout },
-  { grid: "note-layout-grid", setting: "noteLayout", ids: _AP_NOTE_LAYOUTS, prefix: "settings_notes_", desc: false, select: selectNoteLayout },
-  { grid: "week-view-grid", setting: "weekView", ids: _AP_WEEK_VIEWS, prefix: "settings_week_", desc: true, select: selectWeekView },
-  { grid: "density-grid", setting: "uiDensity", ids: _AP_DENSITIES, prefix: "settings_density_", desc: true, select: selectUiDensity },
-  { grid: "radius-grid", setting: "cardRadius", ids: Object.keys(CARD_RADII), prefix: "settings_radius_", desc: true, select: selectCardRadius },
-  { grid: "week-width-grid", setting: "weekWidthPreset", ids: Object.keys(WEEK_WIDTHS), prefix: "settings_week_width_", desc: true, select: selectWeekWidthPreset },
+  {
+    grid: "main-layout-grid",
+    setting: "mainLayout",
+    ids: _AP_MAIN_LAYOUTS,
+    prefix: "settings_layout_",
+    desc: false,
+    select: selectMainLayout,
+  },
+  {
+    grid: "note-layout-grid",
+    setting: "noteLayout",
+    ids: _AP_NOTE_LAYOUTS,
+    prefix: "settings_notes_",
+    desc: false,
+    select: selectNoteLayout,
+  },
+  {
+    grid: "week-view-grid",
+    setting: "weekView",
+    ids: _AP_WEEK_VIEWS,
+    prefix: "settings_week_",
+    desc: true,
+    select: selectWeekView,
+  },
+  {
+    grid: "density-grid",
+    setting: "uiDensity",
+    ids: _AP_DENSITIES,
+    prefix: "settings_density_",
+    desc: true,
+    select: selectUiDensity,
+  },
+  {
+    grid: "radius-grid",
+    setting: "cardRadius",
+    ids: Object.keys(CARD_RADII),
+    prefix: "settings_radius_",
+    desc: true,
+    select: selectCardRadius,
+  },
+  {
+    grid: "week-width-grid",
+    setting: "weekWidthPreset",
+    ids: Object.keys(WEEK_WIDTHS),
+    prefix: "settings_week_width_",
+    desc: true,
+    select: selectWeekWidthPreset,
+  },
 ];
-const _GRID_DEFAULTS = { mainLayout: "default", noteLayout: "default", weekView: "compact", uiDensity: "comfortable", cardRadius: "modern", weekWidthPreset: "normal" };
+const _GRID_DEFAULTS = {
+  mainLayout: "default",
+  noteLayout: "default",
+  weekView: "compact",
+  uiDensity: "comfortable",
+  cardRadius: "modern",
+  weekWidthPreset: "normal",
+};
 
 // Lists and their value when the setting is missing.
 const _SETTING_LISTS = {
-  theme: "dark", fontSize: "large", resolution: "auto", alarmSound: "bell", focusStyle: "minimal",
-  tickingSound: "off", taskSort: "default", defaultFocusMode: "timer",
+  theme: "dark",
+  fontSize: "large",
+  resolution: "auto",
+  alarmSound: "bell",
+  focusStyle: "minimal",
+  tickingSound: "off",
+  taskSort: "default",
+  defaultFocusMode: "timer",
 };
 // Check boxes on unless the setting is false.
-const _SWITCHES_ON = ["showSeconds", "clockShowDate", "confirmDelete", "soundOnComplete", "notifsEnabled",
-  "weekShowRoutines", "showTaskDuration", "showTaskBadges", "taskHoverGlow", "ambientGlow", "showDailyProgress",
-  "focusShowPhase", "focusShowCount", "focusShowTask"];
+const _SWITCHES_ON = [
+  "showSeconds",
+  "clockShowDate",
+  "confirmDelete",
+  "soundOnComplete",
+  "notifsEnabled",
+  "weekShowRoutines",
+  "showTaskDuration",
+  "showTaskBadges",
+  "taskHoverGlow",
+  "ambientGlow",
+  "showDailyProgress",
+  "focusShowPhase",
+  "focusShowCount",
+  "focusShowTask",
+];
 // Session fields and their allowed ranges (used when the focus engine is not loaded).
-const _SESSION_NUMBERS = { defaultFocusMins: [1, 1439], focusWorkMins: [1, 180], focusBreakMins: [1, 60], focusLongBreakMins: [1, 120], focusCycles: [1, 12] };
+const _SESSION_NUMBERS = {
+  defaultFocusMins: [1, 1439],
+  focusWorkMins: [1, 180],
+  focusBreakMins: [1, 60],
+  focusLongBreakMins: [1, 120],
+  focusCycles: [1, 12],
+};
 
 let _lastSettingsTab = null;
 
@@ -123,8 +238,12 @@ function _renderGrid(def) {
   }
 }
 
-function renderWeekViewGrid() { _renderGrid(SETTINGS_GRIDS[2]); }
-function renderWeekWidthGrid() { _renderGrid(SETTINGS_GRIDS[5]); }
+function renderWeekViewGrid() {
+  _renderGrid(SETTINGS_GRIDS[2]);
+}
+function renderWeekWidthGrid() {
+  _renderGrid(SETTINGS_GRIDS[5]);
+}
 
 /** The accent swatches and the six card grids, each marking the stored choice. */
 export function renderAllSettingsGrids() {
@@ -270,7 +389,16 @@ export function saveSettings() {
   const put = (key, value) => {
     if (value !== undefined) s[key] = value;
   };
-  for (const key of ["theme", "fontSize", "resolution", "alarmSound", "focusStyle", "tickingSound", "taskSort", "firstDayOfWeek"]) {
+  for (const key of [
+    "theme",
+    "fontSize",
+    "resolution",
+    "alarmSound",
+    "focusStyle",
+    "tickingSound",
+    "taskSort",
+    "firstDayOfWeek",
+  ]) {
     put(key, list("setting-" + key));
   }
   const font = _svEl("setting-customFontSize");

@@ -7,36 +7,37 @@ import { SPELL_FIELD_LANGS, TYPING_FIXES } from "./spell-tables.js";
 import { VeskSpell } from "./spellcheck.js";
 
 const _SPELL_TYPED_MARKS = /^[\s.,!?;:]$/u;
-const _SPELL_FIELD_SELECTOR = 'textarea, input:not([type]), input[type="text"], input[type="search"], [contenteditable="true"]';
+const _SPELL_FIELD_SELECTOR =
+  'textarea, input:not([type]), input[type="text"], input[type="search"], [contenteditable="true"]';
 
 /** The interface language's code ("pt" when none is set). */
 function spellLanguage() {
-  const locale = String(getLocale() || '');
-  return locale.split('-')[0] || 'pt';
+  const locale = String(getLocale() || "");
+  return locale.split("-")[0] || "pt";
 }
 
 /** The tag a field declares to the web view's checker: pt-PT, en-GB, es-ES, fr-FR, else en-GB. */
 function spellFieldLang(lang) {
-  return SPELL_FIELD_LANGS[lang] || 'en-GB';
+  return SPELL_FIELD_LANGS[lang] || "en-GB";
 }
 
 function _isSpellField(el) {
-  return !!(el && el.nodeType === 1 && typeof el.matches === 'function' && el.matches(_SPELL_FIELD_SELECTOR));
+  return !!(el && el.nodeType === 1 && typeof el.matches === "function" && el.matches(_SPELL_FIELD_SELECTOR));
 }
 
 function _setSpellAttrs(el, tag) {
-  if (el.getAttribute('lang') !== tag) el.setAttribute('lang', tag);
-  if (el.getAttribute('spellcheck') !== 'true') el.setAttribute('spellcheck', 'true');
-  if (el.getAttribute('autocapitalize') !== 'sentences') el.setAttribute('autocapitalize', 'sentences');
+  if (el.getAttribute("lang") !== tag) el.setAttribute("lang", tag);
+  if (el.getAttribute("spellcheck") !== "true") el.setAttribute("spellcheck", "true");
+  if (el.getAttribute("autocapitalize") !== "sentences") el.setAttribute("autocapitalize", "sentences");
 }
 
 /** Gives every text field and rich editor under `root` (and `root` itself) the checker's language. */
 function applySpellFieldLanguage(root) {
-  const base = root || (typeof document !== 'undefined' ? document : null);
+  const base = root || (typeof document !== "undefined" ? document : null);
   if (!base) return;
   const tag = spellFieldLang(spellLanguage());
   if (_isSpellField(base)) _setSpellAttrs(base, tag);
-  if (typeof base.querySelectorAll !== 'function') return;
+  if (typeof base.querySelectorAll !== "function") return;
   for (const el of base.querySelectorAll(_SPELL_FIELD_SELECTOR)) _setSpellAttrs(el, tag);
 }
 
@@ -45,7 +46,7 @@ function typingCorrection(word, lang) {
   const table = TYPING_FIXES[lang];
   const lower = String(word).toLowerCase();
   if (!table || !Object.prototype.hasOwnProperty.call(table, lower)) return null;
-  if (typeof VeskSpell === 'object' && VeskSpell.getSuggestions(word).isCorrect) return null;
+  if (typeof VeskSpell === "object" && VeskSpell.getSuggestions(word).isCorrect) return null;
   const fix = table[lower];
   const chars = Array.from(word);
   if (chars.length > 1 && word === word.toUpperCase()) return fix.toUpperCase();
@@ -65,8 +66,8 @@ function _finishedWord(before, typed) {
 
 function _blockedField(field) {
   if (!field) return true;
-  if (field.readOnly || field.getAttribute('readonly') !== null) return true;
-  if (field.getAttribute('spellcheck') === 'false') return true;
+  if (field.readOnly || field.getAttribute("readonly") !== null) return true;
+  if (field.getAttribute("spellcheck") === "false") return true;
   return false;
 }
 
@@ -74,7 +75,7 @@ function _blockedField(field) {
 // false where the command is missing or refused.
 function _insertTextUndoably(text) {
   try {
-    return typeof document.execCommand === 'function' && document.execCommand('insertText', false, text);
+    return typeof document.execCommand === "function" && document.execCommand("insertText", false, text);
   } catch (e) {
     return false;
   }
@@ -94,17 +95,17 @@ function _correctPlainField(field, typed) {
   const done = _insertTextUndoably(text);
   if (!done || field.value.slice(start, start + text.length) !== text) {
     // Without the editing command the change cannot join the undo history; still make it.
-    field.setRangeText(text, start, caret, 'end');
-    field.dispatchEvent(new Event('input', { bubbles: true }));
+    field.setRangeText(text, start, caret, "end");
+    field.dispatchEvent(new Event("input", { bubbles: true }));
   }
 }
 
 function _correctRichEditor(editor, typed) {
-  const sel = typeof window.getSelection === 'function' ? window.getSelection() : null;
+  const sel = typeof window.getSelection === "function" ? window.getSelection() : null;
   if (!sel || sel.rangeCount === 0 || !sel.isCollapsed) return;
   const node = sel.anchorNode;
   if (!node || node.nodeType !== 3 || !editor.contains(node)) return;
-  if (node.parentElement && node.parentElement.closest('code, pre')) return;
+  if (node.parentElement && node.parentElement.closest("code, pre")) return;
   const caret = sel.anchorOffset;
   const before = node.data.slice(0, caret);
   const word = _finishedWord(before, typed);
@@ -126,42 +127,42 @@ function _correctRichEditor(editor, typed) {
     after.collapse(true);
     sel.removeAllRanges();
     sel.addRange(after);
-    editor.dispatchEvent(new Event('input', { bubbles: true }));
+    editor.dispatchEvent(new Event("input", { bubbles: true }));
   }
 }
 
 /** The typing corrections: runs after each character typed into a text field or rich editor. */
 function onSpellTyping(event) {
-  if (!event || event.isComposing || event.inputType !== 'insertText') return;
+  if (!event || event.isComposing || event.inputType !== "insertText") return;
   const typed = event.data;
-  if (typeof typed !== 'string' || !_SPELL_TYPED_MARKS.test(typed)) return;
+  if (typeof typed !== "string" || !_SPELL_TYPED_MARKS.test(typed)) return;
   const target = event.target;
   if (!target || target.nodeType !== 1) return;
   const tag = target.tagName;
-  if (tag === 'TEXTAREA' || (tag === 'INPUT' && _isSpellField(target))) {
+  if (tag === "TEXTAREA" || (tag === "INPUT" && _isSpellField(target))) {
     if (_blockedField(target)) return;
     _correctPlainField(target, typed);
     return;
   }
   const editor = target.closest ? target.closest('[contenteditable="true"]') : null;
-  if (!editor || editor.getAttribute('spellcheck') === 'false') return;
+  if (!editor || editor.getAttribute("spellcheck") === "false") return;
   _correctRichEditor(editor, typed);
 }
 
 /** Up to four suggestions of the system dictionary for `word`; an empty list when there are none. */
 export function spellDictionarySuggestions(word) {
-  const host = typeof window !== 'undefined' ? window.veskHost : null;
-  if (!host || typeof host.invoke !== 'function') return Promise.resolve([]);
+  const host = typeof window !== "undefined" ? window.veskHost : null;
+  if (!host || typeof host.invoke !== "function") return Promise.resolve([]);
   let pending;
   try {
-    pending = Promise.resolve(host.invoke('spell_suggest', { word: String(word), language: spellLanguage() }));
+    pending = Promise.resolve(host.invoke("spell_suggest", { word: String(word), language: spellLanguage() }));
   } catch (err) {
     pending = Promise.reject(err);
   }
   return pending.then(
-    (list) => (Array.isArray(list) ? list.filter((w) => typeof w === 'string' && w).slice(0, 4) : []),
+    (list) => (Array.isArray(list) ? list.filter((w) => typeof w === "string" && w).slice(0, 4) : []),
     (err) => {
-      console.warn('[Vesk] spell_suggest error:', err);
+      console.warn("[Vesk] spell_suggest error:", err);
       return [];
     },
   );
@@ -169,12 +170,12 @@ export function spellDictionarySuggestions(word) {
 
 /** Wires this module into the page; called once, in order, by the start-up in main.js. */
 export function installSpellFields() {
-  if (typeof document !== 'undefined') {
+  if (typeof document !== "undefined") {
     applySpellFieldLanguage(document);
-    document.addEventListener('vesk-language-change', () => applySpellFieldLanguage(document));
-    document.addEventListener('focusin', (event) => {
+    document.addEventListener("vesk-language-change", () => applySpellFieldLanguage(document));
+    document.addEventListener("focusin", (event) => {
       if (_isSpellField(event.target)) applySpellFieldLanguage(event.target);
     });
-    document.addEventListener('input', onSpellTyping, true);
+    document.addEventListener("input", onSpellTyping, true);
   }
 }

@@ -7,11 +7,13 @@ import { DIRECT_FIXES, KNOWN_WORD_EXTRAS, LANGUAGE_FIXES, VOCABULARY, WORD_SETS 
 
 const SPELL_CACHE_LIMIT = 500;
 const SPELL_WORD_LIMIT = 64;
-const USER_DICTIONARY_KEY = 'vesk_user_dictionary';
+const USER_DICTIONARY_KEY = "vesk_user_dictionary";
 
 /** Text without accents: canonical decomposition, combining marks U+0300..U+036F dropped. */
 function stripAccents(text) {
-  return String(text).normalize('NFD').replace(/[\u0300-\u036f]/g, '');
+  return String(text)
+    .normalize("NFD")
+    .replace(/[\u0300-\u036f]/g, "");
 }
 
 /**
@@ -24,7 +26,7 @@ function editDistance(a, b) {
   if (x.length === 0) return y.length;
   if (y.length === 0) return x.length;
   if (Math.abs(x.length - y.length) > 2) return 99;
-  if (x.join('') === y.join('')) return 0;
+  if (x.join("") === y.join("")) return 0;
   const rows = x.length + 1;
   const cols = y.length + 1;
   const d = new Array(rows * cols);
@@ -67,12 +69,12 @@ export const VeskSpell = (function () {
   const dictMemo = new Map(); // storage key -> { raw, words }
 
   function _lang() {
-    const locale = String(getLocale() || '');
-    return locale.split('-')[0] || 'pt';
+    const locale = String(getLocale() || "");
+    return locale.split("-")[0] || "pt";
   }
 
   function _dictKey(lang) {
-    return lang === 'pt' ? USER_DICTIONARY_KEY : USER_DICTIONARY_KEY + '_' + lang;
+    return lang === "pt" ? USER_DICTIONARY_KEY : USER_DICTIONARY_KEY + "_" + lang;
   }
 
   function _readDictionary(lang) {
@@ -88,7 +90,7 @@ export const VeskSpell = (function () {
     let words = [];
     try {
       const parsed = raw ? JSON.parse(raw) : [];
-      if (Array.isArray(parsed)) words = parsed.filter((w) => typeof w === 'string' && w === w.toLowerCase() && w);
+      if (Array.isArray(parsed)) words = parsed.filter((w) => typeof w === "string" && w === w.toLowerCase() && w);
     } catch (e) {
       words = [];
     }
@@ -103,17 +105,17 @@ export const VeskSpell = (function () {
   }
 
   function _compute(word, lang) {
-    const core = word.replace(/^[^\p{L}]+|[^\p{L}]+$/gu, '');
+    const core = word.replace(/^[^\p{L}]+|[^\p{L}]+$/gu, "");
     const chars = Array.from(core);
     const correct = { isCorrect: true, suggestions: [] };
-    if (lang !== 'pt') correct.unknown = false;
+    if (lang !== "pt") correct.unknown = false;
     if (chars.length < 2) return correct;
     const lower = core.toLowerCase();
     const capitalised = chars[0] === chars[0].toUpperCase() && chars[1] === chars[1].toLowerCase();
     const allCaps = core === core.toUpperCase();
-    if (ignored.has(lang + ':' + lower) || _readDictionary(lang).includes(lower)) return correct;
+    if (ignored.has(lang + ":" + lower) || _readDictionary(lang).includes(lower)) return correct;
 
-    if (lang !== 'pt') {
+    if (lang !== "pt") {
       const known = knownByLang[lang] || knownByLang.en;
       const fixes = LANGUAGE_FIXES[lang] || LANGUAGE_FIXES.en;
       const fix = Object.prototype.hasOwnProperty.call(fixes, lower) ? fixes[lower] : null;
@@ -164,18 +166,20 @@ export const VeskSpell = (function () {
 
   function _copy(result) {
     const out = { isCorrect: result.isCorrect, suggestions: result.suggestions.slice() };
-    if ('unknown' in result) out.unknown = result.unknown;
+    if ("unknown" in result) out.unknown = result.unknown;
     return out;
   }
 
   /** The check of one word: { isCorrect, suggestions (at most 4), unknown (not in Portuguese) }. */
   function getSuggestions(word) {
     const lang = _lang();
-    const text = word == null ? '' : String(word);
+    const text = word == null ? "" : String(word);
     if (!text || Array.from(text).length > SPELL_WORD_LIMIT || /[\d_/@\s]/u.test(text)) {
-      return lang === 'pt' ? { isCorrect: true, suggestions: [] } : { isCorrect: true, suggestions: [], unknown: false };
+      return lang === "pt"
+        ? { isCorrect: true, suggestions: [] }
+        : { isCorrect: true, suggestions: [], unknown: false };
     }
-    const key = lang + ':' + text;
+    const key = lang + ":" + text;
     let result = cache.get(key);
     if (!result) {
       result = _compute(text, lang);
@@ -187,7 +191,9 @@ export const VeskSpell = (function () {
 
   /** Adds the word, trimmed and in lower case, to the current language's user dictionary. */
   function addUserWord(word) {
-    const w = String(word == null ? '' : word).trim().toLowerCase();
+    const w = String(word == null ? "" : word)
+      .trim()
+      .toLowerCase();
     if (!w) return;
     const lang = _lang();
     const words = _readDictionary(lang);
@@ -195,7 +201,7 @@ export const VeskSpell = (function () {
       try {
         localStorage.setItem(_dictKey(lang), JSON.stringify([...words, w]));
       } catch (e) {
-        console.warn('[Vesk] user dictionary not saved:', e);
+        console.warn("[Vesk] user dictionary not saved:", e);
       }
     }
     cache.clear();
@@ -203,8 +209,10 @@ export const VeskSpell = (function () {
 
   /** Hides the word in the current language until the program closes. */
   function ignoreWord(word) {
-    const w = String(word == null ? '' : word).trim().toLowerCase();
-    ignored.add(_lang() + ':' + w);
+    const w = String(word == null ? "" : word)
+      .trim()
+      .toLowerCase();
+    ignored.add(_lang() + ":" + w);
     cache.clear();
   }
 
@@ -214,7 +222,7 @@ export const VeskSpell = (function () {
 
   /** How many answers the cache holds, and whether it holds one (for tests and diagnostics). */
   function _cacheHas(word) {
-    return cache.has(_lang() + ':' + word);
+    return cache.has(_lang() + ":" + word);
   }
 
   return Object.freeze({ getSuggestions, addUserWord, ignoreWord, getUserWords, _cacheHas });

@@ -26,7 +26,9 @@ function _catText(key, fallback, vars) {
 }
 
 function _customCategoryList() {
-  return typeof settings === "object" && settings && Array.isArray(settings.customCategories) ? settings.customCategories : [];
+  return typeof settings === "object" && settings && Array.isArray(settings.customCategories)
+    ? settings.customCategories
+    : [];
 }
 
 function _isHexColor(v) {
@@ -120,7 +122,11 @@ function _afterCategoryChange() {
 function addCustomCategory() {
   const nameField = document.getElementById("custom-cat-name");
   const colorField = document.getElementById("custom-cat-color");
-  const name = nameField ? String(nameField.value || "").trim().slice(0, CATEGORY_NAME_MAX) : "";
+  const name = nameField
+    ? String(nameField.value || "")
+        .trim()
+        .slice(0, CATEGORY_NAME_MAX)
+    : "";
   if (!name) return;
   const color = colorField && _isHexColor(colorField.value) ? colorField.value : DEFAULT_CATEGORY_COLOR;
   if (!Array.isArray(settings.customCategories)) settings.customCategories = [];
@@ -132,7 +138,11 @@ function addCustomCategory() {
   nameField.value = "";
   _afterCategoryChange();
   {
-    showToast("success", _catText("cat_created", "Category created"), _catText("cat_created_msg", '"{name}" added.', { name }));
+    showToast(
+      "success",
+      _catText("cat_created", "Category created"),
+      _catText("cat_created_msg", '"{name}" added.', { name }),
+    );
   }
 }
 
@@ -153,7 +163,8 @@ export function renderCustomCategories() {
   if (!list) return;
   const entries = _customCategoryList().map(_normalizeCategory).filter(Boolean);
   if (!entries.length) {
-    list.innerHTML = '<p class="cats-empty">' + escHtml(_catText("settings_cats_empty", "No custom categories.")) + "</p>";
+    list.innerHTML =
+      '<p class="cats-empty">' + escHtml(_catText("settings_cats_empty", "No custom categories.")) + "</p>";
     return;
   }
   const removeLabel = _catText("settings_cats_remove", "Remove");

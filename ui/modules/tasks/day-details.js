@@ -21,9 +21,12 @@ const _DD_RATING_KEYS = { positive: "rating_positive", neutral: "rating_neutral"
 const _DD_RATING_EN = { positive: "Positive", neutral: "Indifferent", negative: "Negative" };
 const _DD_DOTS = { positive: "#10b981", neutral: "#f59e0b", negative: "#ef4444" };
 const _DD_HEX = /^#[0-9a-fA-F]{3,8}$/;
-const _DD_ICON_CLOCK = '<svg class="ico" viewBox="0 0 24 24" aria-hidden="true" focusable="false"><circle cx="12" cy="12" r="8.5"/><path d="M12 7.5V12l3 2"/></svg>';
-const _DD_ICON_PEN = '<svg class="ico" viewBox="0 0 24 24" aria-hidden="true" focusable="false"><path d="M4 20h4L19 9l-4-4L4 16z"/><path d="M13.5 6.5l4 4"/></svg>';
-const _DD_ICON_CHECK = '<svg viewBox="0 0 24 24" aria-hidden="true" focusable="false"><path d="M6.5 12.5l3.6 3.6 7.4-8"/></svg>';
+const _DD_ICON_CLOCK =
+  '<svg class="ico" viewBox="0 0 24 24" aria-hidden="true" focusable="false"><circle cx="12" cy="12" r="8.5"/><path d="M12 7.5V12l3 2"/></svg>';
+const _DD_ICON_PEN =
+  '<svg class="ico" viewBox="0 0 24 24" aria-hidden="true" focusable="false"><path d="M4 20h4L19 9l-4-4L4 16z"/><path d="M13.5 6.5l4 4"/></svg>';
+const _DD_ICON_CHECK =
+  '<svg viewBox="0 0 24 24" aria-hidden="true" focusable="false"><path d="M6.5 12.5l3.6 3.6 7.4-8"/></svg>';
 
 let _ddDay = null;
 let _ddReturnFocus = null;
@@ -58,18 +61,13 @@ function toggleDayRating(dateStr, ratingVal) {
 }
 
 function _ddRenderOthers(...fns) {
-  
   scheduleRender(...fns.filter((f) => typeof f === "function"));
 }
 
 function monthDaySetRating(dateStr, ratingVal) {
   toggleDayRating(dateStr, ratingVal);
   if (_ddShownFor(dateStr)) openMonthDayModal(dateStr);
-  _ddRenderOthers(
-    renderOverview,
-    renderMonthNotes,
-    renderToday
-  );
+  _ddRenderOthers(renderOverview, renderMonthNotes, renderToday);
 }
 
 /** The day context menu's rating action. */
@@ -83,15 +81,10 @@ export function setContextRating(dateStr, ratingVal) {
 function monthDayToggleTask(taskId, dateStr) {
   {
     const isRoutine = typeof taskId === "string" && taskId.startsWith("r:");
-    if (isRoutine || (findTask(taskId))) toggleTaskDate(taskId, dateStr);
+    if (isRoutine || findTask(taskId)) toggleTaskDate(taskId, dateStr);
   }
   if (_ddShownFor(dateStr)) openMonthDayModal(dateStr);
-  _ddRenderOthers(
-    renderOverview,
-    renderNotesDayTasks,
-    renderToday,
-    renderWeekGrid
-  );
+  _ddRenderOthers(renderOverview, renderNotesDayTasks, renderToday, renderWeekGrid);
 }
 
 function monthDayOpenNotes(dateStr) {
@@ -201,7 +194,21 @@ export function openMonthDayModal(dateStr) {
   ratings.setAttribute("aria-label", _ddT("insp_day_rating", "Day rating"));
   ratings.innerHTML = DAY_RATINGS.map((r) => {
     const label = _ddT(_DD_RATING_KEYS[r], _DD_RATING_EN[r]);
-    return '<button type="button" class="dd-rate' + (rating === r ? " active" : "") + '" data-dd-act="rate" data-dd-rating="' + r + '" style="--dd-dot:' + _DD_DOTS[r] + '" title="' + escAttr(label) + '" aria-label="' + escAttr(label) + '" aria-pressed="' + (rating === r) + '"></button>';
+    return (
+      '<button type="button" class="dd-rate' +
+      (rating === r ? " active" : "") +
+      '" data-dd-act="rate" data-dd-rating="' +
+      r +
+      '" style="--dd-dot:' +
+      _DD_DOTS[r] +
+      '" title="' +
+      escAttr(label) +
+      '" aria-label="' +
+      escAttr(label) +
+      '" aria-pressed="' +
+      (rating === r) +
+      '"></button>'
+    );
   }).join("");
   const close = overlay.querySelector(".dd-close");
   close.title = _ddT("common_close", "Close");
@@ -211,26 +218,71 @@ export function openMonthDayModal(dateStr) {
   if (isToday || fig.focusMins > 0 || fig.routinesCounted > 0) {
     html += '<div class="dd-meta">';
     if (isToday) html += '<span class="dd-tag">' + escHtml(_ddT("misc_today", "Today")) + "</span>";
-    if (fig.focusMins > 0) html += '<span class="dd-focus">' + _DD_ICON_CLOCK + escHtml(_ddFmtMins(fig.focusMins)) + " " + escHtml(_ddT("insp_focus", "Focus")) + "</span>";
-    if (fig.routinesCounted > 0) html += '<span class="dd-routines">' + fig.routinesDone + "/" + fig.routinesCounted + " " + escHtml(_ddT("month_routines", "Routines")) + "</span>";
+    if (fig.focusMins > 0)
+      html +=
+        '<span class="dd-focus">' +
+        _DD_ICON_CLOCK +
+        escHtml(_ddFmtMins(fig.focusMins)) +
+        " " +
+        escHtml(_ddT("insp_focus", "Focus")) +
+        "</span>";
+    if (fig.routinesCounted > 0)
+      html +=
+        '<span class="dd-routines">' +
+        fig.routinesDone +
+        "/" +
+        fig.routinesCounted +
+        " " +
+        escHtml(_ddT("month_routines", "Routines")) +
+        "</span>";
     html += "</div>";
   }
-  html += '<section class="dd-section"><h3 class="dd-h">' + escHtml(_ddT("insp_tasks", "Tasks")) + ' <span class="dd-count">' + fig.done + "/" + fig.total + "</span></h3>";
+  html +=
+    '<section class="dd-section"><h3 class="dd-h">' +
+    escHtml(_ddT("insp_tasks", "Tasks")) +
+    ' <span class="dd-count">' +
+    fig.done +
+    "/" +
+    fig.total +
+    "</span></h3>";
   if (fig.total > 0) {
-    html += '<div class="dd-bar" role="progressbar" aria-valuemin="0" aria-valuemax="100" aria-valuenow="' + fig.pct + '"><span style="width:' + fig.pct + '%"></span></div><ul class="dd-items">';
+    html +=
+      '<div class="dd-bar" role="progressbar" aria-valuemin="0" aria-valuemax="100" aria-valuenow="' +
+      fig.pct +
+      '"><span style="width:' +
+      fig.pct +
+      '%"></span></div><ul class="dd-items">';
     fig.items.forEach((item, i) => {
       const done = fig.doneFlags[i];
       const look = _ddCategoryLook(item);
       const mins = typeof item.mins === "number" && item.mins > 0 ? item.mins : 0;
       const name = item.name == null ? "" : String(item.name);
       const sub =
-        (look.label ? '<span class="dd-cat" style="color:' + escAttr(look.color) + '">' + escHtml(look.label) + "</span>" : "") +
+        (look.label
+          ? '<span class="dd-cat" style="color:' + escAttr(look.color) + '">' + escHtml(look.label) + "</span>"
+          : "") +
         (mins ? '<span class="dd-dur">' + escHtml(_ddFmtMins(mins)) + "</span>" : "") +
-        (typeof item.scheduledTime === "string" && item.scheduledTime ? '<span class="dd-time">' + escHtml(item.scheduledTime) + "</span>" : "");
+        (typeof item.scheduledTime === "string" && item.scheduledTime
+          ? '<span class="dd-time">' + escHtml(item.scheduledTime) + "</span>"
+          : "");
       html +=
-        '<li class="dd-item' + (done ? " done" : "") + '" data-dd-id="' + escAttr(String(item.id)) + '">' +
-        '<button type="button" class="dd-check" data-dd-act="toggle" role="checkbox" aria-checked="' + done + '" aria-label="' + escAttr(name) + '">' + (done ? _DD_ICON_CHECK : "") + "</button>" +
-        '<button type="button" class="dd-item-text" data-dd-act="toggle" tabindex="-1"><span class="dd-name">' + escHtml(name) + '</span><span class="dd-sub">' + sub + "</span></button></li>";
+        '<li class="dd-item' +
+        (done ? " done" : "") +
+        '" data-dd-id="' +
+        escAttr(String(item.id)) +
+        '">' +
+        '<button type="button" class="dd-check" data-dd-act="toggle" role="checkbox" aria-checked="' +
+        done +
+        '" aria-label="' +
+        escAttr(name) +
+        '">' +
+        (done ? _DD_ICON_CHECK : "") +
+        "</button>" +
+        '<button type="button" class="dd-item-text" data-dd-act="toggle" tabindex="-1"><span class="dd-name">' +
+        escHtml(name) +
+        '</span><span class="dd-sub">' +
+        sub +
+        "</span></button></li>";
     });
     html += "</ul>";
   } else {
@@ -241,20 +293,41 @@ export function openMonthDayModal(dateStr) {
   const notes = S.monthNotes && typeof S.monthNotes === "object" ? S.monthNotes : {};
   const noteText = Object.prototype.hasOwnProperty.call(notes, key) ? ovNotePlainText(notes[key]) : "";
   html += '<section class="dd-section"><h3 class="dd-h">' + escHtml(_ddT("insp_daily_note", "Daily Note"));
-  if (noteText) html += ' <button type="button" class="dd-link" data-dd-act="notes">' + escHtml(_ddT("month_edit_note", "Edit note")) + "</button>";
+  if (noteText)
+    html +=
+      ' <button type="button" class="dd-link" data-dd-act="notes">' +
+      escHtml(_ddT("month_edit_note", "Edit note")) +
+      "</button>";
   html += "</h3>";
   if (noteText) {
-    html += '<button type="button" class="dd-note" data-dd-act="notes" title="' + escAttr(_ddT("insp_open_note", "Open in Notes")) + '">' + escHtml(noteText) + "</button>";
+    html +=
+      '<button type="button" class="dd-note" data-dd-act="notes" title="' +
+      escAttr(_ddT("insp_open_note", "Open in Notes")) +
+      '">' +
+      escHtml(noteText) +
+      "</button>";
   } else {
-    html += '<button type="button" class="dd-note empty" data-dd-act="notes" title="' + escAttr(_ddT("insp_write_note", "Write Note for this Day")) + '">' + _DD_ICON_PEN + "<span>" + escHtml(_ddT("insp_no_note", "No note recorded for this day")) + "</span></button>";
+    html +=
+      '<button type="button" class="dd-note empty" data-dd-act="notes" title="' +
+      escAttr(_ddT("insp_write_note", "Write Note for this Day")) +
+      '">' +
+      _DD_ICON_PEN +
+      "<span>" +
+      escHtml(_ddT("insp_no_note", "No note recorded for this day")) +
+      "</span></button>";
   }
   html += "</section>";
   html +=
-    '<div class="dd-foot"><button type="button" class="btn btn-ghost" data-dd-act="notes">' + escHtml(_ddT("nav_notes", "Notes")) + "</button>" +
-    '<button type="button" class="btn btn-primary" data-dd-act="goto">' + escHtml(_ddT("insp_go_to_day", "Go to this day")) + "</button></div>";
+    '<div class="dd-foot"><button type="button" class="btn btn-ghost" data-dd-act="notes">' +
+    escHtml(_ddT("nav_notes", "Notes")) +
+    "</button>" +
+    '<button type="button" class="btn btn-primary" data-dd-act="goto">' +
+    escHtml(_ddT("insp_go_to_day", "Go to this day")) +
+    "</button></div>";
 
   const body = overlay.querySelector(".dd-body");
-  const focusedAct = document.activeElement && overlay.contains(document.activeElement) ? _ddFocusMemo(document.activeElement) : null;
+  const focusedAct =
+    document.activeElement && overlay.contains(document.activeElement) ? _ddFocusMemo(document.activeElement) : null;
   body.innerHTML = html;
   overlay.classList.remove("hidden");
   overlay.setAttribute("aria-hidden", "false");
@@ -264,7 +337,11 @@ export function openMonthDayModal(dateStr) {
 
 function _ddFocusMemo(el) {
   const row = el.closest("[data-dd-id]");
-  return { act: el.getAttribute("data-dd-act"), rating: el.getAttribute("data-dd-rating"), id: row ? row.getAttribute("data-dd-id") : null };
+  return {
+    act: el.getAttribute("data-dd-act"),
+    rating: el.getAttribute("data-dd-rating"),
+    id: row ? row.getAttribute("data-dd-id") : null,
+  };
 }
 
 function _ddRestoreFocus(overlay, memo) {
@@ -272,7 +349,8 @@ function _ddRestoreFocus(overlay, memo) {
   if (memo.rating) sel += '[data-dd-rating="' + memo.rating + '"]';
   let el = null;
   if (memo.id) {
-    for (const row of overlay.querySelectorAll("[data-dd-id]")) if (row.getAttribute("data-dd-id") === memo.id) el = row.querySelector(".dd-check");
+    for (const row of overlay.querySelectorAll("[data-dd-id]"))
+      if (row.getAttribute("data-dd-id") === memo.id) el = row.querySelector(".dd-check");
   } else {
     el = overlay.querySelector(sel);
   }

@@ -8,7 +8,15 @@ import { t } from "../core/i18n.js";
 import { S, save, settings } from "../core/state.js";
 import { showToast } from "../core/ui.js";
 import { escHtml, fmtDate, fmtMins, today } from "../core/utils.js";
-import { TASK_PRIORITIES, TASK_SORT_MODES, _uniqueId, activeDayKey, dateInCustomRecur, setTaskSort, taskActiveOnDate } from "./tasks.js";
+import {
+  TASK_PRIORITIES,
+  TASK_SORT_MODES,
+  _uniqueId,
+  activeDayKey,
+  dateInCustomRecur,
+  setTaskSort,
+  taskActiveOnDate,
+} from "./tasks.js";
 import { renderTemplatePicker } from "./templates.js";
 import { syncTaskTimeLabel } from "./time-picker.js";
 import { renderToday } from "./today.js";
@@ -16,7 +24,24 @@ import { fmtLongDay, renderWeekGrid } from "./week-grid.js";
 
 const _NAME_FLASH_MS = 900;
 const _DATE_RECURS = ["specific", "monthly", "yearly"];
-const _FORM_RECURS = ["once", "specific", "range", "daily", "weekdays", "weekend", "monthly", "yearly", "custom", "mon", "tue", "wed", "thu", "fri", "sat", "sun"];
+const _FORM_RECURS = [
+  "once",
+  "specific",
+  "range",
+  "daily",
+  "weekdays",
+  "weekend",
+  "monthly",
+  "yearly",
+  "custom",
+  "mon",
+  "tue",
+  "wed",
+  "thu",
+  "fri",
+  "sat",
+  "sun",
+];
 
 function _fText(key, fallback, vars) {
   return t(key, fallback, vars);
@@ -178,7 +203,10 @@ function firstDueDay(task, fromKey) {
   const [y, m, d] = String(fromKey).split("-").map(Number);
   const start = new Date(y, m - 1, d, 12);
   const now = new Date();
-  const behind = Math.max(0, Math.round((new Date(now.getFullYear(), now.getMonth(), now.getDate(), 12) - start) / 86400000));
+  const behind = Math.max(
+    0,
+    Math.round((new Date(now.getFullYear(), now.getMonth(), now.getDate(), 12) - start) / 86400000),
+  );
   const span = Math.min(behind, 40000) + _FIRST_DUE_SEARCH_DAYS;
   for (let i = 0; i < span; i++) {
     const day = new Date(y, m - 1, d + i, 12);
@@ -216,11 +244,21 @@ function _taskFromForm() {
     customRecur = getCustomRecurFromForm();
     // An inverted or empty period would be stored as "added" and never be due.
     if (customRecur.start && customRecur.end && customRecur.start > customRecur.end) {
-      _warn("task_invalid_dates", "Invalid dates", "task_invalid_dates_msg", "The start date must be before the end date.");
+      _warn(
+        "task_invalid_dates",
+        "Invalid dates",
+        "task_invalid_dates_msg",
+        "The start date must be before the end date.",
+      );
       return null;
     }
     if (customRecur.start && customRecur.end && !_ruleHasDay(customRecur)) {
-      _warn("task_invalid_dates", "Invalid dates", "task_rule_no_day_msg", "No day between these dates falls on the chosen weekdays.");
+      _warn(
+        "task_invalid_dates",
+        "Invalid dates",
+        "task_rule_no_day_msg",
+        "No day between these dates falls on the chosen weekdays.",
+      );
       return null;
     }
   }
@@ -232,7 +270,12 @@ function _taskFromForm() {
       return null;
     }
     if (start > end) {
-      _warn("task_invalid_dates", "Invalid dates", "task_invalid_dates_msg", "The start date must be before the end date.");
+      _warn(
+        "task_invalid_dates",
+        "Invalid dates",
+        "task_invalid_dates_msg",
+        "The start date must be before the end date.",
+      );
       return null;
     }
     customRecur = { start, end, days: [], range: true };

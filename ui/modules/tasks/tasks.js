@@ -239,7 +239,8 @@ function _dueOnDay(task, info) {
       return info.m === month && info.d === day;
     }
     default:
-      if (typeof recur === "string" && Object.prototype.hasOwnProperty.call(RECUR_DAY_MAP, recur)) return info.wd === RECUR_DAY_MAP[recur];
+      if (typeof recur === "string" && Object.prototype.hasOwnProperty.call(RECUR_DAY_MAP, recur))
+        return info.wd === RECUR_DAY_MAP[recur];
       return false;
   }
 }
@@ -287,7 +288,13 @@ function _taskDayIndex(tasks) {
   const others = [];
   for (let i = 0; i < tasks.length; i++) {
     const task = tasks[i];
-    if (task && typeof task === "object" && _isOneOff(task) && typeof task.date === "string" && task.date.length >= 10) {
+    if (
+      task &&
+      typeof task === "object" &&
+      _isOneOff(task) &&
+      typeof task.date === "string" &&
+      task.date.length >= 10
+    ) {
       const key = task.date.slice(0, 10);
       const list = byDate.get(key);
       if (list) list.push(i);
@@ -330,7 +337,9 @@ function _isOneOff(task) {
 export function isRangeTask(task) {
   if (!task || typeof task !== "object") return false;
   if (task.recur === "range") return true;
-  return task.recur === "custom" && !!(task.customRecur && typeof task.customRecur === "object" && task.customRecur.range);
+  return (
+    task.recur === "custom" && !!(task.customRecur && typeof task.customRecur === "object" && task.customRecur.range)
+  );
 }
 
 function _completionMap(task) {
@@ -369,7 +378,12 @@ export function setCompleted(task, dateStr, val) {
     task.completionTimestamps = {};
     return;
   }
-  const stamps = task.completionTimestamps && typeof task.completionTimestamps === "object" && !Array.isArray(task.completionTimestamps) ? task.completionTimestamps : null;
+  const stamps =
+    task.completionTimestamps &&
+    typeof task.completionTimestamps === "object" &&
+    !Array.isArray(task.completionTimestamps)
+      ? task.completionTimestamps
+      : null;
   if (val) {
     if (!task.completions[dateStr]) {
       if (!stamps) task.completionTimestamps = {};
@@ -424,11 +438,7 @@ function _renderLater(...fns) {
 
 /** The day list and the week grid, plus any other views given. */
 function _renderTaskViews(...more) {
-  _renderLater(
-    renderToday,
-    renderWeekGrid,
-    ...more,
-  );
+  _renderLater(renderToday, renderWeekGrid, ...more);
 }
 
 function _toast(type, title, msg) {
@@ -459,10 +469,7 @@ export function toggleTaskDate(id, dateStr) {
       for (const st of task.subtasks) if (st && typeof st === "object") st.done = value;
     }
     save();
-    _renderTaskViews(
-      renderOverview,
-      renderNotesDayTasks,
-    );
+    _renderTaskViews(renderOverview, renderNotesDayTasks);
     if (value) _toast("success", _tt("task_completed", "Completed"), _quoted(task.name));
   });
 }
@@ -514,7 +521,9 @@ export function deleteTask(id) {
     type: "danger",
     title: _tt("task_archive_title", "Archive task"),
     msg: _hasHistory(task)
-      ? _tt("task_archive_msg_done", 'Archive "{name}"? Previous completions will remain visible on past days.', { name })
+      ? _tt("task_archive_msg_done", 'Archive "{name}"? Previous completions will remain visible on past days.', {
+          name,
+        })
       : _tt("task_archive_msg", 'Archive "{name}"? The task will no longer appear on future days.', { name }),
     okLabel: _tt("task_archive_btn", "Archive"),
     onOk: () => {
@@ -550,11 +559,7 @@ export function toggleSubtask(taskId, subtaskId, dateStr) {
   // Completing the last open sub-task leaves the task to the user; reopening one reopens it.
   if (!st.done && isCompleted(task, day)) setCompleted(task, day, false);
   save();
-  _renderTaskViews(
-    renderOverview,
-    renderNotesDayTasks,
-    renderMonthGridOnly,
-  );
+  _renderTaskViews(renderOverview, renderNotesDayTasks, renderMonthGridOnly);
 }
 
 export function deleteSubtask(taskId, subtaskId) {
@@ -563,7 +568,8 @@ export function deleteSubtask(taskId, subtaskId) {
   if (!st) return;
   task.subtasks = task.subtasks.filter((x) => x !== st);
   const day = activeDayKey();
-  if (task.subtasks.length && task.subtasks.some((x) => x && !x.done) && isCompleted(task, day)) setCompleted(task, day, false);
+  if (task.subtasks.length && task.subtasks.some((x) => x && !x.done) && isCompleted(task, day))
+    setCompleted(task, day, false);
   save();
   _renderTaskViews();
 }
@@ -573,7 +579,11 @@ export function deleteSubtask(taskId, subtaskId) {
 function _longDayLabel(dateStr) {
   const d = _resolveDate(dateStr);
   try {
-    return new Intl.DateTimeFormat(_tt("misc_locale", "en-US"), { weekday: "long", day: "numeric", month: "short" }).format(d);
+    return new Intl.DateTimeFormat(_tt("misc_locale", "en-US"), {
+      weekday: "long",
+      day: "numeric",
+      month: "short",
+    }).format(d);
   } catch (e) {
     return dateStr;
   }
@@ -599,7 +609,11 @@ export function moveTaskToToday(id) {
 
 export function moveTaskToTomorrow(id) {
   const now = new Date();
-  moveTaskToDay(id, fmtDate(new Date(now.getFullYear(), now.getMonth(), now.getDate() + 1, 12)), _tt("tomorrow", "Tomorrow"));
+  moveTaskToDay(
+    id,
+    fmtDate(new Date(now.getFullYear(), now.getMonth(), now.getDate() + 1, 12)),
+    _tt("tomorrow", "Tomorrow"),
+  );
 }
 
 /** Renames a task; without `answer` the user is asked in a dialog, pre-filled with the current name. */
@@ -659,7 +673,9 @@ export function promptAddSubtask(id) {
   const task = findTask(id);
   if (!task) return;
   if (typeof document !== "undefined") {
-    const field = Array.from(document.querySelectorAll(".subtask-input")).find((el) => el.getAttribute("data-task-id") === String(task.id));
+    const field = Array.from(document.querySelectorAll(".subtask-input")).find(
+      (el) => el.getAttribute("data-task-id") === String(task.id),
+    );
     if (field && field.offsetParent !== null) {
       field.focus();
       return;
@@ -682,7 +698,12 @@ function _weight(item) {
 }
 
 function _durationKey(item) {
-  const n = typeof item.mins === "number" ? item.mins : typeof item.mins === "string" && item.mins.trim() !== "" ? Number(item.mins) : NaN;
+  const n =
+    typeof item.mins === "number"
+      ? item.mins
+      : typeof item.mins === "string" && item.mins.trim() !== ""
+        ? Number(item.mins)
+        : NaN;
   return Number.isFinite(n) && n > 0 ? n : 9999;
 }
 

@@ -66,7 +66,11 @@ export function saveTaskAsTemplate(taskId) {
   save();
   renderTemplatePicker();
   {
-    showToast("success", _tplText("task_template_saved", "Template saved"), _tplText("task_template_saved_msg", '"{name}" saved as template.', { name: String(task.name || "") }));
+    showToast(
+      "success",
+      _tplText("task_template_saved", "Template saved"),
+      _tplText("task_template_saved_msg", '"{name}" saved as template.', { name: String(task.name || "") }),
+    );
   }
 }
 
@@ -80,7 +84,8 @@ function loadTaskTemplate(tplId) {
   setSelectValue(document.getElementById("task-mins"), Number.isFinite(mins) && mins > 0 ? String(mins) : "25");
   const choices = { category: "task-category", priority: "task-priority", recur: "task-recur", goalId: "inp-goal" };
   for (const [field, id] of Object.entries(choices)) {
-    if (tpl[field] !== undefined && tpl[field] !== null && tpl[field] !== "") setSelectValue(document.getElementById(id), tpl[field]);
+    if (tpl[field] !== undefined && tpl[field] !== null && tpl[field] !== "")
+      setSelectValue(document.getElementById(id), tpl[field]);
   }
   if (tpl.recur === "custom" && tpl.customRecur && typeof tpl.customRecur === "object") {
     _fillCustomRecurPanel(tpl.customRecur);
@@ -90,7 +95,11 @@ function loadTaskTemplate(tplId) {
   if (typeof tpl.notes === "string" && tpl.notes) setTaskNotesOpen(true, tpl.notes);
   if (input) input.focus();
   {
-    showToast("info", _tplText("task_template_loaded", "Template loaded"), _tplText("task_template_loaded_msg", "Fill in and add the task."));
+    showToast(
+      "info",
+      _tplText("task_template_loaded", "Template loaded"),
+      _tplText("task_template_loaded_msg", "Fill in and add the task."),
+    );
   }
 }
 

@@ -167,7 +167,8 @@ function _tpReveal(btn) {
   const list = btn.closest(".tp-col-list");
   if (!list || !list.clientHeight) return;
   if (btn.offsetTop < list.scrollTop) list.scrollTop = btn.offsetTop;
-  else if (btn.offsetTop + btn.offsetHeight > list.scrollTop + list.clientHeight) list.scrollTop = btn.offsetTop + btn.offsetHeight - list.clientHeight;
+  else if (btn.offsetTop + btn.offsetHeight > list.scrollTop + list.clientHeight)
+    list.scrollTop = btn.offsetTop + btn.offsetHeight - list.clientHeight;
 }
 
 function _tpPress(btn) {
@@ -192,7 +193,8 @@ function _tpOnClick(e) {
   if (alert) {
     const modeEl = document.getElementById("task-alert-mode");
     if (modeEl) modeEl.value = alert.getAttribute("data-alert");
-    for (const b of _tp.el.querySelectorAll(".tp-alert-btn")) b.setAttribute("aria-pressed", b === alert ? "true" : "false");
+    for (const b of _tp.el.querySelectorAll(".tp-alert-btn"))
+      b.setAttribute("aria-pressed", b === alert ? "true" : "false");
     return;
   }
   if (target.closest(".tp-clear")) {
@@ -340,9 +342,12 @@ function toggleTaskTimePicker(trigger) {
   document.addEventListener("focusin", onFocus, true);
   window.addEventListener("scroll", onScroll, true);
   window.addEventListener("resize", onResize);
-  const watcher = typeof MutationObserver === "function" ? new MutationObserver(() => {
-    if (!trg.isConnected) closeTaskTimePicker(false);
-  }) : null;
+  const watcher =
+    typeof MutationObserver === "function"
+      ? new MutationObserver(() => {
+          if (!trg.isConnected) closeTaskTimePicker(false);
+        })
+      : null;
   if (watcher) watcher.observe(document.body, { childList: true, subtree: true });
   _tp.cleanup = () => {
     window.removeEventListener("keydown", onEscape, true);

@@ -12,7 +12,22 @@ import { openNotes } from "../notes/notes.js";
 import { getContrastColor } from "../settings/themes.js";
 import { CATEGORY_COLORS, getCategoryLabel, readableTextOn } from "./categories.js";
 import { updateTaskSortLabel } from "./task-form.js";
-import { TASK_PRIORITIES, activeDayKey, activeTasksForDate, addSubtask, deleteSubtask, deleteTask, findTask, getTaskRecurLabel, isCompleted, moveTaskToDay, renameTask, sortTaskItems, toggleSubtask, toggleTaskDate } from "./tasks.js";
+import {
+  TASK_PRIORITIES,
+  activeDayKey,
+  activeTasksForDate,
+  addSubtask,
+  deleteSubtask,
+  deleteTask,
+  findTask,
+  getTaskRecurLabel,
+  isCompleted,
+  moveTaskToDay,
+  renameTask,
+  sortTaskItems,
+  toggleSubtask,
+  toggleTaskDate,
+} from "./tasks.js";
 import { saveTaskAsTemplate } from "./templates.js";
 import { fmtLongDay, goToToday, renderWeekGrid, suppressNextWeekClick, taskMatchesFilter } from "./week-grid.js";
 
@@ -25,12 +40,18 @@ const _TD_FILTER_DEBOUNCE_MS = 50;
 const _TD_DRAG_THRESHOLD_PX = 4;
 const _TD_GHOST_OFFSET_PX = 14;
 
-const _TD_ICON_CLOCK = '<svg class="ico" viewBox="0 0 24 24" aria-hidden="true" focusable="false"><circle cx="12" cy="12" r="8.5"/><path d="M12 7.5V12l3 2"/></svg>';
-const _TD_ICON_LOOP = '<svg class="ico" viewBox="0 0 24 24" aria-hidden="true" focusable="false"><path d="M17 3l3 3-3 3"/><path d="M4 12V10a4 4 0 0 1 4-4h12"/><path d="M7 21l-3-3 3-3"/><path d="M20 12v2a4 4 0 0 1-4 4H4"/></svg>';
-const _TD_ICON_TEMPLATE = '<svg class="ico" viewBox="0 0 24 24" aria-hidden="true" focusable="false"><rect x="4" y="4" width="16" height="16" rx="3"/><path d="M4 9.5h16M9.5 9.5V20"/></svg>';
-const _TD_ICON_CHECK = '<svg viewBox="0 0 24 24" aria-hidden="true" focusable="false"><path d="M6.5 12.5l3.6 3.6 7.4-8"/></svg>';
-const _TD_ICON_BACK = '<svg class="ico" viewBox="0 0 24 24" aria-hidden="true" focusable="false"><path d="M15 6l-6 6 6 6"/></svg>';
-const _TD_ICON_NOTES = '<svg class="ico" viewBox="0 0 24 24" aria-hidden="true" focusable="false"><path d="M6 3.5h8.5L19 8v12.5H6z"/><path d="M14 3.5V8.5h5"/><path d="M9 13h7M9 16.5h5"/></svg>';
+const _TD_ICON_CLOCK =
+  '<svg class="ico" viewBox="0 0 24 24" aria-hidden="true" focusable="false"><circle cx="12" cy="12" r="8.5"/><path d="M12 7.5V12l3 2"/></svg>';
+const _TD_ICON_LOOP =
+  '<svg class="ico" viewBox="0 0 24 24" aria-hidden="true" focusable="false"><path d="M17 3l3 3-3 3"/><path d="M4 12V10a4 4 0 0 1 4-4h12"/><path d="M7 21l-3-3 3-3"/><path d="M20 12v2a4 4 0 0 1-4 4H4"/></svg>';
+const _TD_ICON_TEMPLATE =
+  '<svg class="ico" viewBox="0 0 24 24" aria-hidden="true" focusable="false"><rect x="4" y="4" width="16" height="16" rx="3"/><path d="M4 9.5h16M9.5 9.5V20"/></svg>';
+const _TD_ICON_CHECK =
+  '<svg viewBox="0 0 24 24" aria-hidden="true" focusable="false"><path d="M6.5 12.5l3.6 3.6 7.4-8"/></svg>';
+const _TD_ICON_BACK =
+  '<svg class="ico" viewBox="0 0 24 24" aria-hidden="true" focusable="false"><path d="M15 6l-6 6 6 6"/></svg>';
+const _TD_ICON_NOTES =
+  '<svg class="ico" viewBox="0 0 24 24" aria-hidden="true" focusable="false"><path d="M6 3.5h8.5L19 8v12.5H6z"/><path d="M14 3.5V8.5h5"/><path d="M9 13h7M9 16.5h5"/></svg>';
 
 function _tdText(key, fallback, vars) {
   return t(key, fallback, vars);
@@ -58,7 +79,9 @@ function _tdSyncClearButton() {
 
 /** Stores the query and redraws both panels 50 ms after the last call. */
 function filterTasks(query) {
-  _taskFilterQuery = String(query === undefined || query === null ? "" : query).trim().toLowerCase();
+  _taskFilterQuery = String(query === undefined || query === null ? "" : query)
+    .trim()
+    .toLowerCase();
   _tdLimit = TODAY_PAGE_SIZE;
   _tdSyncClearButton();
   if (_tdFilterTimer !== null) clearTimeout(_tdFilterTimer);
@@ -141,7 +164,9 @@ function _tdBadge(cls, html, title) {
 }
 
 function _tdTimeBadge(item) {
-  return item.scheduledTime ? _tdBadge("badge-time", _TD_ICON_CLOCK + escHtml(item.scheduledTime), _tdText("task_time", "Time")) : "";
+  return item.scheduledTime
+    ? _tdBadge("badge-time", _TD_ICON_CLOCK + escHtml(item.scheduledTime), _tdText("task_time", "Time"))
+    : "";
 }
 
 function _tdDurationBadge(item, s) {
@@ -195,7 +220,10 @@ function _tdTaskRow(task, day, s) {
   const done = isCompleted(task, day);
   const showBadges = s.showTaskBadges !== false;
   const catLabel = showBadges ? getCategoryLabel(task.category) : "";
-  const catColor = _tdHex(typeof CATEGORY_COLORS === "object" && CATEGORY_COLORS && task.category ? CATEGORY_COLORS[task.category] : "", "");
+  const catColor = _tdHex(
+    typeof CATEGORY_COLORS === "object" && CATEGORY_COLORS && task.category ? CATEGORY_COLORS[task.category] : "",
+    "",
+  );
   const priority = TASK_PRIORITIES.includes(task.priority) ? task.priority : "normal";
   const subs = Array.isArray(task.subtasks) ? task.subtasks.filter((x) => x && typeof x === "object") : [];
   const recurLabel = showBadges ? getTaskRecurLabel(task) : "";
@@ -256,7 +284,8 @@ function _tdTaskRow(task, day, s) {
     escAttr(_tdText("ctx_add_subtask", "Add Subtask")) +
     '">+</button></div></div><div class="task-badges">' +
     _tdTimeBadge(task);
-  if (priority === "high") html += _tdBadge("badge-prio badge-high", escHtml(_tdText("task_priority_urgente", "urgent")));
+  if (priority === "high")
+    html += _tdBadge("badge-prio badge-high", escHtml(_tdText("task_priority_urgente", "urgent")));
   if (priority === "low") html += _tdBadge("badge-prio badge-low", escHtml(_tdText("task_priority_baixa", "low")));
   if (recurLabel) html += _tdBadge("badge-recur", escHtml(recurLabel));
   const tplLabel = escAttr(_tdText("task_save_template", "Save as template"));
@@ -335,12 +364,12 @@ function _tdRenderDayBar(day, isToday) {
   const date = _tdFormat(_tdDateOf(day), { weekday: "short", day: "numeric", month: "short" });
   const notes =
     '<button type="button" class="daybar-notes" data-action="day-notes" title="' +
-        escAttr(_tdText("ctx_open_notes_day", "Open Day Notes")) +
-        '">' +
-        _TD_ICON_NOTES +
-        "<span>" +
-        escHtml(_tdText("day_view_notes_btn", "Notes of this day")) +
-        "</span></button>";
+    escAttr(_tdText("ctx_open_notes_day", "Open Day Notes")) +
+    '">' +
+    _TD_ICON_NOTES +
+    "<span>" +
+    escHtml(_tdText("day_view_notes_btn", "Notes of this day")) +
+    "</span></button>";
   const html =
     '<button type="button" class="daybar-back" data-action="back-today" title="' +
     escAttr(_tdText("tasks_back_today", "back to today")) +
@@ -368,7 +397,9 @@ function _tdFocusMemo(list) {
     index: row ? Array.from(list.querySelectorAll(".task-row")).indexOf(row) : -1,
     action: el.getAttribute("data-action"),
     sub: el.getAttribute("data-subtask-id"),
-    input: el.classList.contains("subtask-input") ? { value: el.value, start: el.selectionStart, end: el.selectionEnd } : null,
+    input: el.classList.contains("subtask-input")
+      ? { value: el.value, start: el.selectionStart, end: el.selectionEnd }
+      : null,
   };
 }
 
@@ -386,7 +417,8 @@ function _tdRestoreFocus(list, memo) {
   }
   let target = null;
   if (memo.input) target = row.querySelector(".subtask-input");
-  else if (memo.sub) target = row.querySelector('[data-subtask-id="' + CSS.escape(memo.sub) + '"][data-action="' + memo.action + '"]');
+  else if (memo.sub)
+    target = row.querySelector('[data-subtask-id="' + CSS.escape(memo.sub) + '"][data-action="' + memo.action + '"]');
   else if (memo.action) target = row.querySelector('[data-action="' + memo.action + '"]');
   target = target || row.querySelector(".task-check");
   // A row brought up to date in place still holds the focus: focus() would lay the page out in
@@ -423,7 +455,11 @@ let _tdHold = null;
 function _tdHoldRows(list, day) {
   if (!_tdHold || _tdHold.day !== day) {
     _tdReleaseHold(false);
-    _tdHold = { day, order: Array.from(list.querySelectorAll(".task-row")).map((r) => r.getAttribute("data-item-id")), timer: null };
+    _tdHold = {
+      day,
+      order: Array.from(list.querySelectorAll(".task-row")).map((r) => r.getAttribute("data-item-id")),
+      timer: null,
+    };
   }
   if (_tdHold.timer !== null) clearTimeout(_tdHold.timer);
   _tdHold.timer = setTimeout(() => _tdReleaseHold(true), TODAY_HOLD_MS);
@@ -526,7 +562,12 @@ export function renderToday() {
   if (emptyTitle) emptyTitle.classList.toggle("hidden", !isToday || !!_taskFilterQuery);
 
   _tdSetText("today-count", total ? model.done.length + "/" + total : "");
-  _tdSetText("today-title", isToday ? _tdText("today_label", "Today") : _tdCap(_tdFormat(_tdDateOf(day), { weekday: "long", day: "numeric", month: "short" })));
+  _tdSetText(
+    "today-title",
+    isToday
+      ? _tdText("today_label", "Today")
+      : _tdCap(_tdFormat(_tdDateOf(day), { weekday: "long", day: "numeric", month: "short" })),
+  );
   _tdSetText("today-kicker", _tdKicker(day, isToday));
   const bar = document.getElementById("today-progress");
   if (bar) {
@@ -546,7 +587,8 @@ export function renderToday() {
 // ---------------------------------------------------------------------------------------------
 // Dragging tasks (today rows and week-card items share this engine)
 
-const _TD_NO_DRAG = "button, input, textarea, select, a, [contenteditable], .task-check, .subtask-check, .subtask-del, .task-action, .wk-check, .wk-del, .wk-sub, .cd-trigger";
+const _TD_NO_DRAG =
+  "button, input, textarea, select, a, [contenteditable], .task-check, .subtask-check, .subtask-del, .task-action, .wk-check, .wk-del, .wk-sub, .cd-trigger";
 
 let _tdDrag = null;
 
@@ -584,7 +626,8 @@ export function onPointerDownTask(e, taskId) {
   if (e.button !== undefined && e.button !== 0) return;
   if (e.target && e.target.closest && e.target.closest(_TD_NO_DRAG)) return;
   _tdEndDrag();
-  const source = (e.target && e.target.closest && e.target.closest(".task-row, .wk-item, .wk-full-item")) || e.currentTarget;
+  const source =
+    (e.target && e.target.closest && e.target.closest(".task-row, .wk-item, .wk-full-item")) || e.currentTarget;
   _tdDrag = {
     id: String(taskId),
     x: e.clientX,
@@ -616,7 +659,10 @@ function _tdStartDrag(d) {
   ghost.className = "vesk-drag-ghost";
   const dot = document.createElement("span");
   dot.className = "vesk-ghost-dot";
-  const color = typeof CATEGORY_COLORS === "object" && CATEGORY_COLORS && task.category ? _tdHex(CATEGORY_COLORS[task.category], "") : "";
+  const color =
+    typeof CATEGORY_COLORS === "object" && CATEGORY_COLORS && task.category
+      ? _tdHex(CATEGORY_COLORS[task.category], "")
+      : "";
   if (color) dot.style.background = color;
   ghost.appendChild(dot);
   ghost.appendChild(document.createTextNode(String(task.name || "")));
@@ -635,7 +681,8 @@ function _tdOnDragMove(e) {
   }
   if (!d.ghost) return;
   e.preventDefault();
-  d.ghost.style.transform = "translate(" + (e.clientX + _TD_GHOST_OFFSET_PX) + "px," + (e.clientY + _TD_GHOST_OFFSET_PX) + "px)";
+  d.ghost.style.transform =
+    "translate(" + (e.clientX + _TD_GHOST_OFFSET_PX) + "px," + (e.clientY + _TD_GHOST_OFFSET_PX) + "px)";
   _tdClearDropMarks();
   const target = _tdDropTarget(e.clientX, e.clientY, d.id);
   if (target) _tdMarked = true;
@@ -648,7 +695,13 @@ function _tdReleaseListeners(d) {
   window.removeEventListener("pointerup", _tdOnDragEnd);
   window.removeEventListener("pointercancel", _tdOnDragCancel);
   try {
-    if (d && d.source && d.pointerId !== undefined && d.source.hasPointerCapture && d.source.hasPointerCapture(d.pointerId)) {
+    if (
+      d &&
+      d.source &&
+      d.pointerId !== undefined &&
+      d.source.hasPointerCapture &&
+      d.source.hasPointerCapture(d.pointerId)
+    ) {
       d.source.releasePointerCapture(d.pointerId);
     }
   } catch (err) {
@@ -739,8 +792,7 @@ function _tdOnListClick(e, list) {
   if (action === "toggle") {
     _tdHoldRows(list, day);
     toggleTaskDate(taskId || itemId, day);
-  }
-  else if (action === "delete") deleteTask(taskId);
+  } else if (action === "delete") deleteTask(taskId);
   else if (action === "template") {
     saveTaskAsTemplate(taskId);
   } else if (action === "subtask-toggle") toggleSubtask(taskId, btn.getAttribute("data-subtask-id"), day);
@@ -757,7 +809,8 @@ function _tdOnListClick(e, list) {
 // --- Renaming in place --------------------------------------------------------------------------
 
 // Where a task's name can be edited where it stands: the today list and the week grid.
-const _TD_RENAME_HOLDERS = "#task-list .task-row[data-task-id], #week-days .wk-item[data-task-id], #week-days .wk-full-item[data-task-id]";
+const _TD_RENAME_HOLDERS =
+  "#task-list .task-row[data-task-id], #week-days .wk-item[data-task-id], #week-days .wk-full-item[data-task-id]";
 
 /** The name element of the task row or week item that holds `el`, when it can be renamed in place. */
 export function taskNameInPlaceOf(el) {
@@ -819,7 +872,8 @@ export function editTaskNameInPlace(id, nameEl) {
   });
   // Leaving the field keeps a name that is not empty.
   field.addEventListener("blur", () => close(!!field.value.trim()));
-  for (const type of ["click", "dblclick", "pointerdown", "contextmenu"]) field.addEventListener(type, (e) => e.stopPropagation());
+  for (const type of ["click", "dblclick", "pointerdown", "contextmenu"])
+    field.addEventListener(type, (e) => e.stopPropagation());
   nameEl.textContent = "";
   nameEl.classList.add("is-editing");
   nameEl.appendChild(field);
@@ -844,7 +898,8 @@ export function installToday() {
     if (list) {
       list.addEventListener("click", (e) => _tdOnListClick(e, list));
       list.addEventListener("keydown", (e) => {
-        if (e.key !== "Enter" || e.isComposing || !e.target.classList || !e.target.classList.contains("subtask-input")) return;
+        if (e.key !== "Enter" || e.isComposing || !e.target.classList || !e.target.classList.contains("subtask-input"))
+          return;
         e.preventDefault();
         const field = e.target;
         if (!field.value.trim()) return;
@@ -857,7 +912,8 @@ export function installToday() {
       });
       list.addEventListener("pointerleave", () => _tdReleaseHold(true));
       list.addEventListener("focusout", (e) => {
-        if (_tdHold && !(e.relatedTarget && list.contains(e.relatedTarget)) && !list.matches(":hover")) _tdReleaseHold(true);
+        if (_tdHold && !(e.relatedTarget && list.contains(e.relatedTarget)) && !list.matches(":hover"))
+          _tdReleaseHold(true);
       });
       list.addEventListener("pointerdown", (e) => {
         const row = e.target.closest(".task-row[data-task-id]");

@@ -108,15 +108,43 @@ export const VeskWeekCalendar = (function () {
     let style = "--wc-color:" + colorCss + ";";
     if (ev) {
       style +=
-        "top:" + ev.start * PX_PER_MIN + "px;height:" + (ev.displayEnd - ev.start) * PX_PER_MIN + "px;" +
-        "left:calc(" + (ev.column / ev.columns) * 100 + "% + 2px);width:calc(" + 100 / ev.columns + "% - 4px);";
+        "top:" +
+        ev.start * PX_PER_MIN +
+        "px;height:" +
+        (ev.displayEnd - ev.start) * PX_PER_MIN +
+        "px;" +
+        "left:calc(" +
+        (ev.column / ev.columns) * 100 +
+        "% + 2px);width:calc(" +
+        100 / ev.columns +
+        "% - 4px);";
     }
     const checkLabel = (done ? o.reopenLabel : o.completeLabel) + " " + name;
     return (
-      '<div class="' + cls + '" style="' + _escA(style) + '" title="' + _escA(desc) + '" data-wc-id="' + _escA(item.id) + '" data-wc-day="' + _escA(day.dateStr) + '">' +
-      '<button type="button" class="wc-check" data-wc-act="toggle" aria-pressed="' + (done ? "true" : "false") + '" aria-label="' + _escA(checkLabel) + '">' + (done ? "✓" : "") + "</button>" +
-      '<button type="button" class="wc-body" data-wc-act="open" aria-label="' + _escA(desc) + '">' +
-      '<span class="wc-name">' + _esc(name) + "</span>" +
+      '<div class="' +
+      cls +
+      '" style="' +
+      _escA(style) +
+      '" title="' +
+      _escA(desc) +
+      '" data-wc-id="' +
+      _escA(item.id) +
+      '" data-wc-day="' +
+      _escA(day.dateStr) +
+      '">' +
+      '<button type="button" class="wc-check" data-wc-act="toggle" aria-pressed="' +
+      (done ? "true" : "false") +
+      '" aria-label="' +
+      _escA(checkLabel) +
+      '">' +
+      (done ? "✓" : "") +
+      "</button>" +
+      '<button type="button" class="wc-body" data-wc-act="open" aria-label="' +
+      _escA(desc) +
+      '">' +
+      '<span class="wc-name">' +
+      _esc(name) +
+      "</span>" +
       (ev ? '<span class="wc-time">' + _esc(range) + "</span>" : "") +
       (item._isRoutine && item.routineName ? '<span class="wc-routine">' + _esc(item.routineName) + "</span>" : "") +
       "</button></div>"
@@ -147,7 +175,8 @@ export const VeskWeekCalendar = (function () {
     const btn = e.target && e.target.closest ? e.target.closest("[data-wc-act]") : null;
     if (!btn || !grid.contains(btn)) return;
     const act = btn.getAttribute("data-wc-act");
-    const dateStr = btn.getAttribute("data-wc-date") || (btn.closest("[data-wc-day]") || btn).getAttribute("data-wc-day");
+    const dateStr =
+      btn.getAttribute("data-wc-date") || (btn.closest("[data-wc-day]") || btn).getAttribute("data-wc-day");
     if (act === "day") return _call(o.onOpen, dateStr);
     if (act === "add") return _call(o.onCreate, dateStr);
     if (act === "slot") return _call(o.onCreate, dateStr, btn.getAttribute("data-wc-time"));
@@ -176,37 +205,88 @@ export const VeskWeekCalendar = (function () {
     let untimed = '<div class="wc-untimed-caption">' + _esc(o.unscheduledLabel) + "</div>";
     let cols = "";
     let axis = "";
-    for (let h = 0; h < 24; h++) axis += '<div class="wc-hour-label" style="top:' + h * 60 * PX_PER_MIN + 'px">' + _p2(h) + ":00</div>";
+    for (let h = 0; h < 24; h++)
+      axis += '<div class="wc-hour-label" style="top:' + h * 60 * PX_PER_MIN + 'px">' + _p2(h) + ":00</div>";
     const now = new Date();
     for (const day of list) {
-      const dayItems = (Array.isArray(day.dayTasks) ? day.dayTasks : []).filter((x) => x && typeof x === "object" && !_isSelfRoutine(x));
+      const dayItems = (Array.isArray(day.dayTasks) ? day.dayTasks : []).filter(
+        (x) => x && typeof x === "object" && !_isSelfRoutine(x),
+      );
       items[day.dateStr] = dayItems;
       const label = (day.dayName || "") + " " + (day.dateLabel || "");
-      const dayNum = day.dateObj instanceof Date && !isNaN(day.dateObj) ? day.dateObj.getDate() : String(day.dateStr || "").slice(8, 10);
+      const dayNum =
+        day.dateObj instanceof Date && !isNaN(day.dateObj)
+          ? day.dateObj.getDate()
+          : String(day.dateStr || "").slice(8, 10);
       head +=
-        '<div class="wc-head' + (day.isToday ? " today" : "") + '">' +
-        '<button type="button" class="wc-day-btn" data-wc-act="day" data-wc-date="' + _escA(day.dateStr) + '" aria-label="' + _escA(label) + '">' +
-        '<span class="wc-wd">' + _esc(day.weekdayShort) + '</span><span class="wc-dn">' + _esc(dayNum) + "</span></button>" +
-        '<button type="button" class="wc-add" data-wc-act="add" data-wc-date="' + _escA(day.dateStr) + '" aria-label="' + _escA(o.addLabel + " " + (day.dateLabel || "")) + '">+</button></div>';
+        '<div class="wc-head' +
+        (day.isToday ? " today" : "") +
+        '">' +
+        '<button type="button" class="wc-day-btn" data-wc-act="day" data-wc-date="' +
+        _escA(day.dateStr) +
+        '" aria-label="' +
+        _escA(label) +
+        '">' +
+        '<span class="wc-wd">' +
+        _esc(day.weekdayShort) +
+        '</span><span class="wc-dn">' +
+        _esc(dayNum) +
+        "</span></button>" +
+        '<button type="button" class="wc-add" data-wc-act="add" data-wc-date="' +
+        _escA(day.dateStr) +
+        '" aria-label="' +
+        _escA(o.addLabel + " " + (day.dateLabel || "")) +
+        '">+</button></div>';
       const events = layout(dayItems);
       const timed = new Set(events.map((ev) => ev.task));
-      untimed += '<div class="wc-untimed-cell' + (day.isToday ? " today" : "") + '">' + dayItems.filter((x) => !timed.has(x)).map((x) => _card(x, null, day, o)).join("") + "</div>";
+      untimed +=
+        '<div class="wc-untimed-cell' +
+        (day.isToday ? " today" : "") +
+        '">' +
+        dayItems
+          .filter((x) => !timed.has(x))
+          .map((x) => _card(x, null, day, o))
+          .join("") +
+        "</div>";
       let col = '<div class="wc-col' + (day.isToday ? " today" : "") + '" data-wc-day="' + _escA(day.dateStr) + '">';
       for (let h = 0; h < 24; h++) {
         const time = _p2(h) + ":00";
-        col += '<button type="button" class="wc-slot" tabindex="-1" style="top:' + h * 60 * PX_PER_MIN + 'px" data-wc-act="slot" data-wc-date="' + _escA(day.dateStr) + '" data-wc-time="' + time + '" aria-label="' + _escA(o.addLabel + " " + (day.dateLabel || "") + " " + time) + '"></button>';
+        col +=
+          '<button type="button" class="wc-slot" tabindex="-1" style="top:' +
+          h * 60 * PX_PER_MIN +
+          'px" data-wc-act="slot" data-wc-date="' +
+          _escA(day.dateStr) +
+          '" data-wc-time="' +
+          time +
+          '" aria-label="' +
+          _escA(o.addLabel + " " + (day.dateLabel || "") + " " + time) +
+          '"></button>';
       }
       for (const ev of events) col += _card(ev.task, ev, day, o);
-      if (day.isToday) col += '<div class="wc-now" style="top:' + (now.getHours() * 60 + now.getMinutes()) * PX_PER_MIN + 'px" aria-hidden="true"></div>';
+      if (day.isToday)
+        col +=
+          '<div class="wc-now" style="top:' +
+          (now.getHours() * 60 + now.getMinutes()) * PX_PER_MIN +
+          'px" aria-hidden="true"></div>';
       col += "</div>";
       cols += col;
     }
     const n = Math.max(1, list.length);
     grid.innerHTML =
-      '<div class="wc-board" style="--wc-days:' + n + '">' +
-      '<div class="wc-row wc-head-row">' + head + "</div>" +
-      '<div class="wc-row wc-untimed-row">' + untimed + "</div>" +
-      '<div class="wc-row wc-hours"><div class="wc-axis">' + axis + "</div>" + cols + "</div></div>";
+      '<div class="wc-board" style="--wc-days:' +
+      n +
+      '">' +
+      '<div class="wc-row wc-head-row">' +
+      head +
+      "</div>" +
+      '<div class="wc-row wc-untimed-row">' +
+      untimed +
+      "</div>" +
+      '<div class="wc-row wc-hours"><div class="wc-axis">' +
+      axis +
+      "</div>" +
+      cols +
+      "</div></div>";
     grid._wcItems = items;
     grid._wcOptions = o;
     if (!grid._wcBound) {

@@ -7,14 +7,33 @@ import { _afterFirstFrame, _afterRedraws, scheduleRender } from "../core/app.js"
 import { t } from "../core/i18n.js";
 import { S, save, settings } from "../core/state.js";
 import { setView } from "../core/ui.js";
-import { escAttr, escHtml, fmtDate, fmtMins, getDaysShort, getWeekDays, morphAttributes, morphElement, patchKeyedChildren, today } from "../core/utils.js";
+import {
+  escAttr,
+  escHtml,
+  fmtDate,
+  fmtMins,
+  getDaysShort,
+  getWeekDays,
+  morphAttributes,
+  morphElement,
+  patchKeyedChildren,
+  today,
+} from "../core/utils.js";
 import { openOverview } from "../overview/overview.js";
 import { closeNotifications } from "../reminders/notifications.js";
 import { closeRoutines } from "../routines/routines-view.js";
 import { closeSettings } from "../settings/settings-view.js";
 import { CATEGORY_COLORS, _rgbOf, getCategoryLabel, readableColorOn, themeColor } from "./categories.js";
 import { closeMonthDayModal, closeMonthView } from "./day-details.js";
-import { activeDayKey, activeTasksForDate, deleteTask, getTaskRecurLabel, isCompleted, toggleSubtask, toggleTaskDate } from "./tasks.js";
+import {
+  activeDayKey,
+  activeTasksForDate,
+  deleteTask,
+  getTaskRecurLabel,
+  isCompleted,
+  toggleSubtask,
+  toggleTaskDate,
+} from "./tasks.js";
 import { getTaskFilterQuery, onPointerDownTask, renderToday } from "./today.js";
 
 const WEEK_VIEWS = ["count", "clean", "compact", "full"];
@@ -23,8 +42,10 @@ const WEEK_CARD_MAX_ITEMS = 12;
 const _WG_DEFAULT_ROUTINE_COLOR = "#6366f1";
 const _WG_DAY_MS = 86400000;
 
-const _WG_ICON_LOOP = '<svg class="ico" viewBox="0 0 24 24" aria-hidden="true" focusable="false"><path d="M17 3l3 3-3 3"/><path d="M4 12V10a4 4 0 0 1 4-4h12"/><path d="M7 21l-3-3 3-3"/><path d="M20 12v2a4 4 0 0 1-4 4H4"/></svg>';
-const _WG_ICON_CHECK = '<svg viewBox="0 0 24 24" aria-hidden="true" focusable="false"><path d="M6.5 12.5l3.6 3.6 7.4-8"/></svg>';
+const _WG_ICON_LOOP =
+  '<svg class="ico" viewBox="0 0 24 24" aria-hidden="true" focusable="false"><path d="M17 3l3 3-3 3"/><path d="M4 12V10a4 4 0 0 1 4-4h12"/><path d="M7 21l-3-3 3-3"/><path d="M20 12v2a4 4 0 0 1-4 4H4"/></svg>';
+const _WG_ICON_CHECK =
+  '<svg viewBox="0 0 24 24" aria-hidden="true" focusable="false"><path d="M6.5 12.5l3.6 3.6 7.4-8"/></svg>';
 
 function _wgText(key, fallback, vars) {
   return t(key, fallback, vars);
@@ -152,7 +173,13 @@ function weekCountTexts(done, total) {
   const icon = allDone ? "✓" : total === 0 ? "·" : String(total);
   let note = "";
   if (allDone) note = "✓ " + _wgText("week_count_all_done", "All completed");
-  else if (done > 0) note = "(" + done + " " + (done === 1 ? _wgText("week_count_done_one", "done") : _wgText("week_count_done", "done")) + ")";
+  else if (done > 0)
+    note =
+      "(" +
+      done +
+      " " +
+      (done === 1 ? _wgText("week_count_done_one", "done") : _wgText("week_count_done", "done")) +
+      ")";
   return { icon, text, note, allDone };
 }
 
@@ -179,7 +206,8 @@ function _wgActiveDay() {
 
 function _wgItemColor(item, s) {
   if (item._isRoutine) return _wgColor(item.routineColor, _WG_DEFAULT_ROUTINE_COLOR);
-  const cat = typeof CATEGORY_COLORS === "object" && CATEGORY_COLORS && item.category ? CATEGORY_COLORS[item.category] : "";
+  const cat =
+    typeof CATEGORY_COLORS === "object" && CATEGORY_COLORS && item.category ? CATEGORY_COLORS[item.category] : "";
   return _wgColor(cat, "var(--accent)");
 }
 
@@ -216,7 +244,14 @@ function _wgTextColor(color) {
 function _wgTag(item, color, s) {
   if (item._isRoutine) {
     const label = item.routineTaskId === "_self" ? _wgText("task_routine_badge", "Routine") : item.routineName || "";
-    return '<span class="wk-tag wk-tag-routine" style="color:' + _wgTextColor(color) + '">' + _WG_ICON_LOOP + escHtml(label) + "</span>";
+    return (
+      '<span class="wk-tag wk-tag-routine" style="color:' +
+      _wgTextColor(color) +
+      '">' +
+      _WG_ICON_LOOP +
+      escHtml(label) +
+      "</span>"
+    );
   }
   if (s.showTaskBadges === false) return "";
   const label = getCategoryLabel(item.category);
@@ -225,18 +260,32 @@ function _wgTag(item, color, s) {
 
 function _wgMeta(item, s) {
   let html = "";
-  if (_wgHasTime(item)) html += '<span class="wk-meta wk-time" title="' + escAttr(_wgText("task_time", "Time")) + '">' + escHtml(item.scheduledTime) + "</span>";
+  if (_wgHasTime(item))
+    html +=
+      '<span class="wk-meta wk-time" title="' +
+      escAttr(_wgText("task_time", "Time")) +
+      '">' +
+      escHtml(item.scheduledTime) +
+      "</span>";
   if (!item._isRoutine && s.showTaskBadges !== false) {
     const recur = getTaskRecurLabel(item);
     if (recur) html += '<span class="wk-meta wk-recur">' + escHtml(recur) + "</span>";
   }
   const mins = Number(item.mins) || 0;
-  if (mins > 0 && s.showTaskDuration !== false) html += '<span class="wk-meta wk-dur" title="' + escAttr(_wgText("task_duration", "Duration")) + '">' + escHtml(fmtMins(mins)) + "</span>";
+  if (mins > 0 && s.showTaskDuration !== false)
+    html +=
+      '<span class="wk-meta wk-dur" title="' +
+      escAttr(_wgText("task_duration", "Duration")) +
+      '">' +
+      escHtml(fmtMins(mins)) +
+      "</span>";
   return html;
 }
 
 function _wgIdAttrs(item) {
-  return ' data-item-id="' + escAttr(item.id) + '"' + (item._isRoutine ? "" : ' data-task-id="' + escAttr(item.id) + '"');
+  return (
+    ' data-item-id="' + escAttr(item.id) + '"' + (item._isRoutine ? "" : ' data-task-id="' + escAttr(item.id) + '"')
+  );
 }
 
 function _wgLine(item, done, mode, s) {
@@ -297,7 +346,8 @@ function _wgFullRow(item, done, s) {
     '" aria-label="' +
     escAttr(delTitle + ": " + (item.name || "")) +
     '">×</button></div>';
-  const subs = !item._isRoutine && Array.isArray(item.subtasks) ? item.subtasks.filter((x) => x && typeof x === "object") : [];
+  const subs =
+    !item._isRoutine && Array.isArray(item.subtasks) ? item.subtasks.filter((x) => x && typeof x === "object") : [];
   if (subs.length) {
     html += '<div class="wk-subs">';
     for (const st of subs) {
@@ -365,14 +415,23 @@ function _wgCardShell(model, mode, ctx) {
     '</span><span class="dc-mon">' +
     escHtml(month) +
     "</span>" +
-    (isToday ? '<span class="dc-today-dot" role="img" aria-label="' + escAttr(_wgText("today_label", "Today")) + '" title="' + escAttr(_wgText("today_label", "Today")) + '"></span>' : "");
+    (isToday
+      ? '<span class="dc-today-dot" role="img" aria-label="' +
+        escAttr(_wgText("today_label", "Today")) +
+        '" title="' +
+        escAttr(_wgText("today_label", "Today")) +
+        '"></span>'
+      : "");
   if (mode === "full") {
     html += '<span class="dc-dots" aria-hidden="true">';
     const n = Math.min(6, model.total);
     for (let i = 0; i < n; i++) html += '<span class="dc-dot' + (model.doneFlags[i] ? " done" : "") + '"></span>';
     html += "</span>";
   } else if (mode !== "count" && model.total > 0) {
-    html += '<span class="dc-bar" aria-hidden="true"><span class="dc-bar-fill" style="width:' + model.pct + '%"></span></span>';
+    html +=
+      '<span class="dc-bar" aria-hidden="true"><span class="dc-bar-fill" style="width:' +
+      model.pct +
+      '%"></span></span>';
   } else {
     html += '<span class="dc-spacer"></span>';
   }
@@ -384,7 +443,10 @@ function _wgCardRows(model, mode, ctx) {
   const s = ctx.settings;
   // Rows are drawn out of the Tab order, so choosing another day redraws no row (see _wgCardShell).
   if (mode === "count") return [{ key: "count", html: _wgCountBody(model) }];
-  if (model.total === 0) return [{ key: "empty", html: '<span class="dc-empty">' + escHtml(_wgText("task_empty_day", "No tasks")) + "</span>" }];
+  if (model.total === 0)
+    return [
+      { key: "empty", html: '<span class="dc-empty">' + escHtml(_wgText("task_empty_day", "No tasks")) + "</span>" },
+    ];
   const rows = [];
   const shown = Math.min(model.items.length, WEEK_CARD_MAX_ITEMS);
   for (let i = 0; i < shown; i++) {
@@ -472,11 +534,15 @@ function _wgRestoreFocus(box, memo) {
   if (!card || !box.contains(card)) return;
   let target = card;
   if (!memo.onCard && memo.itemId) {
-    const holder = Array.from(card.querySelectorAll("[data-item-id]")).find((x) => x.getAttribute("data-item-id") === memo.itemId);
+    const holder = Array.from(card.querySelectorAll("[data-item-id]")).find(
+      (x) => x.getAttribute("data-item-id") === memo.itemId,
+    );
     if (holder) {
       target = holder;
       if (memo.action) {
-        const sel = memo.sub ? '[data-subtask-id="' + CSS.escape(memo.sub) + '"]' : '[data-action="' + memo.action + '"]';
+        const sel = memo.sub
+          ? '[data-subtask-id="' + CSS.escape(memo.sub) + '"]'
+          : '[data-action="' + memo.action + '"]';
         target = holder.querySelector(sel) || holder;
       }
     }
@@ -506,7 +572,9 @@ function _wgWeekTitle(offset) {
   if (offset === 0) return _wgText("main_week_title", "This week");
   if (offset === 1) return _wgText("week_title_next", "Next week");
   if (offset === -1) return _wgText("week_title_last", "Last week");
-  return offset > 0 ? _wgText("week_title_ahead", "In {n} weeks", { n: offset }) : _wgText("week_title_ago", "{n} weeks ago", { n: -offset });
+  return offset > 0
+    ? _wgText("week_title_ahead", "In {n} weeks", { n: offset })
+    : _wgText("week_title_ago", "{n} weeks ago", { n: -offset });
 }
 
 /** Rebuilds the seven day cards, the week's title and range, and the month and year choices. */
@@ -520,7 +588,8 @@ export function renderWeekGrid() {
   const days = getWeekDays(offset);
   const keys = days.map((d) => fmtDate(d));
   const activeKey = _wgActiveDay();
-  if (!keys.includes(_wgCurrentKey)) _wgCurrentKey = keys.includes(activeKey) ? activeKey : keys.includes(today()) ? today() : keys[0];
+  if (!keys.includes(_wgCurrentKey))
+    _wgCurrentKey = keys.includes(activeKey) ? activeKey : keys.includes(today()) ? today() : keys[0];
   const ctx = {
     settings: s,
     todayKey: today(),
@@ -561,7 +630,11 @@ export function renderWeekGrid() {
   const title = document.getElementById("week-title");
   if (title) title.textContent = _wgWeekTitle(offset);
   const range = document.getElementById("week-range");
-  if (range) range.textContent = _wgFormat(days[0], { day: "numeric", month: "short" }) + " – " + _wgFormat(days[6], { day: "numeric", month: "short" });
+  if (range)
+    range.textContent =
+      _wgFormat(days[0], { day: "numeric", month: "short" }) +
+      " – " +
+      _wgFormat(days[6], { day: "numeric", month: "short" });
   const todayBtn = document.getElementById("week-today-btn");
   if (todayBtn) todayBtn.classList.toggle("is-current", offset === 0);
   renderWeekDatePicker();
@@ -598,7 +671,8 @@ function renderWeekDatePicker() {
   const monthSel = document.getElementById("week-month-select");
   if (monthSel) {
     const months = [];
-    for (let m = 0; m < 12; m++) months.push({ value: String(m), label: _wgCap(_wgFormat(new Date(2024, m, 1, 12), { month: "short" })) });
+    for (let m = 0; m < 12; m++)
+      months.push({ value: String(m), label: _wgCap(_wgFormat(new Date(2024, m, 1, 12), { month: "short" })) });
     _wgRefill(monthSel, months, String(month));
   }
   const yearSel = document.getElementById("week-year-select");
@@ -708,7 +782,7 @@ export function goToDay(dateStr) {
 function shiftWeek(dir) {
   const step = Number(dir) < 0 ? -1 : 1;
   const next = _wgWeekOffset() + step;
-  if (Math.abs(next) > 2600) return;  // beyond it the week shown would fall back to this one
+  if (Math.abs(next) > 2600) return; // beyond it the week shown would fall back to this one
   S.weekOffset = next;
   _wgRender(renderWeekGrid);
   save();
