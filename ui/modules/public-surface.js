@@ -31,7 +31,7 @@ import {
 import { setView, showConfirm, showToast } from "./core/ui.js";
 import { escAttr, escHtml, fmtDate, fmtDurationFromSecs, fmtMins, getWeekDays, today } from "./core/utils.js";
 import { deliverVeskSound } from "./focus/audio.js";
-import { endFocus, focusEngine, focusTick, startFocus } from "./focus/engine.js";
+import { endFocus, focusEngine, focusTick, startFocus, startPomodoro } from "./focus/engine.js";
 import { notify } from "./focus/notify.js";
 import { exitFocusView } from "./focus/view.js";
 import { calcGoalProgress } from "./goals/goals-model.js";
@@ -134,6 +134,7 @@ const PUBLIC_NAMES = {
   showConfirm: () => showConfirm,
   showToast: () => showToast,
   startFocus: () => startFocus,
+  startPomodoro: () => startPomodoro,
   store: () => store,
   t: () => t,
   taskActiveOnDate: () => taskActiveOnDate,

@@ -82,7 +82,7 @@ function loadUi(options = {}) {
   // in for one of them on the window.
   for (const src of all.filter((s) => !scripts.includes(s))) {
     const code = fs.readFileSync(path.join(UI_DIR, src), 'utf8');
-    for (const m of code.matchAll(/^export (?:async )?function (\w+)/gm)) {
+    for (const m of code.matchAll(/^export (?:async )?function ([\w$]+)/gm)) {
       if (!(m[1] in window)) window[m[1]] = () => undefined;
     }
   }
