@@ -33,7 +33,7 @@ import { escAttr, escHtml, fmtDate, fmtDurationFromSecs, fmtMins, getWeekDays, t
 import { deliverVeskSound } from "./focus/audio.js";
 import { endFocus, focusEngine, focusTick, startFocus, startPomodoro } from "./focus/engine.js";
 import { notify } from "./focus/notify.js";
-import { exitFocusView } from "./focus/view.js";
+import { exitFocusView, updateFocusSessionInfo } from "./focus/view.js";
 import { calcGoalProgress } from "./goals/goals-model.js";
 import { openGeneralNotes } from "./notes/general-notes.js";
 import {
@@ -139,6 +139,7 @@ const PUBLIC_NAMES = {
   t: () => t,
   taskActiveOnDate: () => taskActiveOnDate,
   today: () => today,
+  updateFocusSessionInfo: () => updateFocusSessionInfo,
   updateNotificationBadge: () => updateNotificationBadge,
   validateBackupData: () => validateBackupData,
   veskQuitAfterSave: () => veskQuitAfterSave,
