@@ -41,6 +41,9 @@ function asClassicScript(code) {
     .replace(/^export\s+(?=(?:async\s+)?function\b|const\b|let\b|var\b|class\b)/gm, '');
 }
 
+// Stand-ins that must answer like the real function: ui.js's element lookup.
+const STAND_INS = { $: (window) => (id) => window.document.getElementById(id) };
+
 /** The libraries the modules import by package name, as the bundle would provide them. */
 function installLibraries(window) {
   window.DOMPurify = require('dompurify');
@@ -83,7 +86,7 @@ function loadUi(options = {}) {
   for (const src of all.filter((s) => !scripts.includes(s))) {
     const code = fs.readFileSync(path.join(UI_DIR, src), 'utf8');
     for (const m of code.matchAll(/^export (?:async )?function ([\w$]+)/gm)) {
-      if (!(m[1] in window)) window[m[1]] = () => undefined;
+      if (!(m[1] in window)) window[m[1]] = STAND_INS[m[1]] ? STAND_INS[m[1]](window) : () => undefined;
     }
   }
   // One script, as the bundle is one scope: a function declared in any module exists before the

@@ -292,14 +292,8 @@ test('focus stays on a neighbour when its row goes, and never falls to the page'
   assert.equal(page.doc.activeElement, page.doc.getElementById('task-input'), 'an empty list: the name field');
 });
 
-test('the empty list offers the F hint only when the focus view exists', async () => {
+test('the empty list offers the F hint and the start button', async () => {
   const page = await app({ tasks: [] });
-  const hint = page.doc.getElementById('today-hint-focus');
-  const hasFocus = page.run('typeof openFocusPicker === "function"');
-  assert.equal(hint.classList.contains('hidden'), !hasFocus);
-  // Without the focus view (an earlier step of the building order) the key does nothing: no hint.
-  page.run('openFocusPicker = undefined; renderToday()');
-  assert.ok(hint.classList.contains('hidden'));
-  page.run('openFocusPicker = function () {}; renderToday()');
-  assert.ok(!hint.classList.contains('hidden'));
+  assert.equal(page.doc.getElementById('today-hint-focus').classList.contains('hidden'), false);
+  assert.equal(page.doc.getElementById('today-focus-btn').classList.contains('hidden'), false);
 });

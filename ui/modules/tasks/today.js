@@ -575,12 +575,11 @@ export function renderToday() {
     const fill = bar.querySelector(".today-progress-fill");
     if (fill) fill.style.width = model.pct + "%";
   }
-  // The start button and the F hint offer the focus session only once the focus view exists.
-  const hasFocus = true;
+  // The start button and the F hint offer the focus session (hidden in the markup until drawn).
   const focusBtn = document.getElementById("today-focus-btn");
-  if (focusBtn) focusBtn.classList.toggle("hidden", !hasFocus);
+  if (focusBtn) focusBtn.classList.remove("hidden");
   const focusHint = document.getElementById("today-hint-focus");
-  if (focusHint) focusHint.classList.toggle("hidden", !hasFocus);
+  if (focusHint) focusHint.classList.remove("hidden");
   updateTaskSortLabel();
 }
 
