@@ -18,6 +18,9 @@ try {
     target: ["chrome110", "safari16"],
     sourcemap: "linked",
     sourcesContent: true,
+    // Smaller to parse at start-up; names are kept, so the console's messages still read.
+    minifyWhitespace: true,
+    minifySyntax: true,
     legalComments: "eof",
     charset: "utf8",
     logLevel: "warning",
