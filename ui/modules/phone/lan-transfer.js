@@ -2,7 +2,7 @@
 // shows the pairing code as a QR Code with its countdown, polls for the phone's workspace and
 // hands it to the import. Closing it, in any state, stops the server.
 
-import { _bkText, buildBackupDocument, formatBackupSize } from "../backup/backup-data.js";
+import { buildBackupDocument, formatBackupSize } from "../backup/backup-data.js";
 import { BACKUP_RECOVERY_KEY, importData } from "../backup/backup.js";
 import { _callGuarded, _hasVeskHost, writeClipboardText } from "../core/bootstrap.js";
 import { t } from "../core/i18n.js";
@@ -15,42 +15,11 @@ import { VeskQR } from "./vesk-qr.js";
 const _LT_POLL_MS = 1500;
 const _LT_DEFAULT_SECONDS = 600;
 const _LT_NO_HOST = "no-host";
-const _LT_ENGLISH = {
-  title: "Connect phone",
-  network: "Same local network",
-  networkHelp: "Your PC can use Ethernet and your phone Wi-Fi on the same trusted router.",
-  phone: "On your phone",
-  phoneHelp: "On your phone, open Settings → Connect to computer and scan this QR.",
-  code: "Private connection",
-  prepared: "Private connection prepared",
-  ready: "Prepare a temporary connection. Data encrypted between devices.",
-  start: "Prepare connection",
-  restart: "Generate new code",
-  preparing: "Preparing…",
-  stop: "Close connection",
-  copyCode: "Copy code",
-  copied: "Code copied.",
-  copyError: "Could not copy the code.",
-  waiting: "Waiting for your phone. Valid for 10 minutes. Incoming data requires confirmation.",
-  expired: "Connection ended. Prepare a new connection.",
-  error: "Could not connect. Check Wi-Fi and try again.",
-  native: "Open the Vesk desktop app to use this connection.",
-  recovery: "Restore previous copy",
-  noRecovery: "No previous copy is available yet.",
-  tooLarge:
-    "Your data takes {size} once sealed, more than the {limit} the phone link can carry. Move it with a backup file instead: “Export data”.",
-};
 const _LT_ICON =
   '<svg class="ico" viewBox="0 0 24 24" aria-hidden="true" focusable="false"><rect x="2.5" y="4" width="13" height="9.5" rx="1.5"/>' +
   '<path d="M6 17h6M9 13.5V17"/><rect x="16.5" y="8" width="5" height="11" rx="1.2"/><path d="M18.6 16.8h.8"/></svg>';
 
 export let _lt = null; // the open dialog's state
-
-function _ltText(key, vars) {
-  const english = _LT_ENGLISH[key] || key;
-  const name = "phone_link_" + key.replace(/[A-Z]/g, (c) => "_" + c.toLowerCase());
-  return _bkText(name, english, vars);
-}
 
 function _ltInvoke(command, args) {
   if (!_hasVeskHost()) return Promise.reject(_LT_NO_HOST);
@@ -66,7 +35,7 @@ function _ltEl(st, id) {
 }
 
 function _ltStatus(st, key, vars) {
-  _ltEl(st, "phone-link-status").textContent = key ? _ltText(key, vars) : "";
+  _ltEl(st, "phone-link-status").textContent = key ? t(key, vars) : "";
 }
 
 /** The envelope's size when the sealed text would not fit the phone's, else 0. */
@@ -83,7 +52,7 @@ function _ltStopPolling(st) {
 // The footer button closes the dialog; it speaks of closing the connection only while one is open.
 function _ltCloseLabel(st, connected) {
   const btn = _ltEl(st, "phone-link-close");
-  if (btn) btn.textContent = connected ? _ltText("stop") : t("common_close", "Close");
+  if (btn) btn.textContent = connected ? t("phone_link_stop") : t("common_close", "Close");
 }
 
 function _ltHideCode(st) {
@@ -113,7 +82,7 @@ function _ltTransferCode() {
 async function _ltPrepare(st) {
   const btn = _ltEl(st, "phone-link-start");
   btn.disabled = true;
-  btn.textContent = _ltText("preparing");
+  btn.textContent = t("phone_link_preparing");
   _ltStopPolling(st);
   _ltHideCode(st);
   _ltStatus(st, "");
@@ -126,7 +95,7 @@ async function _ltPrepare(st) {
     const oversize = _ltOversize(text);
     if (oversize) {
       // Nothing is sealed or served: the phone could not take it.
-      _ltStatus(st, "tooLarge", {
+      _ltStatus(st, "phone_link_too_large", {
         size: formatBackupSize(oversize),
         limit: formatBackupSize(VeskSecure.MAX_ENVELOPE_BYTES),
       });
@@ -141,24 +110,24 @@ async function _ltPrepare(st) {
       return;
     }
     st.pairing = VeskSecure.pairing(started.address, started.port, started.code, st.key);
-    _ltEl(st, "phone-link-code-text").textContent = _ltText("prepared");
+    _ltEl(st, "phone-link-code-text").textContent = t("phone_link_prepared");
     _ltEl(st, "phone-link-qr").innerHTML = VeskQR.svg(st.pairing);
     _ltEl(st, "phone-link-code").classList.remove("hidden");
     _ltCloseLabel(st, true);
     st.expires = Date.now() + (Number(started.expires_seconds) || _LT_DEFAULT_SECONDS) * 1000;
     _ltCountdown(st);
-    _ltStatus(st, "waiting");
+    _ltStatus(st, "phone_link_waiting");
     st.timer = setInterval(() => _ltPoll(st), _LT_POLL_MS);
   } catch (err) {
     if (err !== _LT_NO_HOST) console.warn("[Vesk] phone link failed:", err);
     if (!st.closed) {
       _ltHideCode(st);
-      _ltStatus(st, err === _LT_NO_HOST ? "native" : "error");
+      _ltStatus(st, err === _LT_NO_HOST ? "phone_link_native" : "phone_link_error");
     }
   } finally {
     if (!st.closed) {
       btn.disabled = false;
-      btn.textContent = _ltText(st.pairing ? "restart" : "start");
+      btn.textContent = t(st.pairing ? "phone_link_restart" : "phone_link_start");
     }
   }
 }
@@ -178,14 +147,14 @@ async function _ltPoll(st) {
     } else if (taken && taken.active === false) {
       _ltStopPolling(st);
       _ltHideCode(st);
-      _ltStatus(st, "expired");
-      _ltEl(st, "phone-link-start").textContent = _ltText("start");
+      _ltStatus(st, "phone_link_expired");
+      _ltEl(st, "phone-link-start").textContent = t("phone_link_start");
     }
   } catch (err) {
     console.warn("[Vesk] phone link poll failed:", err);
     if (!st.closed) {
       _ltStopPolling(st);
-      _ltStatus(st, err === _LT_NO_HOST ? "native" : "error");
+      _ltStatus(st, err === _LT_NO_HOST ? "phone_link_native" : "phone_link_error");
     }
   } finally {
     st.busy = false;
@@ -203,7 +172,7 @@ async function _ltCopy(st) {
     ok = false;
   }
   if (!st.closed) {
-    _ltStatus(st, ok ? "copied" : "copyError");
+    _ltStatus(st, ok ? "phone_link_copied" : "phone_link_copy_error");
     btn.disabled = false;
   }
 }
@@ -211,7 +180,7 @@ async function _ltCopy(st) {
 function _ltRecovery(st) {
   const text = localStorage.getItem(BACKUP_RECOVERY_KEY);
   if (!text) {
-    _ltStatus(st, "noRecovery");
+    _ltStatus(st, "phone_link_no_recovery");
     return;
   }
   closeLanTransfer();
@@ -240,9 +209,9 @@ function _ltMarkup(hasRecovery) {
     n +
     "</span><div>" +
     "<strong>" +
-    escHtml(_ltText(title)) +
+    escHtml(t(title)) +
     "</strong><p>" +
-    escHtml(_ltText(help)) +
+    escHtml(t(help)) +
     "</p></div></li>";
   return (
     '<div class="modal phone-link" role="dialog" aria-modal="true" aria-labelledby="phone-link-title">' +
@@ -250,28 +219,28 @@ function _ltMarkup(hasRecovery) {
     _LT_ICON +
     "</span>" +
     '<h2 class="backup-title" id="phone-link-title">' +
-    escHtml(_ltText("title")) +
+    escHtml(t("phone_link_title")) +
     "</h2>" +
     '<button type="button" class="icon-btn phone-link-close" data-lt="close" aria-label="' +
     escAttr(t("common_close", "Close")) +
     '">×</button></header>' +
     '<ol class="phone-link-steps">' +
-    step(1, "network", "networkHelp") +
-    step(2, "phone", "phoneHelp") +
+    step(1, "phone_link_network", "phone_link_network_help") +
+    step(2, "phone_link_phone", "phone_link_phone_help") +
     "</ol>" +
     '<div class="phone-link-code hidden" id="phone-link-code">' +
     '<div class="phone-link-code-head"><span>' +
-    escHtml(_ltText("code")) +
+    escHtml(t("phone_link_code")) +
     '</span><span class="phone-link-countdown" id="phone-link-countdown"></span></div>' +
     '<div class="phone-link-qr" id="phone-link-qr"></div>' +
     '<p class="phone-link-code-text" id="phone-link-code-text" aria-hidden="true"></p>' +
     '<button type="button" class="btn btn-ghost" id="phone-link-copy" data-lt="copy">' +
-    escHtml(_ltText("copyCode")) +
+    escHtml(t("phone_link_copy_code")) +
     "</button></div>" +
     '<p class="phone-link-status" id="phone-link-status" role="status" aria-live="polite"></p>' +
     (hasRecovery
       ? '<button type="button" class="btn btn-ghost phone-link-recovery" data-lt="recovery">' +
-        escHtml(_ltText("recovery")) +
+        escHtml(t("phone_link_recovery")) +
         "</button>"
       : "") +
     '<div class="backup-actions">' +
@@ -279,7 +248,7 @@ function _ltMarkup(hasRecovery) {
     escHtml(t("common_close", "Close")) +
     "</button>" +
     '<button type="button" class="btn btn-primary" id="phone-link-start" data-lt="start">' +
-    escHtml(_ltText("start")) +
+    escHtml(t("phone_link_start")) +
     "</button>" +
     "</div></div>"
   );
@@ -309,7 +278,7 @@ export function openLanTransfer() {
   };
   _lt = st;
   document.body.appendChild(root);
-  _ltStatus(st, "ready");
+  _ltStatus(st, "phone_link_ready");
   root.addEventListener("click", (e) => {
     const btn = e.target.closest("[data-lt]");
     if (!btn || btn.disabled) return;
