@@ -227,12 +227,14 @@ test('the Connect phone dialog: the phone renames a task, the user merges it; wr
   await page.click('#backup-choice [data-choice="merge"]');
   await page.click('#confirm-ok-btn');
   const file = path.join(dataDir, 'vesk-data.json');
+  // The desk's own change may reach the file first: wait for the merged workspace itself.
+  const merged = ['Desk task, edited on the phone', 'Added on the desk meanwhile'];
   let names = [];
-  for (let i = 0; i < 60 && names.length !== 2; i++) {
+  for (let i = 0; i < 60 && names.join('\n') !== merged.join('\n'); i++) {
     await new Promise((r) => setTimeout(r, 100));
     names = JSON.parse(fs.readFileSync(file, 'utf8')).sv_state.tasks.map((x) => x.name);
   }
-  assert.deepEqual(names, ['Desk task, edited on the phone', 'Added on the desk meanwhile']);
+  assert.deepEqual(names, merged);
 
   // Eight wrong codes stop the server; the next poll says the connection ended.
   const second = await prepare();

@@ -114,7 +114,7 @@ test('the question dialog: Enter answers, Escape cancels, the focus returns, an 
   await page.keyboard.type('Passport');
   await page.keyboard.press('Enter');
   await page.waitForSelector('#modal-ask', { state: 'hidden' });
-  await vesk.waitForDataFile((d) => (task(d, 'd').subtasks || []).map((s) => s.name).join() === 'Passport');
+  await vesk.waitForDataFile((d) => ((task(d, 'd') || {}).subtasks || []).map((s) => s.name).join() === 'Passport');
 
   // Renaming through the dialog (from the day details, say): empty is refused, Escape cancels.
   await check.focus();

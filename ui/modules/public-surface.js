@@ -7,10 +7,27 @@ import { mergeBackups } from "./backup/backup-merge.js";
 import { closeContextMenu } from "./controls/contextmenu.js";
 import { initCustomSelects } from "./controls/customselect.js";
 import { _appInitialized, renderAll, scheduleRender } from "./core/app.js";
-import { appNotify, appWindow, autostartBridge, readClipboardText, store, writeClipboardText } from "./core/bootstrap.js";
+import {
+  appNotify,
+  appWindow,
+  autostartBridge,
+  readClipboardText,
+  store,
+  writeClipboardText,
+} from "./core/bootstrap.js";
 import { veskQuitAfterSave } from "./core/desktop.js";
 import { getLocale, t } from "./core/i18n.js";
-import { S, _buildSnapshot, _restoreFromFile, _syncAllToFile, _syncScheduled, changeLanguage, load, save, settings } from "./core/state.js";
+import {
+  S,
+  _buildSnapshot,
+  _restoreFromFile,
+  _syncAllToFile,
+  _syncScheduled,
+  changeLanguage,
+  load,
+  save,
+  settings,
+} from "./core/state.js";
 import { setView, showConfirm, showToast } from "./core/ui.js";
 import { escAttr, escHtml, fmtDate, fmtDurationFromSecs, fmtMins, getWeekDays, today } from "./core/utils.js";
 import { deliverVeskSound } from "./focus/audio.js";
@@ -19,18 +36,32 @@ import { notify } from "./focus/notify.js";
 import { exitFocusView, updateFocusSessionInfo } from "./focus/view.js";
 import { calcGoalProgress } from "./goals/goals-model.js";
 import { openGeneralNotes } from "./notes/general-notes.js";
-import { flushNoteSave, noteHasContent, openNotes, renderMonthNotes, sanitizeNoteHtml, saveSelectedNote } from "./notes/notes.js";
+import {
+  flushNoteSave,
+  noteHasContent,
+  openNotes,
+  renderMonthNotes,
+  sanitizeNoteHtml,
+  saveSelectedNote,
+} from "./notes/notes.js";
 import { openOverview, renderOverview } from "./overview/overview.js";
 import { _lt } from "./phone/lan-transfer.js";
 import { VeskSecure } from "./phone/secure-transfer.js";
-import { _getOverdueTasks, _reminderMemory, checkScheduledNotifications, nativeNotify, pushNotification, updateNotificationBadge } from "./reminders/notifications.js";
+import {
+  _getOverdueTasks,
+  _reminderMemory,
+  checkScheduledNotifications,
+  nativeNotify,
+  pushNotification,
+  updateNotificationBadge,
+} from "./reminders/notifications.js";
 import { getActiveRoutineTasksForDate } from "./routines/routines-model.js";
 import { applyTheme } from "./settings/appearance.js";
-import { getContrastColor, getReadableAccentColor } from "./settings/themes.js";
+import { THEME_PALETTES, getContrastColor, getReadableAccentColor } from "./settings/themes.js";
 import { VeskSpell } from "./spell/spellcheck.js";
 import { CATEGORY_COLORS, contrastRatio, getCategoryLabel } from "./tasks/categories.js";
 import { addTask } from "./tasks/task-form.js";
-import { activeTasksForDate, isCompleted, setCompleted, taskActiveOnDate } from "./tasks/tasks.js";
+import { activeTasksForDate, isCompleted, renameTask, setCompleted, taskActiveOnDate } from "./tasks/tasks.js";
 import { renderToday } from "./tasks/today.js";
 import { renderWeekGrid } from "./tasks/week-grid.js";
 
@@ -41,6 +72,7 @@ const PUBLIC_NAMES = {
   appWindow: () => appWindow,
   CATEGORY_COLORS: () => CATEGORY_COLORS,
   S: () => S,
+  THEME_PALETTES: () => THEME_PALETTES,
   VeskSecure: () => VeskSecure,
   VeskSpell: () => VeskSpell,
   _appInitialized: () => _appInitialized,
@@ -88,6 +120,7 @@ const PUBLIC_NAMES = {
   openNotes: () => openNotes,
   openOverview: () => openOverview,
   pushNotification: () => pushNotification,
+  renameTask: () => renameTask,
   renderAll: () => renderAll,
   renderMonthNotes: () => renderMonthNotes,
   renderOverview: () => renderOverview,
