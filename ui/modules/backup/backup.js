@@ -6,7 +6,15 @@ import { initCustomSelects, rebuildAllCustomSelects } from "../controls/customse
 import { renderAll, scheduleRender } from "../core/app.js";
 import { _callGuarded, _hasVeskHost } from "../core/bootstrap.js";
 import { tPlural } from "../core/i18n.js";
-import { S, SETTINGS_DEFAULTS, _normalizeSettings, _syncAllToFile, changeLanguage, save, settings } from "../core/state.js";
+import {
+  S,
+  SETTINGS_DEFAULTS,
+  _normalizeSettings,
+  _syncAllToFile,
+  changeLanguage,
+  save,
+  settings,
+} from "../core/state.js";
 import { lastToastId, showConfirm, showToast } from "../core/ui.js";
 import { pushUndoEntry } from "../core/undo.js";
 import { offerDownload } from "../core/utils.js";
@@ -15,15 +23,43 @@ import { renderGoals } from "../goals/goals-view.js";
 import { renderGeneralNotes, selectGeneralNote } from "../notes/general-notes.js";
 import { flushNoteSave, sanitizeNoteHtml } from "../notes/notes.js";
 import { renderRoutines } from "../routines/routines-view.js";
-import { applyFontSize, applyResolutionScale, applyTheme, applyVisualPreferences, setAccentColor } from "../settings/appearance.js";
+import {
+  applyFontSize,
+  applyResolutionScale,
+  applyTheme,
+  applyVisualPreferences,
+  setAccentColor,
+} from "../settings/appearance.js";
 import { loadSettings, renderAllSettingsGrids } from "../settings/settings-view.js";
-import { CARD_RADII, FONT_SIZES, RESOLUTION_ORDER, THEME_PALETTES, WEEK_WIDTHS, _AP_DENSITIES, _AP_MAIN_LAYOUTS, _AP_NOTE_LAYOUTS } from "../settings/themes.js";
+import {
+  CARD_RADII,
+  FONT_SIZES,
+  RESOLUTION_ORDER,
+  THEME_PALETTES,
+  WEEK_WIDTHS,
+  _AP_DENSITIES,
+  _AP_MAIN_LAYOUTS,
+  _AP_NOTE_LAYOUTS,
+} from "../settings/themes.js";
 import { refreshCategoryLookups, refreshCategorySelects, renderCustomCategories } from "../tasks/categories.js";
 import { updateGoalsSelect } from "../tasks/task-form.js";
 import { TASK_SORT_MODES } from "../tasks/tasks.js";
 import { renderToday } from "../tasks/today.js";
 import { renderWeekGrid } from "../tasks/week-grid.js";
-import { BACKUP_MAX_BYTES, BACKUP_SIGNATURE, _BK_FORBIDDEN, _bkIsRecord, _bkText, _bkToday, backupCounts, buildBackupDocument, buildExportState, formatBackupSize, readBackupDocument, validateBackupData } from "./backup-data.js";
+import {
+  BACKUP_MAX_BYTES,
+  BACKUP_SIGNATURE,
+  _BK_FORBIDDEN,
+  _bkIsRecord,
+  _bkText,
+  _bkToday,
+  backupCounts,
+  buildBackupDocument,
+  buildExportState,
+  formatBackupSize,
+  readBackupDocument,
+  validateBackupData,
+} from "./backup-data.js";
 import { backupImportText, chooseBackupImport } from "./import-choice.js";
 
 export const BACKUP_RECOVERY_KEY = "vesk_before_import_v3";

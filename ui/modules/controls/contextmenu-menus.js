@@ -12,7 +12,14 @@ import { openFocusPicker, openFocusWithTask } from "../focus/picker.js";
 import { exitFocusView, isFocusZenHidden, switchFocusTab, toggleFocusZenHideAll } from "../focus/view.js";
 import { openGoalStats } from "../goals/goal-stats.js";
 import { deleteGoal } from "../goals/goals.js";
-import { createGeneralNote, deleteGeneralNote, duplicateGeneralNote, openGeneralNotes, pinGeneralNote, selectGeneralNote } from "../notes/general-notes.js";
+import {
+  createGeneralNote,
+  deleteGeneralNote,
+  duplicateGeneralNote,
+  openGeneralNotes,
+  pinGeneralNote,
+  selectGeneralNote,
+} from "../notes/general-notes.js";
 import { noteTableActions, openVeskLink } from "../notes/note-actions.js";
 import { openNoteImageEditor, triggerNoteImageUpload } from "../notes/note-images.js";
 import { applyNoteColor } from "../notes/note-ribbon.js";
@@ -25,10 +32,30 @@ import { openSettings } from "../settings/settings-view.js";
 import { spellDictionarySuggestions } from "../spell/spell-fields.js";
 import { VeskSpell } from "../spell/spellcheck.js";
 import { openDayDetail, setContextRating } from "../tasks/day-details.js";
-import { activeDayKey, copyTaskName, deleteTask, findTask, isCompleted, moveTaskToToday, moveTaskToTomorrow, promptAddSubtask, setTaskAlertMode, setTaskPriority, toggleTaskDate } from "../tasks/tasks.js";
+import {
+  activeDayKey,
+  copyTaskName,
+  deleteTask,
+  findTask,
+  isCompleted,
+  moveTaskToToday,
+  moveTaskToTomorrow,
+  promptAddSubtask,
+  setTaskAlertMode,
+  setTaskPriority,
+  toggleTaskDate,
+} from "../tasks/tasks.js";
 import { saveTaskAsTemplate } from "../tasks/templates.js";
 import { goToDay, goToToday } from "../tasks/week-grid.js";
-import { CTX_SEPARATOR, _ctxLabel, _ctxT, closeContextMenu, ctxAppendItems, ctxHeaderName, ctxReplaceMenu } from "./contextmenu.js";
+import {
+  CTX_SEPARATOR,
+  _ctxLabel,
+  _ctxT,
+  closeContextMenu,
+  ctxAppendItems,
+  ctxHeaderName,
+  ctxReplaceMenu,
+} from "./contextmenu.js";
 
 const _CTX_TEXT_COLORS = [
   ["color_default", "Default", "inherit", null],

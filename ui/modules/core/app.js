@@ -9,9 +9,22 @@ import { openGoals, renderGoals } from "../goals/goals-view.js";
 import { openGeneralNotes, saveGeneralNote } from "../notes/general-notes.js";
 import { flushNoteSave, openNotes, renderMonthGridOnly, renderMonthNotes } from "../notes/notes.js";
 import { openOverview, renderOverview } from "../overview/overview.js";
-import { checkScheduledNotifications, renderNotifications, updateNotifBtn, updateNotificationBadge } from "../reminders/notifications.js";
+import {
+  checkScheduledNotifications,
+  renderNotifications,
+  updateNotifBtn,
+  updateNotificationBadge,
+} from "../reminders/notifications.js";
 import { openRoutines, renderRoutines } from "../routines/routines-view.js";
-import { _paintAccent, applyFontSize, applyMainLayout, applyResolutionScale, applyTheme, applyVisualPreferences, setAccentColor } from "../settings/appearance.js";
+import {
+  _paintAccent,
+  applyFontSize,
+  applyMainLayout,
+  applyResolutionScale,
+  applyTheme,
+  applyVisualPreferences,
+  setAccentColor,
+} from "../settings/appearance.js";
 import { loadSettings, openSettings, renderAllSettingsGrids } from "../settings/settings-view.js";
 import { refreshCategoryLookups, refreshCategorySelects, renderCustomCategories } from "../tasks/categories.js";
 import { initRecurrenceControls, updateGoalsSelect } from "../tasks/task-form.js";

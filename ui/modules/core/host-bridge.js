@@ -3,7 +3,18 @@
 // listener of that event is registered before it can fire.
 
 import { THEME_PALETTES } from "../settings/themes.js";
-import { _hasVeskHost, _revealApp, _veskInitialLoad, _veskText, _veskToast, appNotify, appWindow, autostartBridge, clipboardBridge, store } from "./bootstrap.js";
+import {
+  _hasVeskHost,
+  _revealApp,
+  _veskInitialLoad,
+  _veskText,
+  _veskToast,
+  appNotify,
+  appWindow,
+  autostartBridge,
+  clipboardBridge,
+  store,
+} from "./bootstrap.js";
 import { t } from "./i18n.js";
 import { settings } from "./state.js";
 import { showToast } from "./ui.js";

@@ -14,7 +14,18 @@ import { renderToday } from "../tasks/today.js";
 import { renderWeekGrid } from "../tasks/week-grid.js";
 import { deliverVeskSound, playTick } from "./audio.js";
 import { notify } from "./notify.js";
-import { applyClockStyleToView, applyFocusStyleToView, hideTimesUp, isFocusZenHidden, renderTimesUpSummary, switchFocusTab, toggleFocusZenHideAll, updateFocusBanner, updateFocusTime, updatePauseUI } from "./view.js";
+import {
+  applyClockStyleToView,
+  applyFocusStyleToView,
+  hideTimesUp,
+  isFocusZenHidden,
+  renderTimesUpSummary,
+  switchFocusTab,
+  toggleFocusZenHideAll,
+  updateFocusBanner,
+  updateFocusTime,
+  updatePauseUI,
+} from "./view.js";
 
 const FOCUS_MAX_SECS = 86400;
 const FOCUS_TICK_MS = 1000;

@@ -9,7 +9,17 @@ import { $, setView, showToast } from "../core/ui.js";
 import { escAttr, escHtml, fmtDurationFromSecs } from "../core/utils.js";
 import { saveSettings } from "../settings/settings-view.js";
 import { CATEGORY_COLORS, getCategoryLabel } from "../tasks/categories.js";
-import { confirmTaskComplete, dismissTimesUp, endFocus, focusEngine, focusEstimateNote, focusSessionInfo, focusTaskLabel, isFocusTimerActive, togglePause } from "./engine.js";
+import {
+  confirmTaskComplete,
+  dismissTimesUp,
+  endFocus,
+  focusEngine,
+  focusEstimateNote,
+  focusSessionInfo,
+  focusTaskLabel,
+  isFocusTimerActive,
+  togglePause,
+} from "./engine.js";
 
 const FOCUS_STYLES = ["minimal", "ring", "zen", "mono"];
 

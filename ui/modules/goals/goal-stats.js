@@ -5,7 +5,17 @@
 import { t, tPlural } from "../core/i18n.js";
 import { escAttr, escHtml, today } from "../core/utils.js";
 import { getTaskRecurLabel, isCompleted } from "../tasks/tasks.js";
-import { GOAL_DEFAULT_COLOR, _gmStr, findGoal, goalDesc, goalName, goalStatsModel, goalSubGoals, goalTaskCompletionCount, goalTaskMinutes } from "./goals-model.js";
+import {
+  GOAL_DEFAULT_COLOR,
+  _gmStr,
+  findGoal,
+  goalDesc,
+  goalName,
+  goalStatsModel,
+  goalSubGoals,
+  goalTaskCompletionCount,
+  goalTaskMinutes,
+} from "./goals-model.js";
 import { _gvFocusMemo, _gvRestoreFocus } from "./goals-view.js";
 import { addGoalStatsSubGoal, deleteSubGoal, toggleGoalStatsTaskDayCompletion, toggleSubGoal } from "./goals.js";
 

@@ -10,8 +10,45 @@ import { escAttr, escHtml, fmtMins, today } from "../core/utils.js";
 import { CATEGORY_COLORS, getAllCategories, getCategoryLabel, refreshCategorySelects } from "../tasks/categories.js";
 import { getTaskRecurLabel, isCompleted } from "../tasks/tasks.js";
 import { openGoalStats } from "./goal-stats.js";
-import { GOAL_FILTERS, _gmStr, calcGoalProgress, findGoal, getDeadlineStatus, goalCategory, goalDeadline, goalDesc, goalImage, goalLinkedTasks, goalList, goalMatches, goalName, goalSubGoals, goalSummaryCounts, goalTaskCompletionCount, goalTaskCompletionLines, goalTaskIndex, isAllowedGoalImage, isGoalCompleted } from "./goals-model.js";
-import { _pendingGoalImage, addExpandedSubGoal, addGoal, clearGoalImage, deleteGoal, deleteSubGoal, removeExistingGoalImage, selectGoalImage, setGoalCompletion, toggleExpandedGoalTask, toggleSubGoal, updateGoalCategory, updateGoalDeadline, updateGoalDescription, uploadGoalImageInline } from "./goals.js";
+import {
+  GOAL_FILTERS,
+  _gmStr,
+  calcGoalProgress,
+  findGoal,
+  getDeadlineStatus,
+  goalCategory,
+  goalDeadline,
+  goalDesc,
+  goalImage,
+  goalLinkedTasks,
+  goalList,
+  goalMatches,
+  goalName,
+  goalSubGoals,
+  goalSummaryCounts,
+  goalTaskCompletionCount,
+  goalTaskCompletionLines,
+  goalTaskIndex,
+  isAllowedGoalImage,
+  isGoalCompleted,
+} from "./goals-model.js";
+import {
+  _pendingGoalImage,
+  addExpandedSubGoal,
+  addGoal,
+  clearGoalImage,
+  deleteGoal,
+  deleteSubGoal,
+  removeExistingGoalImage,
+  selectGoalImage,
+  setGoalCompletion,
+  toggleExpandedGoalTask,
+  toggleSubGoal,
+  updateGoalCategory,
+  updateGoalDeadline,
+  updateGoalDescription,
+  uploadGoalImageInline,
+} from "./goals.js";
 
 // The list's filter, search and the goal open in its workspace (memory only).
 let _goalFilter = "all";

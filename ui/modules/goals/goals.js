@@ -16,8 +16,22 @@ import { _uniqueId, findTask, isCompleted, setCompleted } from "../tasks/tasks.j
 import { renderToday } from "../tasks/today.js";
 import { renderWeekGrid } from "../tasks/week-grid.js";
 import { _activeStatsGoalId, closeGoalStatsModal, updateGoalStatsIfOpen } from "./goal-stats.js";
-import { GOAL_IMAGE_MAX_BYTES, findGoal, goalList, goalName, goalSubGoals, isAllowedGoalImage, isGoalCompleted } from "./goals-model.js";
-import { expandGoal, forgetExpandedGoal, renderGoalImagePreview, renderGoals, toggleGoalCreateForm } from "./goals-view.js";
+import {
+  GOAL_IMAGE_MAX_BYTES,
+  findGoal,
+  goalList,
+  goalName,
+  goalSubGoals,
+  isAllowedGoalImage,
+  isGoalCompleted,
+} from "./goals-model.js";
+import {
+  expandGoal,
+  forgetExpandedGoal,
+  renderGoalImagePreview,
+  renderGoals,
+  toggleGoalCreateForm,
+} from "./goals-view.js";
 
 const _GA_NAME_FLASH_MS = 900;
 

@@ -9,11 +9,31 @@ import { dismissToast, setView, showConfirm, showToast } from "../core/ui.js";
 import { recordUndoable } from "../core/undo.js";
 import { escAttr, escHtml, patchKeyedChildren } from "../core/utils.js";
 import { notify } from "../focus/notify.js";
-import { GENERAL_NOTE_TITLE_MAX, buildGeneralNoteDocument, filterGeneralNotes, generalNoteExcerpt, newGeneralNoteId, pruneGeneralNoteIndex } from "./general-search.js";
+import {
+  GENERAL_NOTE_TITLE_MAX,
+  buildGeneralNoteDocument,
+  filterGeneralNotes,
+  generalNoteExcerpt,
+  newGeneralNoteId,
+  pruneGeneralNoteIndex,
+} from "./general-search.js";
 import { offerHtmlDownload } from "./note-media.js";
 import { buildNoteToolbar } from "./note-ribbon.js";
-import { bindNoteTranslations, forgetNoteSelection, installNoteEditorSurface, noteText, updateNotePlaceholder } from "./note-ui.js";
-import { closeNotes, flushNoteSave, loadNoteEditorHtml, openNotes, sanitizeEditorHtml, saveSelectedNote } from "./notes.js";
+import {
+  bindNoteTranslations,
+  forgetNoteSelection,
+  installNoteEditorSurface,
+  noteText,
+  updateNotePlaceholder,
+} from "./note-ui.js";
+import {
+  closeNotes,
+  flushNoteSave,
+  loadNoteEditorHtml,
+  openNotes,
+  sanitizeEditorHtml,
+  saveSelectedNote,
+} from "./notes.js";
 
 let _gnSelected; // the view's copy of the selected id; undefined until first read
 let _gnBuilt = false;

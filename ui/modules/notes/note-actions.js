@@ -6,7 +6,20 @@ import { _hasVeskHost } from "../core/bootstrap.js";
 import { showToast } from "../core/ui.js";
 import { escAttr, escHtml } from "../core/utils.js";
 import { _commandEditor, updateEditorToolbarState } from "./note-ribbon.js";
-import { _noteEditorHidden, _noteEditorOf, bindNoteTranslations, getActiveNoteEditor, insertNoteHtml, noteText, placeNoteCaret, rememberNoteSelection, replaceNoteNode, restoreNoteSelection, selectionMayBeInNote, updateNotePlaceholder } from "./note-ui.js";
+import {
+  _noteEditorHidden,
+  _noteEditorOf,
+  bindNoteTranslations,
+  getActiveNoteEditor,
+  insertNoteHtml,
+  noteText,
+  placeNoteCaret,
+  rememberNoteSelection,
+  replaceNoteNode,
+  restoreNoteSelection,
+  selectionMayBeInNote,
+  updateNotePlaceholder,
+} from "./note-ui.js";
 import { _nText, _noteLocale, saveSelectedNote } from "./notes.js";
 
 const _EMPTY_P = "<p><br></p>";

@@ -4,7 +4,17 @@
 
 import { showToast } from "../core/ui.js";
 import { escAttr, escHtml } from "../core/utils.js";
-import { _noteEditorHidden, _noteEditorOf, getActiveNoteEditor, insertNoteHtml, rememberNoteSelection, replaceNoteNode, restoreNoteSelection, selectNoteNode, setLastNoteEditor } from "./note-ui.js";
+import {
+  _noteEditorHidden,
+  _noteEditorOf,
+  getActiveNoteEditor,
+  insertNoteHtml,
+  rememberNoteSelection,
+  replaceNoteNode,
+  restoreNoteSelection,
+  selectNoteNode,
+  setLastNoteEditor,
+} from "./note-ui.js";
 import { _nText, flushNoteSave, sanitizeNoteHtml, saveSelectedNote } from "./notes.js";
 
 const NOTE_IMAGE_TYPES = ["image/png", "image/jpeg", "image/webp", "image/gif"];

@@ -6,7 +6,18 @@ import { tPlural } from "../core/i18n.js";
 import { settings } from "../core/state.js";
 import { showToast } from "../core/ui.js";
 import { escAttr, escHtml, offerDownload } from "../core/utils.js";
-import { _fmtNoteDate, _nText, _noteKey, _noteLocale, _selectedNoteKey, _shownMonth, flushNoteSave, getDayNoteHtml, noteHasContent, sanitizeNoteHtml } from "./notes.js";
+import {
+  _fmtNoteDate,
+  _nText,
+  _noteKey,
+  _noteLocale,
+  _selectedNoteKey,
+  _shownMonth,
+  flushNoteSave,
+  getDayNoteHtml,
+  noteHasContent,
+  sanitizeNoteHtml,
+} from "./notes.js";
 
 const _DAY_EXPORT_STYLE =
   "body{font-family:system-ui;max-width:700px;margin:40px auto;padding:0 20px;color:#222;line-height:1.7}" +

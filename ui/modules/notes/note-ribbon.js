@@ -2,10 +2,27 @@
 // web view's editing layer (so undo keeps them), the text colour and highlight tools, and the
 // pressed state that follows the caret.
 
-import { insertNoteBlockquote, insertNoteChecklist, insertNoteCode, insertNoteDateTime, insertNoteHorizontalRule, openNoteLinkDialog, openNoteTableDialog } from "./note-actions.js";
+import {
+  insertNoteBlockquote,
+  insertNoteChecklist,
+  insertNoteCode,
+  insertNoteDateTime,
+  insertNoteHorizontalRule,
+  openNoteLinkDialog,
+  openNoteTableDialog,
+} from "./note-actions.js";
 import { triggerNoteImageUpload } from "./note-images.js";
 import { exportCurrentNote, exportMonthNotes } from "./note-media.js";
-import { _lastNoteEditor, _noteEditorHidden, _noteEditorOf, noteText, rememberNoteSelection, restoreNoteSelection, setLastNoteEditor, updateNotePlaceholder } from "./note-ui.js";
+import {
+  _lastNoteEditor,
+  _noteEditorHidden,
+  _noteEditorOf,
+  noteText,
+  rememberNoteSelection,
+  restoreNoteSelection,
+  setLastNoteEditor,
+  updateNotePlaceholder,
+} from "./note-ui.js";
 import { _nText, clearSelectedNote, saveSelectedNote } from "./notes.js";
 
 const NOTE_HIGHLIGHTS = [

@@ -15,7 +15,12 @@ import { CATEGORY_COLORS, getCategoryLabel } from "../tasks/categories.js";
 import { activeTasksForDate, deleteTask, isCompleted, toggleSubtask, toggleTaskDate } from "../tasks/tasks.js";
 import { saveGeneralNote } from "./general-notes.js";
 import { buildNoteToolbar } from "./note-ribbon.js";
-import { forgetNoteSelection, installNoteEditorSurface, scheduleNoteToolbarState, updateNotePlaceholder } from "./note-ui.js";
+import {
+  forgetNoteSelection,
+  installNoteEditorSurface,
+  scheduleNoteToolbarState,
+  updateNotePlaceholder,
+} from "./note-ui.js";
 
 // --- Note markup ---------------------------------------------------------------------------------
 

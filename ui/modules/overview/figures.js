@@ -5,7 +5,13 @@
 import { S } from "../core/state.js";
 import { getWeekDays, today } from "../core/utils.js";
 import { noteHasContent } from "../notes/notes.js";
-import { activeTasksForDate, getTaskCreatedDateStr, isCompleted, isRangeTask, taskActiveOnDate } from "../tasks/tasks.js";
+import {
+  activeTasksForDate,
+  getTaskCreatedDateStr,
+  isCompleted,
+  isRangeTask,
+  taskActiveOnDate,
+} from "../tasks/tasks.js";
 
 const OV_FOCUS_MAX_MINS = 1440; // one record never stands for more than a day
 const OV_RATINGS = ["positive", "neutral", "negative"];

@@ -13,7 +13,17 @@ import { isCompleted, toggleTaskDate } from "../tasks/tasks.js";
 import { syncTaskTimeLabel } from "../tasks/time-picker.js";
 import { VeskWeekCalendar } from "../tasks/week-calendar.js";
 import { goToDay } from "../tasks/week-grid.js";
-import { ovFmtHM, ovFmtWeekFocus, ovFocusIndex, ovHeatLevel, ovHeatmapGrid, ovMonthModel, ovRatingOf, ovWeekModel, ovYearModel } from "./figures.js";
+import {
+  ovFmtHM,
+  ovFmtWeekFocus,
+  ovFocusIndex,
+  ovHeatLevel,
+  ovHeatmapGrid,
+  ovMonthModel,
+  ovRatingOf,
+  ovWeekModel,
+  ovYearModel,
+} from "./figures.js";
 
 const OV_TABS = ["week", "month", "year"];
 const _OV_MONTH_KEYS = [

@@ -10,9 +10,27 @@ import { showToast } from "../core/ui.js";
 import { escAttr, escHtml, today } from "../core/utils.js";
 import { deliverVeskSound } from "../focus/audio.js";
 import { getCategoryLabel } from "../tasks/categories.js";
-import { activeTasksForDate, findTask, isCompleted, isRangeTask, setCompleted, taskActiveOnDate } from "../tasks/tasks.js";
+import {
+  activeTasksForDate,
+  findTask,
+  isCompleted,
+  isRangeTask,
+  setCompleted,
+  taskActiveOnDate,
+} from "../tasks/tasks.js";
 import { goToDay } from "../tasks/week-grid.js";
-import { collectDueReminders, createReminderMemory, findOverdueTasks, firedRemindersRecord, historyWithEntry, notificationBadgeState, readNotificationHistory, reminderDayKey, reminderMinutesDue, restoreFiredReminders } from "./scheduler.js";
+import {
+  collectDueReminders,
+  createReminderMemory,
+  findOverdueTasks,
+  firedRemindersRecord,
+  historyWithEntry,
+  notificationBadgeState,
+  readNotificationHistory,
+  reminderDayKey,
+  reminderMinutesDue,
+  restoreFiredReminders,
+} from "./scheduler.js";
 
 const _NOTIF_ICONS = {
   schedule: "◷",

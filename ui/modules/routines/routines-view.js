@@ -6,8 +6,31 @@ import { t } from "../core/i18n.js";
 import { openTasks, setView } from "../core/ui.js";
 import { escAttr, escHtml, getDaysShort, today } from "../core/utils.js";
 import { syncTaskTimeLabel } from "../tasks/time-picker.js";
-import { ROUTINE_FILTERS, findRoutine, isRoutineChecked, isRoutineDueOnWeekday, liveRoutines, routineColor, routineDays, routineMatches, routineName, routineSteps, routineTodayState, routinesSummary, stepKey, stepName } from "./routines-model.js";
-import { _expandedRoutineIds, addRoutine, addRoutineTask, deleteRoutine, deleteRoutineTask, toggleAllRoutineTasks, toggleRoutineTask } from "./routines.js";
+import {
+  ROUTINE_FILTERS,
+  findRoutine,
+  isRoutineChecked,
+  isRoutineDueOnWeekday,
+  liveRoutines,
+  routineColor,
+  routineDays,
+  routineMatches,
+  routineName,
+  routineSteps,
+  routineTodayState,
+  routinesSummary,
+  stepKey,
+  stepName,
+} from "./routines-model.js";
+import {
+  _expandedRoutineIds,
+  addRoutine,
+  addRoutineTask,
+  deleteRoutine,
+  deleteRoutineTask,
+  toggleAllRoutineTasks,
+  toggleRoutineTask,
+} from "./routines.js";
 
 // The new routine's days, the list's filter and search (memory only).
 export let _routineDays = [];

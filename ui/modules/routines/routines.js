@@ -13,7 +13,19 @@ import { renderOverview } from "../overview/overview.js";
 import { _uniqueId } from "../tasks/tasks.js";
 import { renderToday } from "../tasks/today.js";
 import { renderWeekGrid } from "../tasks/week-grid.js";
-import { ROUTINE_DEFAULT_COLOR, ROUTINE_STEP_MAX_MINS, _rmIsObj, findRoutine, routineAllSteps, routineHasHistory, routineList, routineName, routineSteps, stepKey, stepName } from "./routines-model.js";
+import {
+  ROUTINE_DEFAULT_COLOR,
+  ROUTINE_STEP_MAX_MINS,
+  _rmIsObj,
+  findRoutine,
+  routineAllSteps,
+  routineHasHistory,
+  routineList,
+  routineName,
+  routineSteps,
+  stepKey,
+  stepName,
+} from "./routines-model.js";
 import { _routineDays, clearRoutineFormDays, renderRoutines, toggleRoutineCreateForm } from "./routines-view.js";
 
 const _RO_NAME_FLASH_MS = 900;

@@ -12,7 +12,25 @@ import { settings } from "../core/state.js";
 import { showToast } from "../core/ui.js";
 import { renderWeekGrid } from "../tasks/week-grid.js";
 import { saveSettings } from "./settings-view.js";
-import { CARD_RADII, COLOR_SWATCHES, DEFAULT_ACCENT, THEME_VARIABLES, WEEK_WIDTHS, _AP_DENSITIES, _AP_MAIN_LAYOUTS, _AP_NOTE_LAYOUTS, _AP_WEEK_VIEWS, focusRingColor, fontSizePx, getContrastColor, getReadableAccentColor, isLightTheme, resolutionDimensions, resolutionZoom, themePalette } from "./themes.js";
+import {
+  CARD_RADII,
+  COLOR_SWATCHES,
+  DEFAULT_ACCENT,
+  THEME_VARIABLES,
+  WEEK_WIDTHS,
+  _AP_DENSITIES,
+  _AP_MAIN_LAYOUTS,
+  _AP_NOTE_LAYOUTS,
+  _AP_WEEK_VIEWS,
+  focusRingColor,
+  fontSizePx,
+  getContrastColor,
+  getReadableAccentColor,
+  isLightTheme,
+  resolutionDimensions,
+  resolutionZoom,
+  themePalette,
+} from "./themes.js";
 
 const APPEARANCE_MIRROR_KEY = "vesk_appearance";
 // Settings copied into the local mirror; everything the first paint depends on.

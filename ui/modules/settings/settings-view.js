@@ -12,14 +12,55 @@ import { S, SETTINGS_DEFAULTS, clearAllData, resetSettingsToDefaults, save, sett
 import { openTasks, setView } from "../core/ui.js";
 import { previewAlarmSound, previewVolume, setFocusTicking, updateVolumeLabel } from "../focus/audio.js";
 import { setSessionPreference } from "../focus/engine.js";
-import { applyFocusClockScale, applyFocusStyleToView, onFocusClockScaleChange, onFocusClockScaleInput, tickClock, tickFullscreenClock, updateDateLabel, updateFocusSessionInfo } from "../focus/view.js";
+import {
+  applyFocusClockScale,
+  applyFocusStyleToView,
+  onFocusClockScaleChange,
+  onFocusClockScaleInput,
+  tickClock,
+  tickFullscreenClock,
+  updateDateLabel,
+  updateFocusSessionInfo,
+} from "../focus/view.js";
 import { openLanTransfer } from "../phone/lan-transfer.js";
 import { requestNotif, updateNotifBtn } from "../reminders/notifications.js";
 import { setTaskSort } from "../tasks/tasks.js";
 import { renderToday } from "../tasks/today.js";
 import { renderWeekGrid } from "../tasks/week-grid.js";
-import { applyMainLayout, applyNoteLayout, applyTheme, applyVisualPreferences, onCustomColorSelected, onCustomFontSizeChange, onCustomFontSizeInput, onCustomScaleChange, onCustomScaleInput, onFontSizeChange, onResolutionChange, openColorPicker, persistSettings, refreshCurrentScreenResolution, renderColorSwatches, selectCardRadius, selectMainLayout, selectNoteLayout, selectUiDensity, selectWeekView, selectWeekWidthPreset, setAccentColor } from "./appearance.js";
-import { CARD_RADII, THEME_GROUPS, WEEK_WIDTHS, _AP_DENSITIES, _AP_MAIN_LAYOUTS, _AP_NOTE_LAYOUTS, _AP_WEEK_VIEWS, fontSizePx } from "./themes.js";
+import {
+  applyMainLayout,
+  applyNoteLayout,
+  applyTheme,
+  applyVisualPreferences,
+  onCustomColorSelected,
+  onCustomFontSizeChange,
+  onCustomFontSizeInput,
+  onCustomScaleChange,
+  onCustomScaleInput,
+  onFontSizeChange,
+  onResolutionChange,
+  openColorPicker,
+  persistSettings,
+  refreshCurrentScreenResolution,
+  renderColorSwatches,
+  selectCardRadius,
+  selectMainLayout,
+  selectNoteLayout,
+  selectUiDensity,
+  selectWeekView,
+  selectWeekWidthPreset,
+  setAccentColor,
+} from "./appearance.js";
+import {
+  CARD_RADII,
+  THEME_GROUPS,
+  WEEK_WIDTHS,
+  _AP_DENSITIES,
+  _AP_MAIN_LAYOUTS,
+  _AP_NOTE_LAYOUTS,
+  _AP_WEEK_VIEWS,
+  fontSizePx,
+} from "./themes.js";
 
 const SETTINGS_TABS = ["general", "appearance", "focus", "tasks", "layout", "audio", "data"];
 

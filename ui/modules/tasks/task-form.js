@@ -8,7 +8,15 @@ import { t } from "../core/i18n.js";
 import { S, save, settings } from "../core/state.js";
 import { showToast } from "../core/ui.js";
 import { escHtml, fmtDate, fmtMins, today } from "../core/utils.js";
-import { TASK_PRIORITIES, TASK_SORT_MODES, _uniqueId, activeDayKey, dateInCustomRecur, setTaskSort, taskActiveOnDate } from "./tasks.js";
+import {
+  TASK_PRIORITIES,
+  TASK_SORT_MODES,
+  _uniqueId,
+  activeDayKey,
+  dateInCustomRecur,
+  setTaskSort,
+  taskActiveOnDate,
+} from "./tasks.js";
 import { renderTemplatePicker } from "./templates.js";
 import { syncTaskTimeLabel } from "./time-picker.js";
 import { renderToday } from "./today.js";

@@ -12,7 +12,22 @@ import { openNotes } from "../notes/notes.js";
 import { getContrastColor } from "../settings/themes.js";
 import { CATEGORY_COLORS, getCategoryLabel, readableTextOn } from "./categories.js";
 import { updateTaskSortLabel } from "./task-form.js";
-import { TASK_PRIORITIES, activeDayKey, activeTasksForDate, addSubtask, deleteSubtask, deleteTask, findTask, getTaskRecurLabel, isCompleted, moveTaskToDay, renameTask, sortTaskItems, toggleSubtask, toggleTaskDate } from "./tasks.js";
+import {
+  TASK_PRIORITIES,
+  activeDayKey,
+  activeTasksForDate,
+  addSubtask,
+  deleteSubtask,
+  deleteTask,
+  findTask,
+  getTaskRecurLabel,
+  isCompleted,
+  moveTaskToDay,
+  renameTask,
+  sortTaskItems,
+  toggleSubtask,
+  toggleTaskDate,
+} from "./tasks.js";
 import { saveTaskAsTemplate } from "./templates.js";
 import { fmtLongDay, goToToday, renderWeekGrid, suppressNextWeekClick, taskMatchesFilter } from "./week-grid.js";
 

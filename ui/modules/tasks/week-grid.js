@@ -7,14 +7,33 @@ import { _afterFirstFrame, _afterRedraws, scheduleRender } from "../core/app.js"
 import { t } from "../core/i18n.js";
 import { S, save, settings } from "../core/state.js";
 import { setView } from "../core/ui.js";
-import { escAttr, escHtml, fmtDate, fmtMins, getDaysShort, getWeekDays, morphAttributes, morphElement, patchKeyedChildren, today } from "../core/utils.js";
+import {
+  escAttr,
+  escHtml,
+  fmtDate,
+  fmtMins,
+  getDaysShort,
+  getWeekDays,
+  morphAttributes,
+  morphElement,
+  patchKeyedChildren,
+  today,
+} from "../core/utils.js";
 import { openOverview } from "../overview/overview.js";
 import { closeNotifications } from "../reminders/notifications.js";
 import { closeRoutines } from "../routines/routines-view.js";
 import { closeSettings } from "../settings/settings-view.js";
 import { CATEGORY_COLORS, _rgbOf, getCategoryLabel, readableColorOn, themeColor } from "./categories.js";
 import { closeMonthDayModal, closeMonthView } from "./day-details.js";
-import { activeDayKey, activeTasksForDate, deleteTask, getTaskRecurLabel, isCompleted, toggleSubtask, toggleTaskDate } from "./tasks.js";
+import {
+  activeDayKey,
+  activeTasksForDate,
+  deleteTask,
+  getTaskRecurLabel,
+  isCompleted,
+  toggleSubtask,
+  toggleTaskDate,
+} from "./tasks.js";
 import { getTaskFilterQuery, onPointerDownTask, renderToday } from "./today.js";
 
 const WEEK_VIEWS = ["count", "clean", "compact", "full"];
