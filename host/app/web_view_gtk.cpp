@@ -42,8 +42,16 @@ constexpr const char* kHostScript = R"JS((() => {
       return status === "delivered" && typeof text === "string" ? JSON.parse(text) : fetchStoreAnswer();
     });
   }
+  // The workspace is asked for at once, so the web process prepares it while the page's one
+  // script loads and runs; the page's first store_get_all takes this answer.
+  let earlyAnswer = storeAnswer();
+  earlyAnswer.catch(() => {});
   function invoke(command, args) {
-    if (command === "store_get_all") return storeAnswer();
+    if (command === "store_get_all") {
+      const answer = earlyAnswer || storeAnswer();
+      earlyAnswer = null;
+      return answer;
+    }
     const argsText = JSON.stringify(args === undefined ? {} : args);
     return channel.postMessage([String(command), argsText]).then(answerOf);
   }
