@@ -19,7 +19,7 @@ module.exports = {
       name: 'only-the-entry-imports-the-entry',
       severity: 'error',
       from: {},
-      to: { path: '^ui/modules/main\\.js$' },
+      to: { path: '^ui/modules/core/main\\.js$' },
     },
     {
       name: 'no-circular',

@@ -1,4 +1,4 @@
-// Bundles ui/modules/main.js and everything it imports (our modules, the catalogs, DOMPurify and
+// Bundles ui/modules/core/main.js and everything it imports (our modules, the catalogs, DOMPurify and
 // the QR Code encoder from node_modules) into ui/dist/vesk.js with its source map. A missing or
 // renamed export fails here, naming the import.
 import { build } from "esbuild";
@@ -10,7 +10,7 @@ const root = path.resolve(path.dirname(fileURLToPath(import.meta.url)), "..");
 try {
   await build({
     absWorkingDir: root,
-    entryPoints: ["ui/modules/main.js"],
+    entryPoints: ["ui/modules/core/main.js"],
     outfile: "ui/dist/vesk.js",
     bundle: true,
     format: "iife",

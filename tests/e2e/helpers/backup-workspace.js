@@ -5,17 +5,7 @@
 // sanitiser unchanged, so an export followed by an import gives the same data back.
 // Deterministic for a given size.
 
-const { dayFromToday } = require('./workspace');
-
-const WORDS = ('reunião com a equipa sobre o orçamento revisão do relatório trimestral ligar ao João ' +
-  'preparar apresentação comprar pão e café estudar alemão ginásio às sete rever notas da aula ' +
-  'enviar fatura ao cliente marcar consulta no médico ler capítulo três organizar ficheiros').split(' ');
-
-function words(seed, n) {
-  const out = [];
-  for (let i = 0; i < n; i++) out.push(WORDS[(seed * 7 + i * 13) % WORDS.length]);
-  return out.join(' ');
-}
+const { dayFromToday, words } = require('./workspace');
 
 function image(seed, chars) {
   const alphabet = 'ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/';

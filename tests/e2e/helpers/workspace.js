@@ -100,4 +100,4 @@ function workspace({ tasks = 5000, targetBytes = 0, language = 'pt', beforeImpor
   return record;
 }
 
-module.exports = { workspace, dayFromToday, dayKey };
+module.exports = { workspace, dayFromToday, dayKey, words };

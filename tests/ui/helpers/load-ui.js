@@ -1,6 +1,6 @@
 'use strict';
 // Loads the real interface into one jsdom window: the document's markup, then every module that
-// ui/modules/main.js imports, in the order the bundle evaluates them, each run as a classic script
+// ui/modules/core/main.js imports, in the order the bundle evaluates them, each run as a classic script
 // with its import and export keywords taken out. The bundle joins the modules into one scope the
 // same way, so top-level names stay reachable from the tests, and a test can stand in for a module
 // by leaving it out (`only`) and installing its own functions on the window first.
@@ -10,9 +10,9 @@ const vm = require('node:vm');
 const { JSDOM } = require('jsdom');
 
 const UI_DIR = path.resolve(__dirname, '../../../ui');
-const ENTRY = 'modules/main.js';
+const ENTRY = 'modules/core/main.js';
 // The window getters are the page's; here the names are already global.
-const PUBLIC_SURFACE = 'modules/public-surface.js';
+const PUBLIC_SURFACE = 'modules/core/public-surface.js';
 
 const IMPORT_RE = /^import\s+(?:[^;'"]*?\s+from\s+)?["']([^"']+)["'];?[ \t]*$/gm;
 

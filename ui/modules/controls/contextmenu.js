@@ -493,7 +493,7 @@ function _onDoubleClick(e) {
   }
 }
 
-/** Wires this module into the page; called once, in order, by the start-up in main.js. */
+/** Wires this module into the page; called once, in order, by the start-up in core/main.js. */
 export function installContextMenu() {
   if (typeof document !== "undefined") {
     document.addEventListener("contextmenu", _onContextMenu);

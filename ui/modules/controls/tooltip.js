@@ -174,7 +174,7 @@ function _onTipFocusOut(e) {
   if (_tip.control && _tip.control.contains(e.target)) veskHideTooltip();
 }
 
-/** Wires this module into the page; called once, in order, by the start-up in main.js. */
+/** Wires this module into the page; called once, in order, by the start-up in core/main.js. */
 export function installTooltip() {
   document.addEventListener("pointerover", _onTipPointerOver, true);
   document.addEventListener("pointerout", _onTipPointerOut, true);

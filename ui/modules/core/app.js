@@ -414,7 +414,7 @@ function _redrawNotificationCentreIfOpen() {
   if (centre && !centre.hidden && !centre.classList.contains("hidden")) renderNotifications();
 }
 
-/** Wires this module into the page; called once, in order, by the start-up in main.js. */
+/** Wires this module into the page; called once, in order, by the start-up in core/main.js. */
 export function installApp() {
   on(EVENTS.languageChanged, (lang) => {
     _runSteps([

@@ -119,7 +119,7 @@ function _onHostDownloadFinished(e) {
   }
 }
 
-/** Wires this module into the page; called once, in order, by the start-up in main.js. */
+/** Wires this module into the page; called once, in order, by the start-up in core/main.js. */
 export function installDesktop() {
   if (typeof window !== "undefined") window.addEventListener("vesk-download-finished", _onHostDownloadFinished);
 }

@@ -161,7 +161,7 @@ function _wireAskDialog() {
   });
 }
 
-/** Wires this module into the page; called once, in order, by the start-up in main.js. */
+/** Wires this module into the page; called once, in order, by the start-up in core/main.js. */
 export function installDialogs() {
   _wireAskDialog();
 }

@@ -19,7 +19,7 @@ import { t } from "./i18n.js";
 import { settings } from "./state.js";
 import { showToast } from "./ui.js";
 
-/** Wires this module into the page; called once, in order, by the start-up in main.js. */
+/** Wires this module into the page; called once, in order, by the start-up in core/main.js. */
 export function installHostBridge() {
   (function () {
     const LOAD_WARNING_MS = 5000;

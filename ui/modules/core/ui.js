@@ -694,7 +694,7 @@ function _drawStaticFrame() {
   _syncLanguageList();
 }
 
-/** Wires this module into the page; called once, in order, by the start-up in main.js. */
+/** Wires this module into the page; called once, in order, by the start-up in core/main.js. */
 export function installUi() {
   // The foundation shows its storage messages and asks its questions through these.
   setToastPresenter(showToast, dismissToast);

@@ -272,7 +272,7 @@ function _wireUndo() {
   document.addEventListener("keydown", _onUndoKey);
 }
 
-/** Wires this module into the page; called once, in order, by the start-up in main.js. */
+/** Wires this module into the page; called once, in order, by the start-up in core/main.js. */
 export function installUndo() {
   _wireUndo();
 }

@@ -515,7 +515,7 @@ export function setSessionPreference(key, value) {
   saveSettings();
 }
 
-/** Wires this module into the page; called once, in order, by the start-up in main.js. */
+/** Wires this module into the page; called once, in order, by the start-up in core/main.js. */
 export function installFocusEngine() {
   // A hidden window's timers are throttled; coming back shows the true time at once.
   if (typeof document !== "undefined") {

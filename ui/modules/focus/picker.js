@@ -300,7 +300,7 @@ function _wireFocusPicker() {
   });
 }
 
-/** Wires this module into the page; called once, in order, by the start-up in main.js. */
+/** Wires this module into the page; called once, in order, by the start-up in core/main.js. */
 export function installFocusPicker() {
   _wireFocusPicker();
 }

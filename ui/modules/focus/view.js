@@ -635,7 +635,7 @@ function _wireFocusView() {
   updatePauseUI();
 }
 
-/** Wires this module into the page; called once, in order, by the start-up in main.js. */
+/** Wires this module into the page; called once, in order, by the start-up in core/main.js. */
 export function installFocusView() {
   _wireFocusView();
   // Texts built in code follow a language switch.

@@ -340,7 +340,7 @@ export function updateGoalStatsIfOpen(goalId) {
     renderGoalStats(_activeStatsGoalId);
 }
 
-/** Wires this module into the page; called once, in order, by the start-up in main.js. */
+/** Wires this module into the page; called once, in order, by the start-up in core/main.js. */
 export function installGoalStats() {
   (function _wireGoalStats() {
     if (typeof document === "undefined") return;

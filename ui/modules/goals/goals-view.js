@@ -754,7 +754,7 @@ function _gvOnChange(e) {
   else if (el.id === "goal-image-input") selectGoalImage(el);
 }
 
-/** Wires this module into the page; called once, in order, by the start-up in main.js. */
+/** Wires this module into the page; called once, in order, by the start-up in core/main.js. */
 export function installGoalsView() {
   (function _wireGoalsView() {
     if (typeof document === "undefined") return;

@@ -523,7 +523,7 @@ async function exportGeneralNote() {
   }
 }
 
-/** Wires this module into the page; called once, in order, by the start-up in main.js. */
+/** Wires this module into the page; called once, in order, by the start-up in core/main.js. */
 export function installGeneralNotes() {
   if (typeof document !== "undefined")
     document.addEventListener("host-bridge-ready", buildGeneralNotesView, { once: true });

@@ -553,7 +553,7 @@ function _updateTableBars() {
   _tableBarFor(wrap).classList.remove("hidden");
 }
 
-/** Wires this module into the page; called once, in order, by the start-up in main.js. */
+/** Wires this module into the page; called once, in order, by the start-up in core/main.js. */
 export function installNoteActions() {
   if (typeof document !== "undefined") {
     document.addEventListener("selectionchange", _updateTableBars);

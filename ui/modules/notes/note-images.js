@@ -656,7 +656,7 @@ function _imgBarAction(action) {
   }
 }
 
-/** Wires this module into the page; called once, in order, by the start-up in main.js. */
+/** Wires this module into the page; called once, in order, by the start-up in core/main.js. */
 export function installNoteImages() {
   if (typeof document !== "undefined") {
     document.addEventListener("click", (e) => {

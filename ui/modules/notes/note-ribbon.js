@@ -394,7 +394,7 @@ export function updateEditorToolbarState() {
   }
 }
 
-/** Wires this module into the page; called once, in order, by the start-up in main.js. */
+/** Wires this module into the page; called once, in order, by the start-up in core/main.js. */
 export function installNoteRibbon() {
   if (typeof document !== "undefined") {
     document.addEventListener("click", (e) => {

@@ -537,7 +537,7 @@ function _onNoteLanguageChange() {
   refreshNoteToolbars();
 }
 
-/** Wires this module into the page; called once, in order, by the start-up in main.js. */
+/** Wires this module into the page; called once, in order, by the start-up in core/main.js. */
 export function installNoteUi() {
   if (typeof document !== "undefined") document.addEventListener("vesk-language-change", _onNoteLanguageChange);
 }

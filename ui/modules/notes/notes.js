@@ -1178,7 +1178,7 @@ function _wireNotesView() {
   if (toolbar) buildNoteToolbar(toolbar, { day: true });
 }
 
-/** Wires this module into the page; called once, in order, by the start-up in main.js. */
+/** Wires this module into the page; called once, in order, by the start-up in core/main.js. */
 export function installNotes() {
   on(EVENTS.flushRequested, flushNoteSave);
   // Wired once every note module has loaded (the host bridge, loaded last, fires the event).

@@ -859,7 +859,7 @@ function _ovInit() {
   }
 }
 
-/** Wires this module into the page; called once, in order, by the start-up in main.js. */
+/** Wires this module into the page; called once, in order, by the start-up in core/main.js. */
 export function installOverview() {
   if (typeof document !== "undefined") {
     if (document.readyState === "loading") document.addEventListener("DOMContentLoaded", _ovInit);

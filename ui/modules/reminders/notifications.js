@@ -624,7 +624,7 @@ function _initNotificationCentre() {
   if (el) el.addEventListener("click", _onCentreClick);
 }
 
-/** Wires this module into the page; called once, in order, by the start-up in main.js. */
+/** Wires this module into the page; called once, in order, by the start-up in core/main.js. */
 export function installNotifications() {
   if (typeof document !== "undefined") {
     if (document.readyState === "loading") document.addEventListener("DOMContentLoaded", _initNotificationCentre);

@@ -563,7 +563,7 @@ function _rvOnListKey(e) {
   addRoutineTask(form.getAttribute("data-routine-id"));
 }
 
-/** Wires this module into the page; called once, in order, by the start-up in main.js. */
+/** Wires this module into the page; called once, in order, by the start-up in core/main.js. */
 export function installRoutinesView() {
   (function _wireRoutinesView() {
     if (typeof document === "undefined") return;

@@ -554,7 +554,7 @@ export function applyVisualPreferences() {
 
 // --- Before the first paint ------------------------------------------------------------------------
 
-/** Wires this module into the page; called once, in order, by the start-up in main.js. */
+/** Wires this module into the page; called once, in order, by the start-up in core/main.js. */
 export function installAppearance() {
   (function _applyBootAppearance() {
     if (typeof document === "undefined" || !document.documentElement) return;

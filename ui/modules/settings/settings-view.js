@@ -454,7 +454,7 @@ function _bind(id, event, handler) {
   if (el) el.addEventListener(event, handler);
 }
 
-/** Wires this module into the page; called once, in order, by the start-up in main.js. */
+/** Wires this module into the page; called once, in order, by the start-up in core/main.js. */
 export function installSettingsView() {
   (function _wireSettingsView() {
     if (typeof document === "undefined" || !_svEl("view-settings")) return;

@@ -168,7 +168,7 @@ export function spellDictionarySuggestions(word) {
   );
 }
 
-/** Wires this module into the page; called once, in order, by the start-up in main.js. */
+/** Wires this module into the page; called once, in order, by the start-up in core/main.js. */
 export function installSpellFields() {
   if (typeof document !== "undefined") {
     applySpellFieldLanguage(document);

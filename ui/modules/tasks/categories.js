@@ -256,7 +256,7 @@ export function themeColor(name, fallback) {
   return fallback;
 }
 
-/** Wires this module into the page; called once, in order, by the start-up in main.js. */
+/** Wires this module into the page; called once, in order, by the start-up in core/main.js. */
 export function installCategories() {
   (function _wireCategoriesSection() {
     if (typeof document === "undefined") return;

@@ -448,7 +448,7 @@ function toggleTaskSortMenu() {
 
 // --- Wiring -----------------------------------------------------------------------------------
 
-/** Wires this module into the page; called once, in order, by the start-up in main.js. */
+/** Wires this module into the page; called once, in order, by the start-up in core/main.js. */
 export function installTaskForm() {
   (function _wireTaskForm() {
     if (typeof document === "undefined") return;

@@ -174,7 +174,7 @@ function _deleteTemplateKeepingFocus(btn) {
   if (next) next.focus();
 }
 
-/** Wires this module into the page; called once, in order, by the start-up in main.js. */
+/** Wires this module into the page; called once, in order, by the start-up in core/main.js. */
 export function installTemplates() {
   (function _wireTemplatePicker() {
     if (typeof document === "undefined") return;

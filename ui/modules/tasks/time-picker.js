@@ -359,7 +359,7 @@ function toggleTaskTimePicker(trigger) {
   };
 }
 
-/** Wires this module into the page; called once, in order, by the start-up in main.js. */
+/** Wires this module into the page; called once, in order, by the start-up in core/main.js. */
 export function installTimePicker() {
   document.addEventListener("click", (e) => {
     const trg = e.target && e.target.closest ? e.target.closest(".task-time-trigger") : null;

@@ -889,7 +889,7 @@ function _tdOnRenameKey(e) {
   editTaskNameInPlace(target.id, target.name);
 }
 
-/** Wires this module into the page; called once, in order, by the start-up in main.js. */
+/** Wires this module into the page; called once, in order, by the start-up in core/main.js. */
 export function installToday() {
   (function _wireToday() {
     if (typeof document === "undefined") return;

@@ -984,7 +984,7 @@ function _wgOnPointerDown(e) {
   onPointerDownTask(e, holder.getAttribute("data-task-id"));
 }
 
-/** Wires this module into the page; called once, in order, by the start-up in main.js. */
+/** Wires this module into the page; called once, in order, by the start-up in core/main.js. */
 export function installWeekGrid() {
   (function _wireWeekGrid() {
     if (typeof document === "undefined") return;

@@ -2,21 +2,14 @@
 // document, and the journeys that drive the page. The app itself never reads them back from window;
 // each is a getter, so `window.S` and `window.settings` stay the live objects after an import or a reset.
 
-import { validateBackupData } from "./backup/backup-data.js";
-import { mergeBackups } from "./backup/backup-merge.js";
-import { closeContextMenu } from "./controls/contextmenu.js";
-import { initCustomSelects } from "./controls/customselect.js";
-import { _appInitialized, renderAll, scheduleRender } from "./core/app.js";
-import {
-  appNotify,
-  appWindow,
-  autostartBridge,
-  readClipboardText,
-  store,
-  writeClipboardText,
-} from "./core/bootstrap.js";
-import { veskQuitAfterSave } from "./core/desktop.js";
-import { getLocale, t } from "./core/i18n.js";
+import { validateBackupData } from "../backup/backup-data.js";
+import { mergeBackups } from "../backup/backup-merge.js";
+import { closeContextMenu } from "../controls/contextmenu.js";
+import { initCustomSelects } from "../controls/customselect.js";
+import { _appInitialized, renderAll, scheduleRender } from "./app.js";
+import { appNotify, appWindow, autostartBridge, readClipboardText, store, writeClipboardText } from "./bootstrap.js";
+import { veskQuitAfterSave } from "./desktop.js";
+import { getLocale, t } from "./i18n.js";
 import {
   S,
   _buildSnapshot,
@@ -27,15 +20,15 @@ import {
   load,
   save,
   settings,
-} from "./core/state.js";
-import { setView, showConfirm, showToast } from "./core/ui.js";
-import { escAttr, escHtml, fmtDate, fmtDurationFromSecs, fmtMins, getWeekDays, today } from "./core/utils.js";
-import { deliverVeskSound } from "./focus/audio.js";
-import { endFocus, focusEngine, focusTick, startFocus, startPomodoro } from "./focus/engine.js";
-import { notify } from "./focus/notify.js";
-import { exitFocusView, updateFocusSessionInfo } from "./focus/view.js";
-import { calcGoalProgress } from "./goals/goals-model.js";
-import { openGeneralNotes } from "./notes/general-notes.js";
+} from "./state.js";
+import { setView, showConfirm, showToast } from "./ui.js";
+import { escAttr, escHtml, fmtDate, fmtDurationFromSecs, fmtMins, getWeekDays, today } from "./utils.js";
+import { deliverVeskSound } from "../focus/audio.js";
+import { endFocus, focusEngine, focusTick, startFocus, startPomodoro } from "../focus/engine.js";
+import { notify } from "../focus/notify.js";
+import { exitFocusView, updateFocusSessionInfo } from "../focus/view.js";
+import { calcGoalProgress } from "../goals/goals-model.js";
+import { openGeneralNotes } from "../notes/general-notes.js";
 import {
   flushNoteSave,
   noteHasContent,
@@ -43,10 +36,10 @@ import {
   renderMonthNotes,
   sanitizeNoteHtml,
   saveSelectedNote,
-} from "./notes/notes.js";
-import { openOverview, renderOverview } from "./overview/overview.js";
-import { _lt } from "./phone/lan-transfer.js";
-import { VeskSecure } from "./phone/secure-transfer.js";
+} from "../notes/notes.js";
+import { openOverview, renderOverview } from "../overview/overview.js";
+import { _lt } from "../phone/lan-transfer.js";
+import { VeskSecure } from "../phone/secure-transfer.js";
 import {
   _getOverdueTasks,
   _reminderMemory,
@@ -54,16 +47,16 @@ import {
   nativeNotify,
   pushNotification,
   updateNotificationBadge,
-} from "./reminders/notifications.js";
-import { getActiveRoutineTasksForDate } from "./routines/routines-model.js";
-import { applyTheme } from "./settings/appearance.js";
-import { THEME_PALETTES, getContrastColor, getReadableAccentColor } from "./settings/themes.js";
-import { VeskSpell } from "./spell/spellcheck.js";
-import { CATEGORY_COLORS, contrastRatio, getCategoryLabel } from "./tasks/categories.js";
-import { addTask } from "./tasks/task-form.js";
-import { activeTasksForDate, isCompleted, renameTask, setCompleted, taskActiveOnDate } from "./tasks/tasks.js";
-import { renderToday } from "./tasks/today.js";
-import { renderWeekGrid } from "./tasks/week-grid.js";
+} from "../reminders/notifications.js";
+import { getActiveRoutineTasksForDate } from "../routines/routines-model.js";
+import { applyTheme } from "../settings/appearance.js";
+import { THEME_PALETTES, getContrastColor, getReadableAccentColor } from "../settings/themes.js";
+import { VeskSpell } from "../spell/spellcheck.js";
+import { CATEGORY_COLORS, contrastRatio, getCategoryLabel } from "../tasks/categories.js";
+import { addTask } from "../tasks/task-form.js";
+import { activeTasksForDate, isCompleted, renameTask, setCompleted, taskActiveOnDate } from "../tasks/tasks.js";
+import { renderToday } from "../tasks/today.js";
+import { renderWeekGrid } from "../tasks/week-grid.js";
 
 const PUBLIC_NAMES = {
   writeClipboardText: () => writeClipboardText,
