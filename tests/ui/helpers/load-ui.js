@@ -48,6 +48,10 @@ const STAND_INS = { $: (window) => (id) => window.document.getElementById(id) };
 function installLibraries(window) {
   window.DOMPurify = require('dompurify');
   window.qrcode = require('qrcode-generator');
+  window.chronoEn = require('chrono-node/en');
+  window.chronoEs = require('chrono-node/es');
+  window.chronoFr = require('chrono-node/fr');
+  window.chronoPt = require('chrono-node/pt');
 }
 
 /**
