@@ -1467,4 +1467,17 @@ export const CATALOG_EN = {
   task_name_label: "Task name",
   task_name_empty: "The name can't be empty.",
   link_address_invalid: "Enter an address that starts with https://, http:// or mailto:.",
+  // --- Quick add: what the new task's name sets ---
+  quick_chips_label: "Recognized in the name",
+  quick_kind_date: "Day",
+  quick_kind_time: "Time",
+  quick_kind_category: "Category",
+  quick_kind_priority: "Priority",
+  quick_kind_recur: "Repeats",
+  quick_chip_keep: 'Keep "{token}" in the name',
+  quick_chip_kept: '"{token}" stays in the name',
+  quick_chip_overridden: "The form's choice is kept",
+  quick_status: "Recognized: {list}",
+  settings_quick_add: "Quick add",
+  settings_quick_add_desc: "Reads the day, time, #category, !priority and repetition from a new task's name.",
 };

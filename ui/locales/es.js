@@ -1473,4 +1473,18 @@ export const CATALOG_ES = {
   task_name_label: "Nombre de la tarea",
   task_name_empty: "El nombre no puede quedar vacío.",
   link_address_invalid: "Escribe una dirección que empiece por https://, http:// o mailto:.",
+  // --- Añadido rápido: lo que fija el nombre de la nueva tarea ---
+  quick_chips_label: "Reconocido en el nombre",
+  quick_kind_date: "Día",
+  quick_kind_time: "Hora",
+  quick_kind_category: "Categoría",
+  quick_kind_priority: "Prioridad",
+  quick_kind_recur: "Se repite",
+  quick_chip_keep: "Dejar «{token}» en el nombre",
+  quick_chip_kept: "«{token}» se queda en el nombre",
+  quick_chip_overridden: "Se mantiene lo elegido en el formulario",
+  quick_status: "Reconocido: {list}",
+  settings_quick_add: "Añadido rápido",
+  settings_quick_add_desc:
+    "Lee en el nombre de una nueva tarea el día, la hora, #categoría, !prioridad y la repetición.",
 };

@@ -1476,4 +1476,18 @@ export const CATALOG_FR = {
   task_name_label: "Nom de la tâche",
   task_name_empty: "Le nom ne peut pas être vide.",
   link_address_invalid: "Saisissez une adresse qui commence par https://, http:// ou mailto:.",
+  // --- Ajout rapide : ce que fixe le nom de la nouvelle tâche ---
+  quick_chips_label: "Reconnu dans le nom",
+  quick_kind_date: "Jour",
+  quick_kind_time: "Heure",
+  quick_kind_category: "Catégorie",
+  quick_kind_priority: "Priorité",
+  quick_kind_recur: "Répétition",
+  quick_chip_keep: "Garder «\u00a0{token}\u00a0» dans le nom",
+  quick_chip_kept: "«\u00a0{token}\u00a0» reste dans le nom",
+  quick_chip_overridden: "Le choix du formulaire est conservé",
+  quick_status: "Reconnu\u00a0: {list}",
+  settings_quick_add: "Ajout rapide",
+  settings_quick_add_desc:
+    "Lit dans le nom d’une nouvelle tâche le jour, l’heure, #catégorie, !priorité et la répétition.",
 };

@@ -1471,4 +1471,17 @@ export const CATALOG_PT = {
   task_name_label: "Nome da tarefa",
   task_name_empty: "O nome não pode ficar vazio.",
   link_address_invalid: "Escreva um endereço começado por https://, http:// ou mailto:.",
+  // --- Adição rápida: o que o nome da nova tarefa define ---
+  quick_chips_label: "Reconhecido no nome",
+  quick_kind_date: "Dia",
+  quick_kind_time: "Hora",
+  quick_kind_category: "Categoria",
+  quick_kind_priority: "Prioridade",
+  quick_kind_recur: "Repete",
+  quick_chip_keep: "Manter «{token}» no nome",
+  quick_chip_kept: "«{token}» fica no nome",
+  quick_chip_overridden: "Fica a escolha do formulário",
+  quick_status: "Reconhecido: {list}",
+  settings_quick_add: "Adição rápida",
+  settings_quick_add_desc: "Lê no nome de uma nova tarefa o dia, a hora, #categoria, !prioridade e a repetição.",
 };

@@ -24,9 +24,9 @@ async function started(options) {
   return page;
 }
 
-test('the defaults hold the 44 fields and every use gets its own copy', async () => {
+test('the defaults hold the 45 fields and every use gets its own copy', async () => {
   const page = await started();
-  assert.equal(page.run('Object.keys(SETTINGS_DEFAULTS).length'), 44);
+  assert.equal(page.run('Object.keys(SETTINGS_DEFAULTS).length'), 45);
   page.run('settings.customCategories.push({ id: "c1" })');
   assert.deepEqual(page.run('SETTINGS_DEFAULTS.customCategories'), []);
   assert.equal(page.run('_copySettingsDefaults().customCategories === _copySettingsDefaults().customCategories'), false);

@@ -230,6 +230,7 @@ export const SETTINGS_DEFAULTS = Object.freeze({
   clock24h: true,
   clockShowDate: true,
   tickingSound: "off",
+  quickAdd: true,
 });
 
 /** A fresh, mutable copy of the defaults (the list default is never shared). */
@@ -260,6 +261,7 @@ export function _normalizeSettings(s, fallbackLanguage) {
   if (typeof s.accentColor !== "string" || !_HEX_COLOUR.test(s.accentColor))
     s.accentColor = SETTINGS_DEFAULTS.accentColor;
   if (!Array.isArray(s.customCategories)) s.customCategories = [];
+  if (typeof s.quickAdd !== "boolean") s.quickAdd = SETTINGS_DEFAULTS.quickAdd;
   return s;
 }
 

@@ -24,6 +24,7 @@ import {
 } from "../focus/view.js";
 import { openLanTransfer } from "../phone/lan-transfer.js";
 import { requestNotif, updateNotifBtn } from "../reminders/notifications.js";
+import { refreshQuickAddChips } from "../tasks/quick-add-chips.js";
 import { setTaskSort } from "../tasks/tasks.js";
 import { renderToday } from "../tasks/today.js";
 import { renderWeekGrid } from "../tasks/week-grid.js";
@@ -350,6 +351,7 @@ export function loadSettings() {
   }
   const motion = _svEl("setting-reduceMotion");
   if (motion) motion.checked = s.reduceMotion === true;
+  _loadQuickAddRow(s);
 
   for (const key of Object.keys(_SESSION_NUMBERS)) {
     const field = _svEl("setting-" + key);
@@ -368,6 +370,21 @@ export function loadSettings() {
       rebuildCustomSelect(sel);
     });
   }
+}
+
+// --- Quick add row (Tasks tab) -----------------------------------------------------------------
+
+function _loadQuickAddRow(s) {
+  const box = _svEl("setting-quickAdd");
+  if (box) box.checked = s.quickAdd !== false;
+}
+
+function _bindQuickAddRow() {
+  _bind("setting-quickAdd", "change", (e) => {
+    settings.quickAdd = !!e.target.checked;
+    persistSettings();
+    refreshQuickAddChips();
+  });
 }
 
 /** Reads every control back into `settings`, stores the record and applies the visual preferences. */
@@ -547,6 +564,7 @@ export function installSettingsView() {
     for (const key of ["confirmDelete", "soundOnComplete", "reduceMotion", "ambientGlow"]) {
       _bind("setting-" + key, "change", saveSettings);
     }
+    _bindQuickAddRow();
 
     // Layout grids and their apply buttons
     for (const def of SETTINGS_GRIDS) _bind(def.grid, "click", (e) => _onGridClick(def, e));

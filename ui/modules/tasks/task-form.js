@@ -17,6 +17,7 @@ import {
   setTaskSort,
   taskActiveOnDate,
 } from "./tasks.js";
+import { quickAddChoices, resetQuickAdd } from "./quick-add-chips.js";
 import { renderTemplatePicker } from "./templates.js";
 import { syncTaskTimeLabel } from "./time-picker.js";
 import { renderToday } from "./today.js";
@@ -217,27 +218,29 @@ function firstDueDay(task, fromKey) {
 
 /**
  * Reads the form into a new task record, or returns null after giving the user feedback.
- * Nothing is stored here.
+ * Nothing is stored here. `quick` (from quick add) gives the name and, by control id, values that
+ * stand in for the controls' own for this one task, so the controls keep their choices.
  */
-function _taskFromForm() {
+function _taskFromForm(quick) {
   const input = _fEl("task-input");
-  const name = input ? input.value.trim() : "";
+  const read = (id) => (quick && id in quick.values ? quick.values[id] : _fValue(id));
+  const name = quick ? quick.name.trim() : input ? input.value.trim() : "";
   if (!name) {
     _flashNameField(input);
     return null;
   }
-  let recur = _fValue("task-recur") || "once";
+  let recur = read("task-recur") || "once";
   if (!_FORM_RECURS.includes(recur)) recur = "once";
-  const minsRaw = parseInt(_fValue("task-mins"), 10);
+  const minsRaw = parseInt(read("task-mins"), 10);
   const mins = Number.isFinite(minsRaw) && minsRaw > 0 ? minsRaw : 0;
-  const priority = TASK_PRIORITIES.includes(_fValue("task-priority")) ? _fValue("task-priority") : "normal";
-  const category = _fValue("task-category");
-  const goalId = _fValue("inp-goal");
+  const priority = TASK_PRIORITIES.includes(read("task-priority")) ? read("task-priority") : "normal";
+  const category = read("task-category");
+  const goalId = read("inp-goal");
   const notesEl = _fEl("task-notes");
   const notes = notesEl && !notesEl.classList.contains("hidden") ? notesEl.value.trim() : "";
 
   const baseDay = activeDayKey();
-  const chosenDay = _DATE_RECURS.includes(recur) ? _fValue("task-date") || baseDay : baseDay;
+  const chosenDay = _DATE_RECURS.includes(recur) ? read("task-date") || baseDay : baseDay;
 
   let customRecur = null;
   if (recur === "custom") {
@@ -263,8 +266,8 @@ function _taskFromForm() {
     }
   }
   if (recur === "range") {
-    const start = _fValue("range-recur-start");
-    const end = _fValue("range-recur-end");
+    const start = read("range-recur-start");
+    const end = read("range-recur-end");
     if (!start || !end) {
       _warn("task_empty_custom", "Empty customization", "task_range_empty_msg", "Fill in the start and end dates.");
       return null;
@@ -281,9 +284,9 @@ function _taskFromForm() {
     customRecur = { start, end, days: [], range: true };
   }
 
-  const time = _fValue("task-time").trim();
+  const time = read("task-time").trim();
   const scheduledTime = /^\d{2}:\d{2}$/.test(time) ? time : "";
-  const alertMode = _fValue("task-alert-mode") === "alarm" ? "alarm" : "notification";
+  const alertMode = read("task-alert-mode") === "alarm" ? "alarm" : "notification";
   if (alertMode === "alarm" && !scheduledTime) {
     _warn("settings_alert_alarm", "Alarm", "task_alarm_time", "Set a time for the alarm.");
     return null;
@@ -316,7 +319,7 @@ function _taskFromForm() {
 
 /** Creates a task from the new-task form. */
 export function addTask() {
-  const task = _taskFromForm();
+  const task = _taskFromForm(quickAddChoices());
   if (!task) return;
   if (!Array.isArray(S.tasks)) S.tasks = [];
   S.tasks.unshift(task);
@@ -331,6 +334,7 @@ export function addTask() {
   const alert = _fEl("task-alert-mode");
   if (alert) alert.value = "notification";
   resetCustomRecurForm();
+  resetQuickAdd();
 
   {
     scheduleRender(renderToday, renderWeekGrid);
