@@ -1456,6 +1456,8 @@ export const CATALOG_EN = {
   undo_kind_delete_task: "Task deleted",
   undo_kind_delete_step: "Routine step removed",
   undo_kind_move_task: "Task moved",
+  undo_kind_rename_task: "Task renamed",
+  undo_kind_set_priority: "Priority changed",
   undo_kind_clear_note: "Note cleared",
   undo_kind_delete_goal: "Goal deleted",
   undo_kind_delete_routine: "Routine deleted",

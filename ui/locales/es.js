@@ -1462,6 +1462,8 @@ export const CATALOG_ES = {
   undo_kind_delete_task: "Tarea eliminada",
   undo_kind_delete_step: "Paso de la rutina quitado",
   undo_kind_move_task: "Tarea movida",
+  undo_kind_rename_task: "Tarea renombrada",
+  undo_kind_set_priority: "Prioridad cambiada",
   undo_kind_clear_note: "Nota borrada",
   undo_kind_delete_goal: "Objetivo eliminado",
   undo_kind_delete_routine: "Rutina eliminada",

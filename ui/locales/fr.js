@@ -1465,6 +1465,8 @@ export const CATALOG_FR = {
   undo_kind_delete_task: "Tâche supprimée",
   undo_kind_delete_step: "Étape de la routine retirée",
   undo_kind_move_task: "Tâche déplacée",
+  undo_kind_rename_task: "Tâche renommée",
+  undo_kind_set_priority: "Priorité modifiée",
   undo_kind_clear_note: "Note effacée",
   undo_kind_delete_goal: "Objectif supprimé",
   undo_kind_delete_routine: "Routine supprimée",

@@ -1460,6 +1460,8 @@ export const CATALOG_PT = {
   undo_kind_delete_task: "Tarefa eliminada",
   undo_kind_delete_step: "Passo da rotina removido",
   undo_kind_move_task: "Tarefa movida",
+  undo_kind_rename_task: "Tarefa renomeada",
+  undo_kind_set_priority: "Prioridade alterada",
   undo_kind_clear_note: "Nota apagada",
   undo_kind_delete_goal: "Objetivo eliminado",
   undo_kind_delete_routine: "Rotina eliminada",

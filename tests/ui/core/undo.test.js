@@ -131,6 +131,22 @@ test('completing, deleting, moving and deleting a goal are undone and redone in 
   assert.deepEqual(offers, ['Task completed', 'Task completed', 'Task deleted', 'Task moved', 'Goal deleted']);
 });
 
+test('renaming a task and changing its priority are undone and redone', async () => {
+  const page = await seeded();
+  const call = () => page.stored().tasks[2];
+  page.run('renameTask("t3", "  Call Ana  ")');
+  page.run('setTaskPriority("t3", "high")');
+  assert.deepEqual([call().name, call().priority], ['Call Ana', 'high']);
+  page.undo();
+  assert.deepEqual([call().name, call().priority], ['Call Ana', undefined]);
+  page.undo();
+  assert.deepEqual(call(), SEED().sv_state.tasks[2]);
+  page.redo();
+  assert.equal(page.run('S.tasks[2].name'), 'Call Ana');
+  const offers = page.toasts.filter((x) => x.title === 'Undone' || x.title === 'Redone').map((x) => x.msg);
+  assert.deepEqual(offers, ['Priority changed', 'Task renamed', 'Task renamed']);
+});
+
 test('an action that changes nothing leaves no trace', async () => {
   const page = await seeded();
   page.run(`moveTaskToDay("t3", "${DAY}")`); // already there, already a one-off
@@ -166,4 +182,21 @@ test('Ctrl+Z belongs to a text field; elsewhere it undoes, and Ctrl+Y redoes', a
   assert.deepEqual(page.stored().tasks[2].completions, {});
   assert.equal(key('document.body', 'y'), true);
   assert.equal(page.stored().tasks[2].completions[DAY], true);
+});
+
+test('a rename offers its Undo in its own toast; a priority change, which shows none, gets one', async () => {
+  const data = SEED();
+  const page = loadPage({
+    withUi: true,
+    host: fakeHost({ store_get_all: () => data, store_set_all: () => true }),
+    stubs: (w) => fixNow(w, DAY + 'T09:00:00'),
+  });
+  await flush();
+  page.clock.tick(50);
+  const offered = () => page.run(`[...document.querySelectorAll("#toast-container .toast-action")]
+    .map((b) => b.closest(".toast").querySelector(".toast-title").textContent)`);
+  page.run('renameTask("t3", "Call Ana")');
+  assert.deepEqual(offered(), ['Task updated']);
+  page.run('setTaskPriority("t3", "low")');
+  assert.deepEqual(offered(), ['Priority changed'], 'only the latest action keeps its button');
 });

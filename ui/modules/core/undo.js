@@ -158,6 +158,8 @@ const _UNDO_KIND_KEYS = {
   delete_task: "undo_kind_delete_task",
   delete_step: "undo_kind_delete_step",
   move_task: "undo_kind_move_task",
+  rename_task: "undo_kind_rename_task",
+  set_priority: "undo_kind_set_priority",
   clear_note: "undo_kind_clear_note",
   delete_goal: "undo_kind_delete_goal",
   delete_routine: "undo_kind_delete_routine",

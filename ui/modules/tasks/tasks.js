@@ -636,18 +636,22 @@ export function renameTask(id, answer) {
   if (reply === null || reply === undefined) return;
   const clean = String(reply).trim();
   if (!clean || clean === task.name) return;
-  task.name = clean;
-  save();
-  renderAll();
-  _toast("info", _tt("task_renamed", "Task updated"), _quoted(clean));
+  recordUndoable("rename_task", { tasks: [task.id] }, () => {
+    task.name = clean;
+    save();
+    renderAll();
+    _toast("info", _tt("task_renamed", "Task updated"), _quoted(clean));
+  });
 }
 
 export function setTaskPriority(id, priority) {
   const task = findTask(id);
   if (!task || !TASK_PRIORITIES.includes(priority)) return;
-  task.priority = priority;
-  save();
-  renderAll();
+  recordUndoable("set_priority", { tasks: [task.id] }, () => {
+    task.priority = priority;
+    save();
+    renderAll();
+  });
 }
 
 /** "alarm" needs a time of day; without one only "notification" is accepted. */
