@@ -55,7 +55,7 @@ test('the start language: stored setting, else the system language by prefix, el
 test('stored settings the interface cannot show fall back to their defaults', async () => {
   const stored = {
     focusStyle: 'neon', clockStyle: 'ring', vizAnimation: 'sparkle', weekView: 'stats',
-    theme: 'nord', volume: 0, firstDayOfWeek: 'sun',
+    theme: 'nord', volume: 0, firstDayOfWeek: 'sun', quickAdd: 'off',
   };
   const page = await started({ storage: { sv_settings: JSON.stringify(stored) } });
   const s = page.run('settings');
@@ -67,6 +67,8 @@ test('stored settings the interface cannot show fall back to their defaults', as
   assert.equal(s.volume, 0, 'silence is a value, not a missing one');
   assert.equal(s.firstDayOfWeek, 'sun', 'fields without a default are kept');
   assert.equal(s.accentColor, '#6366f1');
+  assert.equal(s.quickAdd, true, 'quick add is on or off, nothing else');
+  assert.equal((await started({ storage: { sv_settings: JSON.stringify({ quickAdd: false }) } })).run('settings.quickAdd'), false);
   for (const weekView of ['count', 'clean', 'full', 'bogus']) {
     const p = await started({ storage: { sv_settings: JSON.stringify({ weekView }) } });
     assert.equal(p.run('settings.weekView'), weekView === 'bogus' ? 'compact' : weekView);
