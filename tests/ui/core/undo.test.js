@@ -147,14 +147,8 @@ test('renaming a task and changing its priority are undone and redone', async ()
   assert.deepEqual(offers, ['Priority changed', 'Task renamed', 'Task renamed']);
 });
 
-test('an action that changes nothing leaves no trace', async () => {
-  const page = await seeded();
-  page.run(`moveTaskToDay("t3", "${DAY}")`); // already there, already a one-off
-  assert.equal(page.undo(), false);
-  assert.equal(page.toasts.at(-1).title, 'Nothing to undo');
-});
-
-test('Ctrl+Z belongs to a text field; elsewhere it undoes, and Ctrl+Y redoes', async () => {
+// The seeded workspace with the real toasts on the page.
+async function withToasts() {
   const data = SEED();
   const page = loadPage({
     withUi: true,
@@ -163,6 +157,18 @@ test('Ctrl+Z belongs to a text field; elsewhere it undoes, and Ctrl+Y redoes', a
   });
   await flush();
   page.clock.tick(50);
+  return page;
+}
+
+test('an action that changes nothing leaves no trace', async () => {
+  const page = await seeded();
+  page.run(`moveTaskToDay("t3", "${DAY}")`); // already there, already a one-off
+  assert.equal(page.undo(), false);
+  assert.equal(page.toasts.at(-1).title, 'Nothing to undo');
+});
+
+test('Ctrl+Z belongs to a text field; elsewhere it undoes, and Ctrl+Y redoes', async () => {
+  const page = await withToasts();
   page.stored = () => JSON.parse(page.window.localStorage.getItem('sv_state'));
 
   page.run(`toggleTaskDate("t3", "${DAY}")`);
@@ -185,14 +191,7 @@ test('Ctrl+Z belongs to a text field; elsewhere it undoes, and Ctrl+Y redoes', a
 });
 
 test('a rename offers its Undo in its own toast; a priority change, which shows none, gets one', async () => {
-  const data = SEED();
-  const page = loadPage({
-    withUi: true,
-    host: fakeHost({ store_get_all: () => data, store_set_all: () => true }),
-    stubs: (w) => fixNow(w, DAY + 'T09:00:00'),
-  });
-  await flush();
-  page.clock.tick(50);
+  const page = await withToasts();
   const offered = () => page.run(`[...document.querySelectorAll("#toast-container .toast-action")]
     .map((b) => b.closest(".toast").querySelector(".toast-title").textContent)`);
   page.run('renameTask("t3", "Call Ana")');
