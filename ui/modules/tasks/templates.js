@@ -6,6 +6,7 @@ import { t } from "../core/i18n.js";
 import { S, save } from "../core/state.js";
 import { showToast } from "../core/ui.js";
 import { escAttr, escHtml } from "../core/utils.js";
+import { refreshQuickAddChips } from "./quick-add-chips.js";
 import { setTaskNotesOpen, toggleCustomRecurPanel, toggleDatePicker } from "./task-form.js";
 import { findTask } from "./tasks.js";
 
@@ -93,6 +94,7 @@ function loadTaskTemplate(tplId) {
   toggleDatePicker();
   toggleCustomRecurPanel();
   if (typeof tpl.notes === "string" && tpl.notes) setTaskNotesOpen(true, tpl.notes);
+  refreshQuickAddChips();
   if (input) input.focus();
   {
     showToast(
