@@ -2,7 +2,7 @@
 // order of the list and the search, which matches the query as literal text (never a pattern),
 // over a per-note index kept until the note's title or markup changes.
 
-import { getLocaleTag } from "../core/i18n.js";
+import { getLocaleTag, t } from "../core/i18n.js";
 import { escHtml } from "../core/utils.js";
 import { sanitizeNoteHtml } from "./notes.js";
 
@@ -95,10 +95,10 @@ export function filterGeneralNotes(notes, query) {
 }
 
 /** The card's excerpt: the first 100 characters of text, else the image or blank-page text. */
-export function generalNoteExcerpt(note, copy) {
+export function generalNoteExcerpt(note) {
   const entry = _indexOf(note);
   if (entry.text) return Array.from(entry.text).slice(0, GENERAL_NOTE_EXCERPT_MAX).join("");
-  return entry.hasImage ? copy("Imagem anexada") : copy("Uma página em branco, à sua espera.");
+  return entry.hasImage ? t("general_note_attached_image") : t("general_note_blank_page");
 }
 
 /** A version-4 UUID in its 36-character form. */
