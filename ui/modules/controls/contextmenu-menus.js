@@ -95,11 +95,6 @@ function _ctxToast(type, title, msg, ms) {
   showToast(type, title, msg, ms);
 }
 
-function _ctxLocale() {
-  const tag = _ctxT("misc_locale", "");
-  return tag || getLocaleTag();
-}
-
 /** Writes `text` to the web clipboard; on failure an information toast names the keyboard. */
 function _ctxCopyToWebClipboard(text) {
   const fail = () =>
@@ -382,7 +377,7 @@ function _ctxTextFieldMenu(field) {
     },
   );
   if (hasSel && !readOnly) {
-    const locale = _ctxLocale();
+    const locale = getLocaleTag();
     items.push(
       CTX_SEPARATOR,
       { icon: "heading", label: t("ctx_uppercase"), onClick: () => sel.replace(sel.text.toLocaleUpperCase(locale)) },
@@ -681,7 +676,7 @@ function ctxDayHeader(dateStr) {
   const [y, m, d] = dateStr.split("-").map(Number);
   let text;
   try {
-    text = new Intl.DateTimeFormat(_ctxLocale(), { weekday: "long", day: "numeric", month: "short" }).format(
+    text = new Intl.DateTimeFormat(getLocaleTag(), { weekday: "long", day: "numeric", month: "short" }).format(
       new Date(y, m - 1, d, 12),
     );
   } catch (e) {
@@ -965,7 +960,9 @@ function _ctxNoteEditorMenu(editor, event) {
       onClick: () => {
         let stamp;
         try {
-          stamp = new Intl.DateTimeFormat(_ctxLocale(), { dateStyle: "short", timeStyle: "short" }).format(new Date());
+          stamp = new Intl.DateTimeFormat(getLocaleTag(), { dateStyle: "short", timeStyle: "short" }).format(
+            new Date(),
+          );
         } catch (e) {
           stamp = new Date().toLocaleString();
         }

@@ -13,10 +13,6 @@ const GENERAL_NOTE_EXCERPT_MAX = 100;
 // so each keystroke in the search field costs one substring test per note.
 const _generalIndex = new Map();
 
-function _searchLocale() {
-  return getLocaleTag();
-}
-
 // Lower case for the interface language. Only Turkish, Azeri and Lithuanian fold differently
 // from the default, and the locale-aware form is many times slower over a large notebook.
 const _SPECIAL_CASING = /^(tr|az|lt)\b/i;
@@ -50,7 +46,7 @@ function generalNotePlain(html) {
   return { text: (body.textContent || "").trim(), hasImage: !!body.querySelector("img") };
 }
 
-function _indexOf(note, locale = _searchLocale()) {
+function _indexOf(note, locale = getLocaleTag()) {
   const title = typeof note.title === "string" ? note.title : "";
   const html = typeof note.html === "string" ? note.html : "";
   let entry = _generalIndex.get(note.id);
@@ -87,7 +83,7 @@ export function filterGeneralNotes(notes, query) {
       return time || a.index - b.index;
     })
     .map((x) => x.note);
-  const locale = _searchLocale();
+  const locale = getLocaleTag();
   const q = _lower(typeof query === "string" ? query : "", locale);
   if (!q) return ordered;
   // includes() takes the query as plain text: "(", "*" or "<b>" are looked for as written.

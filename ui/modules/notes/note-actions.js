@@ -3,7 +3,7 @@
 // `editNoteTable`). Every change goes through the editor's undoable insertion or its commands.
 
 import { _hasVeskHost } from "../core/bootstrap.js";
-import { t } from "../core/i18n.js";
+import { getLocaleTag, t } from "../core/i18n.js";
 import { showToast } from "../core/ui.js";
 import { escAttr, escHtml } from "../core/utils.js";
 import { _commandEditor, updateEditorToolbarState } from "./note-ribbon.js";
@@ -19,7 +19,7 @@ import {
   selectionMayBeInNote,
   updateNotePlaceholder,
 } from "./note-ui.js";
-import { _nText, _noteLocale, saveSelectedNote } from "./notes.js";
+import { _nText, saveSelectedNote } from "./notes.js";
 
 const _EMPTY_P = "<p><br></p>";
 const _MAX_TABLE_ROWS = 100;
@@ -152,7 +152,7 @@ export function insertNoteDateTime() {
   if (!editor) return;
   let stamp = "";
   try {
-    stamp = new Intl.DateTimeFormat(_noteLocale(), { dateStyle: "short", timeStyle: "short" }).format(new Date());
+    stamp = new Intl.DateTimeFormat(getLocaleTag(), { dateStyle: "short", timeStyle: "short" }).format(new Date());
   } catch (err) {
     stamp = new Date().toLocaleString();
   }

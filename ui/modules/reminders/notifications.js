@@ -4,7 +4,7 @@
 
 import { renderAll } from "../core/app.js";
 import { _callGuarded, _hasVeskHost, appNotify } from "../core/bootstrap.js";
-import { t, tPlural } from "../core/i18n.js";
+import { getLocaleTag, t, tPlural } from "../core/i18n.js";
 import { S, save, settings } from "../core/state.js";
 import { showToast } from "../core/ui.js";
 import { escAttr, escHtml, today } from "../core/utils.js";
@@ -51,14 +51,9 @@ function _nt(key, fallback, vars) {
   return t(key, fallback, vars);
 }
 
-function _notifLocale() {
-  const tag = _nt("misc_locale", "pt-PT");
-  return typeof tag === "string" && tag && tag !== "misc_locale" ? tag : "pt-PT";
-}
-
 function _notifFormat(date, options) {
   try {
-    return date.toLocaleString(_notifLocale(), options);
+    return date.toLocaleString(getLocaleTag(), options);
   } catch (err) {
     return date.toLocaleString("pt-PT", options);
   }
