@@ -147,7 +147,7 @@ test('Ctrl+Z belongs to a text field; elsewhere it undoes, and Ctrl+Y redoes', a
   });
   await flush();
   page.clock.tick(50);
-  page.stored = () => JSON.parse(page.window.localStorage.getItem('sv_state'));
+  page.stored = () => JSON.parse(page.run("LocalStore.getItem('sv_state')"));
 
   page.run(`toggleTaskDate("t3", "${DAY}")`);
   // The Undo button sits in the action's own toast, inside the polite live region.

@@ -5,7 +5,7 @@
 import { renderAll } from "../core/app.js";
 import { _callGuarded, _hasVeskHost, appNotify } from "../core/bootstrap.js";
 import { getLocaleTag, t, tPlural } from "../core/i18n.js";
-import { S, save, settings } from "../core/state.js";
+import { LocalStore, S, save, settings } from "../core/state.js";
 import { showToast } from "../core/ui.js";
 import { escAttr, escHtml, today } from "../core/utils.js";
 import { deliverVeskSound } from "../focus/audio.js";
@@ -480,7 +480,7 @@ function _onCentreClick(e) {
 
 function _persistSettingsRecord() {
   try {
-    localStorage.setItem("sv_settings", JSON.stringify(settings));
+    LocalStore.setItem("sv_settings", JSON.stringify(settings));
   } catch (err) {
     console.warn("[Vesk] Could not store the settings:", err);
   }

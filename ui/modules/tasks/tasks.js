@@ -6,7 +6,7 @@ import { renderAll, scheduleRender } from "../core/app.js";
 import { writeClipboardText } from "../core/bootstrap.js";
 import { askText } from "../core/dialogs.js";
 import { getLocaleTag, t } from "../core/i18n.js";
-import { S, save, settings } from "../core/state.js";
+import { LocalStore, S, save, settings } from "../core/state.js";
 import { showConfirm, showToast } from "../core/ui.js";
 import { recordUndoable } from "../core/undo.js";
 import { fmtDate, today } from "../core/utils.js";
@@ -746,7 +746,7 @@ export function sortTaskItems(items, mode) {
 export function setTaskSort(mode) {
   settings.taskSort = mode || "default";
   try {
-    localStorage.setItem("sv_settings", JSON.stringify(settings));
+    LocalStore.setItem("sv_settings", JSON.stringify(settings));
   } catch (err) {
     console.warn("[Vesk] Could not store the task order:", err);
   }

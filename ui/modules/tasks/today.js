@@ -4,7 +4,7 @@
 
 import { _afterRedraws, scheduleRender } from "../core/app.js";
 import { getLocaleTag, t } from "../core/i18n.js";
-import { S, save, settings } from "../core/state.js";
+import { LocalStore, S, save, settings } from "../core/state.js";
 import { showToast } from "../core/ui.js";
 import { escAttr, escHtml, fmtMins, patchKeyedChildren, today } from "../core/utils.js";
 import { openFocusPicker } from "../focus/picker.js";
@@ -762,7 +762,7 @@ function reorderTask(taskId, targetId, after) {
   S.tasks.splice(at, 0, moved);
   settings.taskSort = "default";
   try {
-    localStorage.setItem("sv_settings", JSON.stringify(settings));
+    LocalStore.setItem("sv_settings", JSON.stringify(settings));
   } catch (err) {
     console.warn("[Vesk] Could not store the task order:", err);
   }
