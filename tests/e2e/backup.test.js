@@ -97,12 +97,12 @@ test('export, clear, import, merge a changed copy, and roll back a refused write
   fs.renameSync(dataFile, aside);
   fs.mkdirSync(dataFile);
   fs.writeFileSync(path.join(dataFile, 'keep'), '');
-  const recoveryBefore = await page.evaluate(() => localStorage.getItem('vesk_before_import_v3'));
+  const recoveryBefore = await page.evaluate(() => LocalStore.getItem('vesk_before_import_v3'));
   await importFile(page, exported, 'replace');
   await page.waitForSelector('.toast-error >> text=Invalid file: Changes have not been saved to disk yet');
   const after = await page.evaluate(() => ({
     tasks: S.tasks.map((x) => x.name).sort(),
-    recovery: localStorage.getItem('vesk_before_import_v3'),
+    recovery: LocalStore.getItem('vesk_before_import_v3'),
   }));
   assert.deepEqual(after.tasks, ['Book the flights', 'Call the plumber', 'Prepare the annual budget']);
   assert.equal(after.recovery, recoveryBefore, 'the previous recovery copy is back');

@@ -26,7 +26,7 @@ test('a first start shows the main view, and a change reaches the file and survi
     S.tasks.push({ id: '1700000000000', text: 'Water the plants' });
     save();
     settings.theme = 'nord';
-    localStorage.setItem('sv_settings', JSON.stringify(settings));
+    LocalStore.setItem('sv_settings', JSON.stringify(settings));
   });
   // One debounced snapshot 800 ms after the last change, then the host's write.
   const asked = Date.now();
@@ -60,7 +60,7 @@ test('a damaged data file shows the lasting load error and is never written', as
   await page.evaluate(() => {
     S.tasks.push({ id: '1', text: 'lost on purpose' });
     save();
-    localStorage.setItem('sv_settings', JSON.stringify(settings));
+    LocalStore.setItem('sv_settings', JSON.stringify(settings));
     return _syncAllToFile();
   });
   await page.waitForTimeout(1500);

@@ -68,7 +68,7 @@ test('the sidebar divider drags within its limits and its width survives a resta
   await page.mouse.move(x + 60, y, { steps: 2 });
   await page.mouse.up();
   assert.equal(await width(), start + 60);
-  assert.equal(await page.evaluate(() => localStorage.getItem('sv_sidebar_w')), String(start + 60));
+  assert.equal(await page.evaluate(() => LocalStore.getItem('sv_sidebar_w')), String(start + 60));
 
   for (let i = 0; i < 60 && !(vesk.readDataFile() || {}).sv_sidebar_w; i++) await page.waitForTimeout(100);
   await vesk.restart();
@@ -76,5 +76,5 @@ test('the sidebar divider drags within its limits and its width survives a resta
   assert.equal(await again.evaluate(() => Math.round(document.getElementById('week-panel').getBoundingClientRect().width)), start + 60);
   await again.dblclick('#main-splitter');
   assert.equal(await again.evaluate(() => Math.round(document.getElementById('week-panel').getBoundingClientRect().width)), 340);
-  assert.equal(await again.evaluate(() => localStorage.getItem('sv_sidebar_w')), null);
+  assert.equal(await again.evaluate(() => LocalStore.getItem('sv_sidebar_w')), null);
 });

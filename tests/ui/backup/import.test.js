@@ -53,7 +53,7 @@ test('an applied import sanitises every note and keeps the previous data as the 
   assert.ok(general.updatedAt > 0, 'a zero time becomes now');
   assert.equal(page.window.__pwned, undefined);
   assert.equal(page.run('settings.theme'), 'light');
-  const recovery = JSON.parse(page.run('localStorage.getItem("vesk_before_import_v3")'));
+  const recovery = JSON.parse(page.run('LocalStore.getItem("vesk_before_import_v3")'));
   assert.deepEqual(recovery.state.tasks.map((x) => x.name), ['Before import']);
   assert.equal(recovery.settings.volume, 70);
   // The write reached the host before the import reported success.
@@ -63,13 +63,13 @@ test('an applied import sanitises every note and keeps the previous data as the 
 
 test('a write the data file refuses rolls back the workspace, the settings and the stored keys', async () => {
   const { page } = await pageWith(() => false);
-  const storedBefore = page.run('["sv_state", "sv_settings", "vesk_before_import_v3"].map((k) => localStorage.getItem(k))');
+  const storedBefore = page.run('["sv_state", "sv_settings", "vesk_before_import_v3"].map((k) => LocalStore.getItem(k))');
   assert.equal(await apply(page), false);
   assert.deepEqual(page.run('S.tasks.map((x) => x.name)'), ['Before import']);
   assert.equal(page.run('S.sessions'), 3);
   assert.equal(page.run('settings.theme'), 'dark');
   assert.equal(page.run('settings.volume'), 70);
-  const storedAfter = page.run('["sv_state", "sv_settings", "vesk_before_import_v3"].map((k) => localStorage.getItem(k))');
+  const storedAfter = page.run('["sv_state", "sv_settings", "vesk_before_import_v3"].map((k) => LocalStore.getItem(k))');
   assert.deepEqual(storedAfter.map((s) => JSON.parse(s)), storedBefore.map((s) => JSON.parse(s)));
   const error = page.toasts.filter((x) => x.type === 'error').pop();
   assert.equal(error.title, 'Import error');

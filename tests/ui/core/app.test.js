@@ -225,7 +225,7 @@ test('application shortcuts: suppressed keys, saving with Ctrl+S, no reload insi
   inside.run(`S.tasks.push({ id: 'unsaved' })`);
   assert.equal(key(inside, { key: 's', ctrlKey: true }, input), true);
   assert.equal(noteFlushes, 1);
-  assert.deepEqual(JSON.parse(inside.window.localStorage.getItem('sv_state')).tasks, [{ id: 'unsaved' }]);
+  assert.deepEqual(JSON.parse(inside.run("LocalStore.getItem('sv_state')")).tasks, [{ id: 'unsaved' }]);
 });
 
 test('Ctrl+F focuses the general notes search when that view is shown, else the new-task field', async () => {

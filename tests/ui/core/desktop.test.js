@@ -73,7 +73,7 @@ test('with the real store: unsaved changes reach the host before quit_app, a fai
   const host = fakeHost({ store_get_all: () => ({ sv_state: { tasks: [] } }), store_set_all: () => true, quit_app: () => null });
   const page = loadPage({ host });
   await flush();
-  page.window.localStorage.setItem('sv_unsaved', JSON.stringify({ note: 'olá' }));
+  page.run(`LocalStore.setItem('sv_unsaved', ${JSON.stringify(JSON.stringify({ note: 'olá' }))})`);
   assert.equal(await page.window.veskQuitAfterSave(), true);
   const names = host.calls.map((c) => c.name);
   const lastWrite = names.lastIndexOf('store_set_all');

@@ -127,7 +127,7 @@ test('changeLanguage switches, stores the whole settings record and announces it
   page.run('changeLanguage("fr")');
   assert.equal(page.run('getLocale()'), 'fr');
   assert.equal(page.run('document.documentElement.lang'), 'fr');
-  const stored = JSON.parse(page.run('localStorage.getItem("sv_settings")'));
+  const stored = JSON.parse(page.run('LocalStore.getItem("sv_settings")'));
   assert.equal(stored.language, 'fr');
   assert.equal(stored.theme, 'dark', 'the whole record is written');
   assert.equal(page.run('document.getElementById("nav-tasks").textContent.trim()'), 'Tâches');
@@ -141,12 +141,12 @@ test('changeLanguage ignores a language without a catalog', async () => {
   page.clock.tick(10);
   await flush();
   page.run('changeLanguage("pt")');
-  const before = page.run('localStorage.getItem("sv_settings")');
+  const before = page.run('LocalStore.getItem("sv_settings")');
   const toasts = page.run('document.querySelectorAll(".toast").length');
   page.run('changeLanguage("de"); setAppLanguage("__proto__")');
   assert.equal(page.run('getLocale()'), 'pt');
   assert.equal(page.run('settings.language'), 'pt');
-  assert.equal(page.run('localStorage.getItem("sv_settings")'), before);
+  assert.equal(page.run('LocalStore.getItem("sv_settings")'), before);
   assert.equal(page.run('document.querySelectorAll(".toast").length'), toasts);
 });
 

@@ -92,7 +92,7 @@ test('the workspace takes each field from "sv_state" with its fallback and keeps
   assert.match(S.selectedNoteDate, /^\d{4}-\d{2}-\d{2}$/);
   assert.deepEqual(S.monthNotes, {});
   assert.equal(page.run('save()'), true);
-  const saved = JSON.parse(page.window.localStorage.getItem('sv_state'));
+  const saved = JSON.parse(page.run("LocalStore.getItem('sv_state')"));
   assert.equal(saved._lastDayNotifDate, '2024-03-01', 'unknown fields are saved again unchanged');
   const missing = await started({ storage: { sv_state: '{}' } });
   assert.equal(missing.run('S.weekOffset'), 0);
@@ -122,10 +122,10 @@ test('ten changes within 800 ms send one snapshot of every persisted key', async
   const host = fileHost();
   const page = await started({ host });
   for (let i = 0; i < 10; i++) {
-    page.run(`settings.volume = ${i}; localStorage.setItem('sv_settings', JSON.stringify(settings))`);
+    page.run(`settings.volume = ${i}; LocalStore.setItem('sv_settings', JSON.stringify(settings))`);
     page.clock.tick(70);
   }
-  page.run(`localStorage.setItem('vesk_before_import_v3', 'not json'); localStorage.setItem('other', '1')`);
+  page.run(`LocalStore.setItem('vesk_before_import_v3', 'not json'); localStorage.setItem('other', '1')`);
   page.clock.tick(799);
   assert.equal(host.snapshots().length, 0);
   page.clock.tick(1);
@@ -154,8 +154,8 @@ test('snapshots are sent strictly one after another, in the order they were buil
     store_set_all: () => new Promise((resolve) => answers.push(resolve)),
   });
   const page = await started({ host });
-  page.run(`localStorage.setItem('sv_a', '1'); window.first = _syncAllToFile()`);
-  page.run(`localStorage.setItem('sv_a', '2'); window.second = _syncAllToFile()`);
+  page.run(`LocalStore.setItem('sv_a', '1'); window.first = _syncAllToFile()`);
+  page.run(`LocalStore.setItem('sv_a', '2'); window.second = _syncAllToFile()`);
   await flush();
   assert.equal(host.snapshots().length, 1, 'the second waits for the first');
   answers[0](false); // a failure counts as settled
@@ -237,7 +237,7 @@ test('after a failed read nothing is ever sent to the host', async () => {
   const host = fileHost({}, { store_get_all: () => { throw new Error('damaged'); } });
   const page = await started({ host });
   assert.equal(page.run('store.readFailed'), true);
-  page.run(`S.tasks.push({ id: '1' }); save(); localStorage.setItem('sv_settings', '{}')`);
+  page.run(`S.tasks.push({ id: '1' }); save(); LocalStore.setItem('sv_settings', '{}')`);
   page.clock.tick(2000);
   assert.equal(await page.ask('_syncAllToFile()'), false);
   page.window.document.dispatchEvent(new page.window.Event('visibilitychange'));
@@ -341,7 +341,7 @@ test('an empty file starts on defaults inside a host; only the plain page keeps 
   assert.deepEqual(page.run('S.tasks'), []);
   assert.equal(page.run('settings.theme'), 'dark');
   assert.equal(page.run('settings.language'), 'en');
-  assert.equal(page.run('localStorage.getItem("sv_sidebar_w")'), null);
+  assert.equal(page.run('LocalStore.getItem("sv_sidebar_w")'), null);
   page.run(`S.tasks.push({ id: 'new' }); save()`);
   page.clock.tick(800);
   await flush();
@@ -392,16 +392,16 @@ test('a full local storage never stops a load or a save to the file: its copy is
   assert.equal(page.run('settings.theme'), 'nord');
   assert.equal(page.run('store.readFailed'), undefined);
   page.run(`S.tasks.push({ id: 't2', notes: '${big}' }); settings.volume = 3;
-    localStorage.setItem('sv_settings', JSON.stringify(settings))`);
+    LocalStore.setItem('sv_settings', JSON.stringify(settings))`);
   assert.equal(page.run('save()'), true);
-  page.run(`localStorage.setItem('sv_settings', JSON.stringify(settings))`);
+  page.run(`LocalStore.setItem('sv_settings', JSON.stringify(settings))`);
   page.clock.tick(800);
   await flush();
   const sent = host.snapshots();
   assert.equal(sent.length, 1);
   assert.deepEqual(sent[0].sv_state.tasks.map((t) => t.id), ['t1', 't2']);
   assert.equal(sent[0].sv_settings.volume, 3, 'the in-memory copy answers even when the mirror is gone');
-  assert.equal(JSON.parse(page.run('localStorage.getItem("sv_settings")')).volume, 3);
+  assert.equal(JSON.parse(page.run('LocalStore.getItem("sv_settings")')).volume, 3);
   assert.equal(page.warnings.filter((w) => w.includes('sv_settings')).length, 1, 'logged once');
   assert.deepEqual(page.toasts, []);
 });
@@ -456,7 +456,7 @@ test('resetting settings twice leaves no custom category and keeps the workspace
   assert.equal(page.run('settings.theme'), 'dark');
   assert.equal(page.run('"timezone" in settings'), false, 'fields without a default disappear');
   assert.deepEqual(page.run('S.tasks'), [{ id: 't' }]);
-  assert.deepEqual(JSON.parse(page.window.localStorage.getItem('sv_settings')).customCategories, []);
+  assert.deepEqual(JSON.parse(page.run("LocalStore.getItem('sv_settings')")).customCategories, []);
   assert.ok(page.toasts.some((t) => t.title === 'Settings reset successfully!'));
 });
 

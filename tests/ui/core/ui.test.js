@@ -42,7 +42,7 @@ test('setView shows one page, marks its header button and remembers the view', a
   p.run('setView("goals")');
   assert.deepEqual(shown(), ['view-goals']);
   assert.deepEqual(active(), ['nav-goals']);
-  assert.equal(JSON.parse(p.run('localStorage.getItem("sv_state")')).currentView, 'goals');
+  assert.equal(JSON.parse(p.run('LocalStore.getItem("sv_state")')).currentView, 'goals');
   p.run('setView("general-notes")');
   assert.deepEqual(shown(), ['view-general-notes']);
   assert.deepEqual(active(), ['nav-notes']);
@@ -235,7 +235,7 @@ test('sidebar divider: stored width, limits, reversed layout, double-click', asy
   assert.equal(p.el('week-panel').style.width, '600px');
   pointer(p, 'pointerup', 1500);
   assert.ok(!p.el('main-splitter').classList.contains('dragging'));
-  assert.equal(p.run('localStorage.getItem("sv_sidebar_w")'), '600');
+  assert.equal(p.run('LocalStore.getItem("sv_sidebar_w")'), '600');
 
   p.run('settings.mainLayout = "reversed"');
   pointer(p, 'pointerdown', 500);
@@ -244,11 +244,11 @@ test('sidebar divider: stored width, limits, reversed layout, double-click', asy
   pointer(p, 'pointermove', 600);
   assert.equal(p.el('week-panel').style.width, '500px');
   pointer(p, 'pointercancel', 600);
-  assert.equal(p.run('localStorage.getItem("sv_sidebar_w")'), '500');
+  assert.equal(p.run('LocalStore.getItem("sv_sidebar_w")'), '500');
 
   p.el('main-splitter').dispatchEvent(new p.window.MouseEvent('dblclick', { bubbles: true }));
   assert.equal(p.el('week-panel').style.width, '340px');
-  assert.equal(p.run('localStorage.getItem("sv_sidebar_w")'), null);
+  assert.equal(p.run('LocalStore.getItem("sv_sidebar_w")'), null);
 });
 
 test('sidebar divider by keyboard: a focusable separator that the arrows move', async () => {
@@ -266,7 +266,7 @@ test('sidebar divider by keyboard: a focusable separator that the arrows move', 
     assert.equal(p.el('week-panel').style.width, width, k);
     assert.equal(split.getAttribute('aria-valuenow'), width.replace('px', ''));
   }
-  assert.equal(p.run('localStorage.getItem("sv_sidebar_w")'), '600');
+  assert.equal(p.run('LocalStore.getItem("sv_sidebar_w")'), '600');
   p.run('settings.mainLayout = "reversed"');
   key('ArrowRight');
   assert.equal(p.el('week-panel').style.width, '584px', 'a panel on the right narrows as the divider moves right');

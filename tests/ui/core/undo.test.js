@@ -169,7 +169,7 @@ test('an action that changes nothing leaves no trace', async () => {
 
 test('Ctrl+Z belongs to a text field; elsewhere it undoes, and Ctrl+Y redoes', async () => {
   const page = await withToasts();
-  page.stored = () => JSON.parse(page.window.localStorage.getItem('sv_state'));
+  page.stored = () => JSON.parse(page.run("LocalStore.getItem('sv_state')"));
 
   page.run(`toggleTaskDate("t3", "${DAY}")`);
   // The Undo button sits in the action's own toast, inside the polite live region.

@@ -219,7 +219,7 @@ test('stopping records nothing and reports only more than 30 seconds; a new star
   assert.equal(p.history().length, 1);
   assert.equal(p.history()[0].durationSecs, 60);
   assert.equal(p.run('S.sessions'), 1);
-  assert.equal(p.run(`localStorage.getItem('sv_state').includes('remainMs')`), false, 'nothing of a session is persisted');
+  assert.equal(p.run(`LocalStore.getItem('sv_state').includes('remainMs')`), false, 'nothing of a session is persisted');
 });
 
 test('the start button with no session starts a free pomodoro; a lost timer resumes', async () => {
@@ -247,7 +247,7 @@ test('setSessionPreference clamps to each range and falls back to the default fo
   for (const [key, value, want] of cases) {
     p.run(`setSessionPreference(${JSON.stringify(key)}, ${JSON.stringify(value)})`);
     assert.equal(p.run(`settings.${key}`), want, `${key} ${JSON.stringify(value)}`);
-    assert.equal(p.run(`JSON.parse(localStorage.getItem('sv_settings')).${key}`), want);
+    assert.equal(p.run(`JSON.parse(LocalStore.getItem('sv_settings')).${key}`), want);
   }
   p.run(`setSessionPreference('volume', 3)`);
   assert.equal(p.run('settings.volume'), 70, 'other keys are left alone');

@@ -289,7 +289,7 @@ async function loadSeededPage(data, nowIso) {
   page.confirms = confirms;
   page.$ = (sel) => page.doc.querySelector(sel);
   page.$$ = (sel) => [...page.doc.querySelectorAll(sel)];
-  page.stored = () => JSON.parse(page.window.localStorage.getItem('sv_state'));
+  page.stored = () => JSON.parse(page.run("LocalStore.getItem('sv_state')"));
   return page;
 }
 

@@ -146,7 +146,7 @@ test('pin, duplicate and delete act on the selected note and say so', async () =
   assert.equal(page.run('S.selectedGeneralNote'), copy.id);
 
   page.run('selectGeneralNote("b"); duplicateGeneralNote()');
-  assert.equal(page.run('S.generalNotes[0].title'), page.run('noteText("Sem título")') + ' — cópia');
+  assert.equal(page.run('S.generalNotes[0].title'), 'Untitled — cópia');
 
   // Delete every note: confirmation first, then the first remaining note, finally none.
   for (let i = 0; i < 4; i++) {
@@ -200,6 +200,11 @@ test('a language change redraws the cards, the pin label and the status line', a
   assert.equal(page.run('document.getElementById("general-notes-total").textContent'), '1 nota', 'one note, in the singular');
   assert.equal(page.run('document.getElementById("general-note-new").textContent'), 'Nova nota');
   assert.equal(page.run('document.getElementById("general-notes-search").placeholder'), 'Pesquisar nas notas…');
+  assert.equal(page.run('document.getElementById("general-notes-search").getAttribute("aria-label")'), 'Pesquisar notas');
+  assert.equal(page.run('document.getElementById("general-note-title").placeholder'), 'Sem título');
+  assert.equal(page.run('document.querySelector(".gn-side-title").textContent'), 'O seu caderno');
+  assert.deepEqual(page.run('Array.from(document.querySelectorAll("#view-general-notes .notes-kind-btn"), (b) => b.textContent)'), ['Diárias', 'Gerais']);
+  assert.equal(page.run('document.querySelector("#general-note-empty h2").textContent'), 'Um espaço para pensar.');
   page.run('changeLanguage("fr")');
   page.clock.tick(50);
   assert.equal(page.run('document.getElementById("general-notes-search").placeholder'), 'Rechercher dans les notes…');

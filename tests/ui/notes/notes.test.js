@@ -1,7 +1,7 @@
 'use strict';
 // The notes view on the real page: the debounced autosave and who may write where, the calendar
 // and month navigation, the exports, the image checks and geometry, the typed shortcuts, the
-// four-language note texts, and stored data this view cannot use.
+// note tools' language, and stored data this view cannot use.
 const test = require('node:test');
 const assert = require('node:assert/strict');
 const { loadPage, fakeHost, fixNow, flush } = require('../helpers/load-ui');
@@ -229,24 +229,21 @@ test('image bar: layouts, the pressed button and the width slider start', async 
   assert.deepEqual([pct('40%', 0, 0), pct('240px', 240, 960), pct('', 50, 1000), pct('', 2000, 1000), pct('', 0, 0), pct('62%', 0, 0)], [40, 25, 15, 100, 100, 60]);
 });
 
-test('note texts: 69 rows in four languages, looked up by their Portuguese', async () => {
+test('the note tools speak the interface language and follow a switch', async () => {
   const page = notesPage();
   await ready(page);
-  assert.equal(page.run('NOTE_UI_COPY.length'), 69);
-  assert.equal(page.run('NOTE_UI_COPY.every((r) => r.length === 4 && r.every((s) => typeof s === "string" && s.length))'), true);
-  assert.equal(page.run('new Set(NOTE_UI_COPY.map((r) => r[0])).size'), 69);
-  page.run('activateLocale("fr")');
-  assert.equal(page.run('noteText("Guardado automaticamente")'), 'Enregistré automatiquement');
-  assert.equal(page.run('noteText(" notas")'), ' notes');
-  assert.equal(page.run('noteText("Pesquisar nas notas.")'), 'Rechercher dans les notes…');
-  assert.equal(page.run('noteText("no row")'), 'no row');
-  page.run('activateLocale("es")');
-  assert.equal(page.run('noteText("Sem título")'), 'Sin título');
-  // Bound texts follow the language.
-  page.run('const box = document.createElement("div"); box.id = "nt-probe"; box.innerHTML = "<button title=\\"Fechar\\"> Tabela </button>"; document.body.appendChild(box); bindNoteTranslations(box)');
-  assert.equal(page.run('document.querySelector("#nt-probe button").title'), 'Cerrar');
-  page.run('activateLocale("en")');
-  assert.equal(page.run('document.querySelector("#nt-probe button").textContent'), ' Table ');
+  page.run('openNotes("2026-02-10")');
+  const tableTitle = () =>
+    page.run('Array.from(document.querySelectorAll(".month-note-tools .mnt-btn")).find((b) => b._noteTool.key === "tb_table").title');
+  const cellLabels = () => page.run('noteTableActions(document.createElement("td")).map((a) => a.label)');
+  page.run('changeLanguage("fr")');
+  page.clock.tick(50);
+  assert.equal(tableTitle(), 'Insérer un tableau');
+  assert.deepEqual(cellLabels().slice(0, 2), ['Ligne au-dessus', 'Ligne en dessous']);
+  page.run('changeLanguage("es")');
+  page.clock.tick(50);
+  assert.equal(tableTitle(), 'Insertar tabla');
+  assert.equal(cellLabels()[6], 'Eliminar tabla');
 });
 
 test('typing in a form field never asks the page for its selection; a note editor still does', async () => {

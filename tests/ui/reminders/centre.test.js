@@ -142,7 +142,7 @@ test('the alert controls show the state; switching on inside the host says so', 
   doc.getElementById('settings-notif-btn').click();
   await flush();
   assert.equal(page.run('settings.notifsEnabled'), true);
-  assert.equal(JSON.parse(page.window.localStorage.getItem('sv_settings')).notifsEnabled, true);
+  assert.equal(JSON.parse(page.run("LocalStore.getItem('sv_settings')")).notifsEnabled, true);
   assert.equal(header.textContent.trim(), 'Alerts active');
   assert.equal(doc.getElementById('settings-notifs-toggle').checked, true);
   assert.deepEqual(JSON.parse(JSON.stringify(sent.at(-1))), { title: 'Vesk', body: 'Notifications enabled successfully!' });

@@ -44,7 +44,7 @@ test('the accent: contrast text, readable variant, swatches and refusal of a non
   assert.equal(page.cssVar('--accent-readable'), 'rgb(116, 116, 116)');
   assert.equal(page.run('setAccentColor("red; background: url(x)")'), false);
   assert.equal(page.run('settings.accentColor'), '#111111');
-  assert.equal(JSON.parse(page.window.localStorage.getItem('sv_settings')).accentColor, '#111111');
+  assert.equal(JSON.parse(page.run("LocalStore.getItem('sv_settings')")).accentColor, '#111111');
 });
 
 test('font size, scale and window size: custom values, limits and the window command', async () => {
@@ -97,7 +97,7 @@ test('loadSettings fills the controls, saveSettings reads them back (volume 0 st
   assert.equal(checked('setting-showTaskDuration'), true);
 
   page.run('document.getElementById("setting-volume").value = "0"; document.getElementById("setting-showTaskDuration").checked = false; saveSettings()');
-  const stored = JSON.parse(page.window.localStorage.getItem('sv_settings'));
+  const stored = JSON.parse(page.run("LocalStore.getItem('sv_settings')"));
   assert.equal(stored.volume, 0);
   assert.equal(stored.showTaskDuration, false);
   assert.equal(stored.clock24h, false);
@@ -151,7 +151,7 @@ test('reset puts every preference back, applies them and keeps the workspace', a
   assert.equal(page.root().style.fontSize, '15px');
   assert.equal(page.run('document.getElementById("main-layout").className'), 'main-layout');
   assert.equal(page.run('document.getElementById("setting-theme").value'), 'dark');
-  const stored = JSON.parse(page.window.localStorage.getItem('sv_settings'));
+  const stored = JSON.parse(page.run("LocalStore.getItem('sv_settings')"));
   assert.deepEqual(stored.customCategories, []);
   assert.equal('confirmDelete' in stored, false, 'fields without a default disappear');
   assert.equal(page.run('S.tasks.length'), 1);

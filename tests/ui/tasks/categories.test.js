@@ -46,7 +46,7 @@ test('adding and removing a category writes the settings record and keeps tasks 
   page.run('document.getElementById("custom-cat-name").value = "   "; addCustomCategory()');
   assert.equal(page.run('settings.customCategories.length'), 1, 'a blank name does nothing');
   page.run('document.getElementById("custom-cat-name").value = "  Reading list for the long winter  "; document.getElementById("custom-cat-color").value = "#22c55e"; addCustomCategory()');
-  const saved = JSON.parse(page.run('localStorage.getItem("sv_settings")')).customCategories;
+  const saved = JSON.parse(page.run('LocalStore.getItem("sv_settings")')).customCategories;
   assert.equal(saved.length, 2);
   assert.match(saved[1].id, /^cat_\d+$/);
   assert.deepEqual([saved[1].name, saved[1].color], ['Reading list for the lon', '#22c55e']);
@@ -55,7 +55,7 @@ test('adding and removing a category writes the settings record and keeps tasks 
   assert.equal(page.run(`CATEGORY_COLORS[${JSON.stringify(saved[1].id)}]`), '#22c55e');
 
   page.run('document.querySelector("#custom-cats-list .cat-remove[data-cat-id=\'Errands\']").click()');
-  assert.deepEqual(JSON.parse(page.run('localStorage.getItem("sv_settings")')).customCategories.map((c) => c.name || c), ['Reading list for the lon']);
+  assert.deepEqual(JSON.parse(page.run('LocalStore.getItem("sv_settings")')).customCategories.map((c) => c.name || c), ['Reading list for the lon']);
   assert.equal(page.run('getCategoryLabel("Errands")'), '');
   assert.equal(page.run('S.tasks[0].category'), 'Errands');
   page.run(`removeCustomCategory(${JSON.stringify(saved[1].id)})`);
@@ -81,7 +81,7 @@ test('a template keeps the task settings and fills the form; an indefinite one g
     },
   });
   page.run('saveTaskAsTemplate("1"); saveTaskAsTemplate("2"); saveTaskAsTemplate("404")');
-  const templates = JSON.parse(page.run('localStorage.getItem("sv_state")')).templates;
+  const templates = JSON.parse(page.run('LocalStore.getItem("sv_state")')).templates;
   assert.equal(templates.length, 2);
   assert.notEqual(templates[0].id, templates[1].id);
   const { id, createdAt, ...kept } = templates[0];

@@ -22,7 +22,7 @@ async function app(state = {}, settings) {
   return page;
 }
 
-const stored = (page) => JSON.parse(page.run('localStorage.getItem("sv_state")')).tasks;
+const stored = (page) => JSON.parse(page.run('LocalStore.getItem("sv_state")')).tasks;
 
 test('one-off completion shows on any day and reopening clears every day and time', async () => {
   const page = await app({ tasks: [{ id: '1', name: 'Call', recur: 'once', date: '2025-03-10' }] });
@@ -184,7 +184,7 @@ test('the seven ordering modes, each stable', async () => {
 test('setTaskSort stores the mode in the settings record and the control shows its label', async () => {
   const page = await app();
   page.run('setTaskSort("duration")');
-  assert.equal(JSON.parse(page.run('localStorage.getItem("sv_settings")')).taskSort, 'duration');
+  assert.equal(JSON.parse(page.run('LocalStore.getItem("sv_settings")')).taskSort, 'duration');
   assert.equal(page.run('document.getElementById("task-sort-label").textContent'), 'By Duration');
   page.run('setTaskSort("")');
   assert.equal(page.run('settings.taskSort'), 'default');
@@ -277,7 +277,7 @@ test('the form builds each kind of record and files one-offs on the viewed day',
 
 test('the form stops with feedback and stores nothing on bad input', async () => {
   const page = await app();
-  const before = page.run('localStorage.getItem("sv_state")');
+  const before = page.run('LocalStore.getItem("sv_state")');
   const cases = [
     [{ 'task-input': '   ' }, null],
     [{ 'task-input': 'R', 'task-recur': 'range', 'range-recur-start': '2025-06-05', 'range-recur-end': '' }, ['Empty customization', 'Fill in the start and end dates.']],
@@ -293,7 +293,7 @@ test('the form stops with feedback and stores nothing on bad input', async () =>
     fill(page, rest);
     if (sunday) page.run('document.querySelector("#custom-recur-panel input[value=\'0\']").checked = true');
     page.run('addTask()');
-    assert.equal(page.run('localStorage.getItem("sv_state")'), before, JSON.stringify(fields));
+    assert.equal(page.run('LocalStore.getItem("sv_state")'), before, JSON.stringify(fields));
     if (toast) assert.deepEqual([page.toasts.at(-1).type, page.toasts.at(-1).title, page.toasts.at(-1).msg], ['warn', ...toast]);
     else assert.equal(page.toasts.length, count);
   }

@@ -157,7 +157,7 @@ test('reordering works on the whole stored list and returns the list to the manu
   assert.equal(page.run('reorderTask("c", "a", false)'), true);
   assert.equal(ids(), 'caxby');
   assert.equal(page.run('settings.taskSort'), 'default');
-  assert.equal(JSON.parse(page.run('localStorage.getItem("sv_settings")')).taskSort, 'default');
+  assert.equal(JSON.parse(page.run('LocalStore.getItem("sv_settings")')).taskSort, 'default');
   assert.equal(page.run('reorderTask("c", "b", true)'), true);
   assert.equal(ids(), 'axbcy', 'after B, and the other days keep their relative order');
   page.frame();

@@ -7,13 +7,14 @@ import { renderAll, scheduleRender } from "../core/app.js";
 import { _callGuarded, _hasVeskHost } from "../core/bootstrap.js";
 import { tPlural } from "../core/i18n.js";
 import {
-  S,
-  SETTINGS_DEFAULTS,
   _normalizeSettings,
   _syncAllToFile,
   changeLanguage,
+  LocalStore,
+  S,
   save,
   settings,
+  SETTINGS_DEFAULTS,
 } from "../core/state.js";
 import { lastToastId, showConfirm, showToast } from "../core/ui.js";
 import { pushUndoEntry } from "../core/undo.js";
@@ -392,7 +393,7 @@ function _bkApplySettings(src) {
   }
   normalizeImportedSettings(settings);
   _normalizeSettings(settings, settings.language || "pt");
-  localStorage.setItem("sv_settings", JSON.stringify(settings));
+  LocalStore.setItem("sv_settings", JSON.stringify(settings));
 }
 
 // Theme, accent, sizes and language as the preferences now say.
@@ -487,10 +488,10 @@ async function _bkApply(doc, counts) {
     return false;
   }
   const before = { state: _bkDeepCopy(S), settings: _bkDeepCopy(settings), stored: {} };
-  for (const key of ["sv_state", "sv_settings", BACKUP_RECOVERY_KEY]) before.stored[key] = localStorage.getItem(key);
+  for (const key of ["sv_state", "sv_settings", BACKUP_RECOVERY_KEY]) before.stored[key] = LocalStore.getItem(key);
   let settingsTouched = false;
   try {
-    localStorage.setItem(
+    LocalStore.setItem(
       BACKUP_RECOVERY_KEY,
       JSON.stringify({
         signature: BACKUP_SIGNATURE,
@@ -516,8 +517,8 @@ async function _bkApply(doc, counts) {
     _bkReplaceMembers(S, before.state);
     _bkReplaceMembers(settings, before.settings);
     for (const [key, text] of Object.entries(before.stored)) {
-      if (text === null) localStorage.removeItem(key);
-      else localStorage.setItem(key, text);
+      if (text === null) LocalStore.removeItem(key);
+      else LocalStore.setItem(key, text);
     }
     // The display follows the preferences that are stored again.
     if (settingsTouched) _bkApplyDisplay();
@@ -537,7 +538,7 @@ async function _bkApply(doc, counts) {
   const after = {
     state: _bkDeepCopy(S),
     settings: _bkDeepCopy(settings),
-    recovery: localStorage.getItem(BACKUP_RECOVERY_KEY),
+    recovery: LocalStore.getItem(BACKUP_RECOVERY_KEY),
   };
   const earlier = { state: before.state, settings: before.settings, recovery: before.stored[BACKUP_RECOVERY_KEY] };
   pushUndoEntry(
@@ -556,9 +557,9 @@ function _bkPutBack(copy, settingsTouched) {
   _bkFlushNotes();
   _bkReplaceMembers(S, _bkDeepCopy(copy.state));
   _bkReplaceMembers(settings, _bkDeepCopy(copy.settings));
-  localStorage.setItem("sv_settings", JSON.stringify(settings));
-  if (copy.recovery === null || copy.recovery === undefined) localStorage.removeItem(BACKUP_RECOVERY_KEY);
-  else localStorage.setItem(BACKUP_RECOVERY_KEY, copy.recovery);
+  LocalStore.setItem("sv_settings", JSON.stringify(settings));
+  if (copy.recovery === null || copy.recovery === undefined) LocalStore.removeItem(BACKUP_RECOVERY_KEY);
+  else LocalStore.setItem(BACKUP_RECOVERY_KEY, copy.recovery);
   save();
   if (settingsTouched) _bkApplyDisplay();
   _bkRedraw();

@@ -4,7 +4,7 @@
 
 import { readClipboardText, writeClipboardText } from "../core/bootstrap.js";
 import { askText } from "../core/dialogs.js";
-import { getLocaleTag } from "../core/i18n.js";
+import { getLocaleTag, t } from "../core/i18n.js";
 import { S } from "../core/state.js";
 import { setView, showToast } from "../core/ui.js";
 import { addFocusMinutes, endFocus, isFocusPaused, isFocusTimerActive, togglePause } from "../focus/engine.js";
@@ -49,7 +49,6 @@ import { saveTaskAsTemplate } from "../tasks/templates.js";
 import { goToDay, goToToday } from "../tasks/week-grid.js";
 import {
   CTX_SEPARATOR,
-  _ctxLabel,
   _ctxT,
   closeContextMenu,
   ctxAppendItems,
@@ -94,11 +93,6 @@ function _ctxExec(command, value) {
 
 function _ctxToast(type, title, msg, ms) {
   showToast(type, title, msg, ms);
-}
-
-function _ctxLocale() {
-  const tag = _ctxT("misc_locale", "");
-  return tag || getLocaleTag();
 }
 
 /** Writes `text` to the web clipboard; on failure an information toast names the keyboard. */
@@ -383,11 +377,11 @@ function _ctxTextFieldMenu(field) {
     },
   );
   if (hasSel && !readOnly) {
-    const locale = _ctxLocale();
+    const locale = getLocaleTag();
     items.push(
       CTX_SEPARATOR,
-      { icon: "heading", label: "MAIÚSCULAS", onClick: () => sel.replace(sel.text.toLocaleUpperCase(locale)) },
-      { icon: "notes", label: "minúsculas", onClick: () => sel.replace(sel.text.toLocaleLowerCase(locale)) },
+      { icon: "heading", label: t("ctx_uppercase"), onClick: () => sel.replace(sel.text.toLocaleUpperCase(locale)) },
+      { icon: "notes", label: t("ctx_lowercase"), onClick: () => sel.replace(sel.text.toLocaleLowerCase(locale)) },
     );
   }
   return items;
@@ -397,17 +391,17 @@ function _ctxTextFieldMenu(field) {
 
 const _CTX_IMAGE_PLACES = [
   [
-    "Imagem à esquerda, texto ao lado",
+    "note_img_left_text_beside",
     "arrowLeft",
     "float: left; width: 40%; max-width: 100%; height: auto; margin: 8px 20px 12px 0;",
   ],
   [
-    "Centrar imagem",
+    "note_img_center",
     "overview",
     "float: none; width: 100%; max-width: 100%; height: auto; margin: 16px auto; display: block;",
   ],
   [
-    "Imagem à direita, texto ao lado",
+    "note_img_right_text_beside",
     "arrowRight",
     "float: right; width: 40%; max-width: 100%; height: auto; margin: 8px 0 12px 20px;",
   ],
@@ -423,8 +417,8 @@ function _ctxPlaceImage(img, editor, style) {
 
 function _ctxImageMenu(img, editor) {
   const items = [{ header: _ctxT("image_edit", "Edit image") }];
-  for (const [label, icon, style] of _CTX_IMAGE_PLACES)
-    items.push({ icon, label, onClick: () => _ctxPlaceImage(img, editor, style) });
+  for (const [labelKey, icon, style] of _CTX_IMAGE_PLACES)
+    items.push({ icon, label: t(labelKey), onClick: () => _ctxPlaceImage(img, editor, style) });
   items.push(
     { icon: "settings", label: _ctxT("image_edit", "Edit image"), onClick: () => openNoteImageEditor(img) },
     {
@@ -517,11 +511,11 @@ function _ctxGeneralNoteMenu(id) {
   const select = () => selectGeneralNote(id);
   const title = String(note.title || "").trim();
   return [
-    { header: title || _ctxLabel("Sem título") },
-    { icon: "notes", label: "Abrir nota", onClick: select },
+    { header: title || t("general_note_untitled") },
+    { icon: "notes", label: t("general_note_open"), onClick: select },
     {
       icon: "check",
-      label: note.pinned ? "Desafixar nota" : "Fixar nota",
+      label: note.pinned ? t("general_note_unpin_long") : t("general_note_pin_long"),
       onClick: () => {
         select();
         pinGeneralNote();
@@ -529,17 +523,17 @@ function _ctxGeneralNoteMenu(id) {
     },
     {
       icon: "copy",
-      label: "Duplicar nota",
+      label: t("general_note_duplicate_long"),
       onClick: () => {
         select();
         duplicateGeneralNote();
       },
     },
-    { icon: "plus", label: "Nova nota", onClick: () => createGeneralNote() },
+    { icon: "plus", label: t("general_note_new"), onClick: () => createGeneralNote() },
     CTX_SEPARATOR,
     {
       icon: "trash",
-      label: "Eliminar nota",
+      label: t("general_note_delete"),
       danger: true,
       onClick: () => {
         select();
@@ -566,7 +560,12 @@ function ctxLinkAddress(answer) {
 function _ctxLinkMenu(link, editor) {
   const href = link.getAttribute("href") || "";
   const items = [
-    { icon: "arrowRight", label: "Abrir ligação", shortcut: "Ctrl+clique", onClick: () => openVeskLink(href) },
+    {
+      icon: "arrowRight",
+      label: t("link_open"),
+      shortcut: t("shortcut_ctrl_click"),
+      onClick: () => openVeskLink(href),
+    },
     { icon: "copy", label: _ctxT("ctx_copy_link", "Copy link"), onClick: () => _ctxCopyToWebClipboard(href) },
   ];
   if (editor) {
@@ -581,10 +580,10 @@ function _ctxLinkMenu(link, editor) {
     items.push(
       {
         icon: "notes",
-        label: "Editar endereço",
+        label: t("link_edit_address"),
         onClick: () => {
           const asked = askText({
-            title: _ctxLabel("Endereço da ligação"),
+            title: t("link_address"),
             value: href,
             inputType: "url",
             validate: (v) =>
@@ -604,7 +603,7 @@ function _ctxLinkMenu(link, editor) {
       },
       {
         icon: "clearFormat",
-        label: "Remover ligação",
+        label: t("link_remove"),
         onClick: () => {
           if (!link.isConnected) return;
           selectText();
@@ -677,7 +676,7 @@ function ctxDayHeader(dateStr) {
   const [y, m, d] = dateStr.split("-").map(Number);
   let text;
   try {
-    text = new Intl.DateTimeFormat(_ctxLocale(), { weekday: "long", day: "numeric", month: "short" }).format(
+    text = new Intl.DateTimeFormat(getLocaleTag(), { weekday: "long", day: "numeric", month: "short" }).format(
       new Date(y, m - 1, d, 12),
     );
   } catch (e) {
@@ -887,7 +886,7 @@ function _ctxNoteEditorMenu(editor, event) {
     },
     {
       icon: "notes",
-      label: "Continuar com a cor predefinida",
+      label: t("color_continue_default"),
       onClick: () => {
         target.restore();
         const s = window.getSelection();
@@ -900,7 +899,7 @@ function _ctxNoteEditorMenu(editor, event) {
     },
     {
       icon: "plus",
-      label: "Inserir imagem",
+      label: t("tb_image"),
       onClick: () => {
         target.restore();
         rememberNoteSelection(editor);
@@ -961,7 +960,9 @@ function _ctxNoteEditorMenu(editor, event) {
       onClick: () => {
         let stamp;
         try {
-          stamp = new Intl.DateTimeFormat(_ctxLocale(), { dateStyle: "short", timeStyle: "short" }).format(new Date());
+          stamp = new Intl.DateTimeFormat(getLocaleTag(), { dateStyle: "short", timeStyle: "short" }).format(
+            new Date(),
+          );
         } catch (e) {
           stamp = new Date().toLocaleString();
         }
@@ -1028,10 +1029,10 @@ function _ctxBackgroundMenu() {
   const sel = window.getSelection();
   const text = sel ? sel.toString() : "";
   const items = [
-    { icon: "notes", label: "Notas gerais", onClick: () => openGeneralNotes() },
+    { icon: "notes", label: t("general_notes_title"), onClick: () => openGeneralNotes() },
     {
       icon: "plus",
-      label: "Nova nota geral",
+      label: t("general_note_new_long"),
       onClick: () => {
         openGeneralNotes();
         createGeneralNote();

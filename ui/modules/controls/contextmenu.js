@@ -6,7 +6,6 @@
 import { t } from "../core/i18n.js";
 import { getDocumentZoom } from "../core/utils.js";
 import { openFocusWithTask } from "../focus/picker.js";
-import { noteText } from "../notes/note-ui.js";
 import { openDayDetail } from "../tasks/day-details.js";
 import { findTask, renameTask } from "../tasks/tasks.js";
 import { editTaskNameInPlace, taskNameInPlaceOf } from "../tasks/today.js";
@@ -89,11 +88,6 @@ export function _ctxT(key, fallback, vars) {
   return t(key, fallback, vars);
 }
 
-export function _ctxLabel(label) {
-  const text = String(label == null ? "" : label);
-  return noteText(text);
-}
-
 /** A task name for a menu header: names over 28 characters keep their first 26 and "…". */
 export function ctxHeaderName(name) {
   const chars = Array.from(String(name == null ? "" : name));
@@ -155,7 +149,7 @@ function _ctxActionRow(item) {
     '</span><span class="ctx-label"></span>' +
     (item.hint ? '<span class="ctx-hint"></span>' : "") +
     (item.shortcut ? '<span class="ctx-shortcut"></span>' : "");
-  btn.querySelector(".ctx-label").textContent = _ctxLabel(item.label);
+  btn.querySelector(".ctx-label").textContent = String(item.label == null ? "" : item.label);
   if (item.hint) btn.querySelector(".ctx-hint").textContent = item.hint;
   if (item.shortcut) btn.querySelector(".ctx-shortcut").textContent = item.shortcut;
   if (item.disabled) {

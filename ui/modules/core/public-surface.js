@@ -11,6 +11,7 @@ import { appNotify, appWindow, autostartBridge, readClipboardText, store, writeC
 import { veskQuitAfterSave } from "./desktop.js";
 import { getLocale, t } from "./i18n.js";
 import {
+  LocalStore,
   S,
   _buildSnapshot,
   _restoreFromFile,
@@ -104,6 +105,7 @@ const PUBLIC_NAMES = {
   getWeekDays: () => getWeekDays,
   initCustomSelects: () => initCustomSelects,
   isCompleted: () => isCompleted,
+  LocalStore: () => LocalStore,
   load: () => load,
   mergeBackups: () => mergeBackups,
   nativeNotify: () => nativeNotify,

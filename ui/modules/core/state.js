@@ -69,7 +69,7 @@ export function load(key, def) {
   }
   let raw;
   try {
-    raw = localStorage.getItem(key);
+    raw = LocalStore.getItem(key);
   } catch (err) {
     return def;
   }
@@ -92,15 +92,10 @@ const _working = new Map();
 // Keys whose localStorage mirror failed once: the mirror is dropped for them for this run.
 const _mirrorDropped = new Set();
 
-const _rawGetItem = Storage.prototype.getItem;
-const _rawSetItem = Storage.prototype.setItem;
-const _rawRemoveItem = Storage.prototype.removeItem;
-const _rawClear = Storage.prototype.clear;
-
 function _mirrorSet(key, text) {
   if (_mirrorDropped.has(key)) return;
   try {
-    _rawSetItem.call(localStorage, key, text);
+    localStorage.setItem(key, text);
   } catch (err) {
     _mirrorDropped.add(key);
     console.warn(
@@ -113,7 +108,7 @@ function _mirrorSet(key, text) {
 
 function _mirrorRemove(key) {
   try {
-    _rawRemoveItem.call(localStorage, key);
+    localStorage.removeItem(key);
   } catch (err) {
     // The mirror is best-effort.
   }
@@ -132,7 +127,7 @@ function _seedWorkingCopy() {
   for (let i = 0; i < count; i++) {
     const key = localStorage.key(i);
     if (!_isPersistedKey(key) || (withHost && key === "sv_state")) continue;
-    const text = _rawGetItem.call(localStorage, key);
+    const text = localStorage.getItem(key);
     if (text !== null) _working.set(key, { text });
   }
 }
@@ -159,6 +154,58 @@ function _workingText(key) {
     entry.text = typeof entry.value === "string" ? entry.value : JSON.stringify(entry.value);
   return entry.text;
 }
+
+/**
+ * The interface's key-value storage. The persisted keys ("sv_", and the import recovery copy)
+ * are read from and written to the working copy, and each write schedules the sync to the data
+ * file; localStorage only mirrors them, when it can. Other keys go to localStorage as they are.
+ */
+export const LocalStore = Object.freeze({
+  getItem(key) {
+    const name = String(key);
+    if (_isPersistedKey(name)) return _workingText(name);
+    try {
+      return localStorage.getItem(name);
+    } catch (err) {
+      return null;
+    }
+  },
+  setItem(key, value) {
+    const name = String(key);
+    const text = String(value);
+    if (!_isPersistedKey(name)) {
+      localStorage.setItem(name, text);
+      return;
+    }
+    _working.set(name, { text });
+    _mirrorSet(name, text);
+    _scheduleSync(_SYNC_DEBOUNCE_MS);
+  },
+  removeItem(key) {
+    const name = String(key);
+    if (!_isPersistedKey(name)) {
+      localStorage.removeItem(name);
+      return;
+    }
+    _working.delete(name);
+    _mirrorRemove(name);
+    _scheduleSync(_SYNC_DEBOUNCE_MS);
+  },
+  /** Empties the store, the mirror included, and sends the empty workspace to the file. */
+  clear() {
+    try {
+      localStorage.clear();
+    } finally {
+      _working.clear();
+      _mirrorDropped.clear();
+      _scheduleSync(0);
+    }
+  },
+  /** The persisted keys held now. */
+  persistedKeys() {
+    return Array.from(_working.keys());
+  },
+});
 
 _seedWorkingCopy();
 
@@ -276,7 +323,7 @@ if (!_activateLanguage(settings.language) && document.documentElement) {
 }
 
 export function _persistSettings() {
-  localStorage.setItem("sv_settings", JSON.stringify(settings));
+  LocalStore.setItem("sv_settings", JSON.stringify(settings));
 }
 
 // --- AppState -----------------------------------------------------------------------------------
@@ -438,42 +485,6 @@ function _scheduleSync(ms) {
     },
     atIdle ? ms - _SYNC_IDLE_WINDOW_MS : ms,
   );
-}
-
-// Hooks localStorage only (sessionStorage shares the prototype). Storage objects turn assigned
-// properties into items, so the methods are wrapped on the prototype. The persisted keys are
-// read from and written to the working copy; localStorage only mirrors them, when it can.
-function _installStoreHook() {
-  Storage.prototype.getItem = function getItem(key) {
-    if (this === localStorage && _isPersistedKey(String(key))) return _workingText(String(key));
-    return _rawGetItem.call(this, key);
-  };
-  Storage.prototype.setItem = function setItem(key, value) {
-    const name = String(key);
-    if (this !== localStorage || !_isPersistedKey(name)) return _rawSetItem.call(this, key, value);
-    const text = String(value);
-    _working.set(name, { text });
-    _mirrorSet(name, text);
-    _scheduleSync(_SYNC_DEBOUNCE_MS);
-    return undefined;
-  };
-  Storage.prototype.removeItem = function removeItem(key) {
-    const name = String(key);
-    if (this !== localStorage || !_isPersistedKey(name)) return _rawRemoveItem.call(this, key);
-    _working.delete(name);
-    _mirrorRemove(name);
-    _scheduleSync(_SYNC_DEBOUNCE_MS);
-    return undefined;
-  };
-  Storage.prototype.clear = function clear() {
-    const result = _rawClear.call(this);
-    if (this === localStorage) {
-      _working.clear();
-      _mirrorDropped.clear();
-      _scheduleSync(0);
-    }
-    return result;
-  };
 }
 
 // Every persisted key with its value: the workspace straight from memory (the transport
@@ -729,7 +740,7 @@ export function changeLanguage(lang) {
   activateLocale(lang);
   settings.language = lang;
   try {
-    localStorage.setItem("sv_settings", JSON.stringify(settings));
+    LocalStore.setItem("sv_settings", JSON.stringify(settings));
   } catch (e) {
     console.warn("[Vesk] Could not store the language:", e);
   }
@@ -751,7 +762,7 @@ export function clearAllData() {
 
 function _clearAllDataConfirmed() {
   try {
-    localStorage.clear();
+    LocalStore.clear();
   } catch (err) {
     console.warn("[Vesk] clear failed:", err);
   }
@@ -802,8 +813,6 @@ function _resetSettingsConfirmed() {
 }
 
 // --- Wiring ---------------------------------------------------------------------------------------
-
-_installStoreHook();
 
 document.addEventListener(
   "host-bridge-ready",

@@ -15,7 +15,7 @@ import { openSettings } from "../settings/settings-view.js";
 import { _afterFirstFrame, _afterRedraws, rescheduleClockTick } from "./app.js";
 import { setConfirmPresenter, setToastPresenter } from "./events.js";
 import { getLocale, hasLocale, t } from "./i18n.js";
-import { S, changeLanguage, save, settings } from "./state.js";
+import { changeLanguage, LocalStore, S, save, settings } from "./state.js";
 import { escAttr, escHtml, getDocumentZoom } from "./utils.js";
 
 const VIEW_IDS = [
@@ -564,7 +564,7 @@ export function initSidebarResizer() {
   splitter.dataset.resizerReady = "1";
   let stored = null;
   try {
-    stored = localStorage.getItem(SIDEBAR_KEY);
+    stored = LocalStore.getItem(SIDEBAR_KEY);
   } catch (e) {
     stored = null;
   }
@@ -609,7 +609,7 @@ export function initSidebarResizer() {
     const p = $("week-panel");
     if (!p) return;
     try {
-      localStorage.setItem(SIDEBAR_KEY, String(Math.round(_panelWidth(p))));
+      LocalStore.setItem(SIDEBAR_KEY, String(Math.round(_panelWidth(p))));
     } catch (err) {
       console.warn("[Vesk] Could not store the sidebar width:", err);
     }
@@ -638,7 +638,7 @@ export function initSidebarResizer() {
     p.style.width = _clampSidebar(next) + "px";
     _syncSplitterValue(splitter);
     try {
-      localStorage.setItem(SIDEBAR_KEY, String(Math.round(_panelWidth(p))));
+      LocalStore.setItem(SIDEBAR_KEY, String(Math.round(_panelWidth(p))));
     } catch (err) {
       console.warn("[Vesk] Could not store the sidebar width:", err);
     }
@@ -650,7 +650,7 @@ export function initSidebarResizer() {
     if (p) p.style.width = SIDEBAR_DEFAULT_W + "px";
     _syncSplitterValue(splitter);
     try {
-      localStorage.removeItem(SIDEBAR_KEY);
+      LocalStore.removeItem(SIDEBAR_KEY);
     } catch (err) {
       /* nothing stored */
     }

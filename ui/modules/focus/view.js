@@ -386,10 +386,6 @@ function _clockZone() {
   return typeof z === "string" && z && z !== "auto" ? z : "";
 }
 
-function _pageLocale() {
-  return getLocaleTag();
-}
-
 /** Formats with the zone; a zone the system rejects falls back to the system zone, then to the
  *  system's default locale, so a clock is never left empty. */
 function formatClockText(date, locale, zone, options) {
@@ -411,7 +407,7 @@ function formatClockText(date, locale, zone, options) {
 const _HEADER_CLOCK_OPTIONS = Object.freeze({ hour: "2-digit", minute: "2-digit", hourCycle: "h23" });
 
 export function tickClock() {
-  const text = formatClockText(new Date(), _pageLocale(), _clockZone(), _HEADER_CLOCK_OPTIONS);
+  const text = formatClockText(new Date(), getLocaleTag(), _clockZone(), _HEADER_CLOCK_OPTIONS);
   _setText(_fvEl("clock-time"), text);
   tickFullscreenClock();
 }
@@ -425,13 +421,13 @@ export function tickFullscreenClock() {
   if (s.showSeconds !== false) options.second = "2-digit";
   if (s.clock24h === false) options.hour12 = true;
   else options.hourCycle = "h23";
-  _setText(_fvEl("focus-clock-time"), formatClockText(now, _pageLocale(), _clockZone(), options));
+  _setText(_fvEl("focus-clock-time"), formatClockText(now, getLocaleTag(), _clockZone(), options));
   const date = _fvEl("focus-clock-date");
   if (!date) return;
   const showDate = s.clockShowDate !== false;
   if (date.classList.contains("hidden") === showDate) date.classList.toggle("hidden", !showDate);
   if (!showDate) return;
-  const text = formatClockText(now, _pageLocale(), _clockZone(), {
+  const text = formatClockText(now, getLocaleTag(), _clockZone(), {
     weekday: "long",
     day: "numeric",
     month: "long",
@@ -451,7 +447,7 @@ export function nextClockChange(nowMs) {
 }
 
 export function updateDateLabel() {
-  const text = formatClockText(new Date(), _pageLocale(), _clockZone(), {
+  const text = formatClockText(new Date(), getLocaleTag(), _clockZone(), {
     weekday: "long",
     day: "numeric",
     month: "long",

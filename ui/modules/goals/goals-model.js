@@ -19,10 +19,6 @@ function _gmText(key, fallback, vars) {
   return t(key, fallback, vars);
 }
 
-function _gmLocale() {
-  return getLocaleTag();
-}
-
 // --- Reading stored records ------------------------------------------------------------------
 
 function _gmIsObj(v) {
@@ -169,7 +165,7 @@ function _gmMidnight(y, m, d) {
 // Deadline labels beyond a week are written in the interface's language.
 const _gmFormatters = new Map();
 function _gmFormatter(options) {
-  const locale = _gmLocale();
+  const locale = getLocaleTag();
   const id = locale + "|" + JSON.stringify(options);
   let f = _gmFormatters.get(id);
   if (!f) {

@@ -19,13 +19,7 @@ import {
 } from "./general-search.js";
 import { offerHtmlDownload } from "./note-media.js";
 import { buildNoteToolbar } from "./note-ribbon.js";
-import {
-  bindNoteTranslations,
-  forgetNoteSelection,
-  installNoteEditorSurface,
-  noteText,
-  updateNotePlaceholder,
-} from "./note-ui.js";
+import { forgetNoteSelection, installNoteEditorSurface, updateNotePlaceholder } from "./note-ui.js";
 import {
   closeNotes,
   flushNoteSave,
@@ -54,8 +48,9 @@ function _gnIcon(name) {
   return '<svg class="ico" viewBox="0 0 24 24" aria-hidden="true" focusable="false">' + _GN_ICONS[name] + "</svg>";
 }
 
-function _gnCopy(pt) {
-  return noteText(pt);
+// A catalog text in an element that the language switch rewrites.
+function _gnLabel(key, tag = "span") {
+  return "<" + tag + ' data-i18n="' + key + '">' + escHtml(t(key)) + "</" + tag + ">";
 }
 
 function _gnT(key, fallback, vars) {
@@ -98,7 +93,7 @@ function _gnToastSaved(ok, key, fallback) {
 
 // The two-button switch, in the day header and in this one; each header's own kind shows pressed.
 function _gnSwitchHtml(general) {
-  const btn = (kind, label, on, id) =>
+  const btn = (kind, labelKey, on, id) =>
     '<button type="button" class="notes-kind-btn' +
     (on ? " active" : "") +
     '"' +
@@ -107,13 +102,17 @@ function _gnSwitchHtml(general) {
     kind +
     '" aria-pressed="' +
     (on ? "true" : "false") +
+    '" data-i18n="' +
+    labelKey +
     '">' +
-    label +
+    escHtml(t(labelKey)) +
     "</button>";
   return (
-    '<div class="notes-kind-switch" role="group" aria-label="Tipo de nota">' +
-    btn("daily", "Diárias", !general, "") +
-    btn("general", "Gerais", general, general ? "" : "general-notes-btn") +
+    '<div class="notes-kind-switch" role="group" data-i18n="notes_kind_label" data-i18n-attr="aria-label" aria-label="' +
+    escAttr(t("notes_kind_label")) +
+    '">' +
+    btn("daily", "notes_kind_daily", !general, "") +
+    btn("general", "notes_kind_general", general, general ? "" : "general-notes-btn") +
     "</div>"
   );
 }
@@ -128,7 +127,8 @@ function _gnViewHtml() {
     '<span class="gn-head-spacer"></span>' +
     '<button type="button" class="btn btn-primary gn-new" id="general-note-new">' +
     _gnIcon("plus") +
-    "<span>Nova nota</span></button>" +
+    _gnLabel("general_note_new") +
+    "</button>" +
     '<button type="button" class="icon-btn notes-close" id="general-notes-close" title="' +
     escAttr(_gnT("common_back_to_tasks", "Back to tasks")) +
     '" aria-label="' +
@@ -139,32 +139,47 @@ function _gnViewHtml() {
     "</header>" +
     '<div class="gn-layout">' +
     '<aside class="gn-sidebar">' +
-    '<div class="gn-side-head"><h2 class="gn-side-title">O seu caderno</h2><span class="gn-total" id="general-notes-total"></span></div>' +
+    '<div class="gn-side-head"><h2 class="gn-side-title" data-i18n="general_notes_notebook">' +
+    escHtml(t("general_notes_notebook")) +
+    '</h2><span class="gn-total" id="general-notes-total"></span></div>' +
     '<div class="gn-search">' +
     _gnIcon("search") +
     '<input type="search" id="general-notes-search" maxlength="200" autocomplete="off" placeholder="' +
     escAttr(_gnT("general_notes_search_placeholder", "Search notes…")) +
-    '" aria-label="Pesquisar notas"></div>' +
+    '" data-i18n-placeholder="general_notes_search_placeholder" data-i18n="general_notes_search_label" data-i18n-attr="aria-label" aria-label="' +
+    escAttr(t("general_notes_search_label")) +
+    '"></div>' +
     '<div class="gn-list" id="general-notes-list"></div>' +
     "</aside>" +
     '<section class="gn-workspace hidden" id="general-note-workspace">' +
     '<input type="text" class="general-note-title" id="general-note-title" maxlength="' +
     GENERAL_NOTE_TITLE_MAX +
-    '" autocomplete="off" placeholder="Sem título" aria-label="Título da nota">' +
-    '<div class="gn-bar"><span class="gn-status" id="general-note-status" aria-live="polite">Guardado automaticamente</span>' +
+    '" autocomplete="off" data-i18n-placeholder="general_note_untitled" placeholder="' +
+    escAttr(t("general_note_untitled")) +
+    '" data-i18n="general_note_title_label" data-i18n-attr="aria-label" aria-label="' +
+    escAttr(t("general_note_title_label")) +
+    '">' +
+    '<div class="gn-bar"><span class="gn-status" id="general-note-status" aria-live="polite">' +
+    escHtml(t("general_note_autosaved")) +
+    "</span>" +
     '<span class="gn-actions">' +
     '<button type="button" class="gn-action" id="general-note-pin">' +
     _gnIcon("pin") +
-    '<span id="general-note-pin-label">Fixar</span></button>' +
+    '<span id="general-note-pin-label">' +
+    escHtml(t("general_note_pin")) +
+    "</span></button>" +
     '<button type="button" class="gn-action" id="general-note-duplicate">' +
     _gnIcon("copy") +
-    "<span>Duplicar</span></button>" +
+    _gnLabel("general_note_duplicate") +
+    "</button>" +
     '<button type="button" class="gn-action danger" id="general-note-delete">' +
     _gnIcon("bin") +
-    "<span>Eliminar</span></button>" +
+    _gnLabel("delete") +
+    "</button>" +
     '<button type="button" class="gn-action" id="general-note-export">' +
     _gnIcon("download") +
-    "<span>Exportar nota</span></button>" +
+    _gnLabel("general_note_export") +
+    "</button>" +
     "</span></div>" +
     '<div class="notes-editor-col month-note-editor-wrap gn-editor-wrap">' +
     '<div class="month-note-tools" id="general-note-tools"></div>' +
@@ -175,9 +190,15 @@ function _gnViewHtml() {
     '<div class="gn-empty-icon">' +
     _gnIcon("book") +
     "</div>" +
-    "<h2>Um espaço para pensar.</h2>" +
-    "<p>Crie uma nota e dê espaço às suas ideias.<br>Adicione texto, imagens, tabelas e ligações.</p>" +
-    '<button type="button" class="btn btn-primary" id="general-note-first">Criar a primeira nota</button>' +
+    _gnLabel("general_notes_empty_title", "h2") +
+    "<p>" +
+    _gnLabel("general_notes_empty_line1") +
+    "<br>" +
+    _gnLabel("general_notes_empty_line2") +
+    "</p>" +
+    '<button type="button" class="btn btn-primary" id="general-note-first">' +
+    _gnLabel("general_notes_create_first") +
+    "</button>" +
     "</section>" +
     "</div>"
   );
@@ -232,10 +253,6 @@ function buildGeneralNotesView() {
   editor.addEventListener("blur", () => flushNoteSave());
   const tools = _gnEl("general-note-tools");
   buildNoteToolbar(tools, { day: false });
-  {
-    bindNoteTranslations(view);
-    for (const sw of document.querySelectorAll(".notes-kind-switch")) bindNoteTranslations(sw);
-  }
   document.addEventListener("vesk-language-change", _gnOnLanguage);
 }
 
@@ -246,7 +263,7 @@ function _gnOnLanguage() {
   if (search) search.placeholder = _gnT("general_notes_search_placeholder", "Search notes…");
   renderGeneralNotes();
   _gnPinLabel();
-  _gnStatus(_gnCopy("Guardado automaticamente"));
+  _gnStatus(t("general_note_autosaved"));
 }
 
 function _gnStatus(text) {
@@ -257,7 +274,7 @@ function _gnStatus(text) {
 function _gnPinLabel() {
   const note = generalNoteRecord();
   const label = _gnEl("general-note-pin-label");
-  if (label) label.textContent = _gnCopy(note && note.pinned ? "Desafixar" : "Fixar");
+  if (label) label.textContent = t(note && note.pinned ? "general_note_unpin" : "general_note_pin");
   const btn = _gnEl("general-note-pin");
   if (btn) btn.setAttribute("aria-pressed", note && note.pinned ? "true" : "false");
 }
@@ -328,7 +345,7 @@ function loadGeneralNote() {
     updateNotePlaceholder(editor);
   }
   _gnPinLabel();
-  _gnStatus(_gnCopy("Guardado automaticamente"));
+  _gnStatus(t("general_note_autosaved"));
 }
 
 export function saveGeneralNote() {
@@ -344,7 +361,7 @@ export function saveGeneralNote() {
   note.updatedAt = Date.now();
   const ok = _gnSave();
   renderGeneralNotes();
-  _gnStatus(ok ? _gnCopy("Guardado automaticamente") : _gnT("storage_save_error", "Unable to save"));
+  _gnStatus(ok ? t("general_note_autosaved") : _gnT("storage_save_error", "Unable to save"));
 }
 
 export function pinGeneralNote() {
@@ -365,7 +382,7 @@ export function duplicateGeneralNote() {
   const copy = Object.assign({}, source, {
     id: newGeneralNoteId(),
     updatedAt: Date.now(),
-    title: (source.title || _gnCopy("Sem título")) + " — cópia",
+    title: (source.title || t("general_note_untitled")) + " — cópia", // this suffix in every language
   });
   _gnNotes().unshift(copy);
   _gnSetSelected(copy.id);
@@ -380,9 +397,9 @@ export function deleteGeneralNote() {
   const note = generalNoteRecord();
   if (!note) return;
   showConfirm({
-    title: _gnCopy("Eliminar nota?"),
-    msg: _gnCopy("Esta nota será eliminada permanentemente."),
-    okLabel: _gnCopy("Eliminar"),
+    title: t("general_note_delete_title"),
+    msg: t("general_note_delete_msg"),
+    okLabel: t("delete"),
     type: "danger",
     onOk: () =>
       recordUndoable(
@@ -426,7 +443,7 @@ function _gnDate(ms) {
 }
 
 function _gnCardHtml(note, selected) {
-  const title = note.title ? String(note.title) : _gnCopy("Sem título");
+  const title = note.title ? String(note.title) : t("general_note_untitled");
   return (
     '<button type="button" class="general-note-card' +
     (selected ? " selected" : "") +
@@ -442,7 +459,7 @@ function _gnCardHtml(note, selected) {
     (note.pinned ? '<span class="gn-card-pin">' + _gnIcon("pin") + "</span>" : "") +
     "</span>" +
     '<span class="gn-card-excerpt">' +
-    escHtml(generalNoteExcerpt(note, _gnCopy)) +
+    escHtml(generalNoteExcerpt(note)) +
     "</span>" +
     '<span class="gn-card-date">' +
     escHtml(_gnDate(note.updatedAt)) +
@@ -460,7 +477,7 @@ export function renderGeneralNotes() {
   pruneGeneralNoteIndex(notes);
   const selected = _gnSelectedId();
   if (!shown.length) {
-    const text = query.trim() ? _gnCopy("Nenhuma nota encontrada.") : _gnCopy("As suas ideias começam aqui.");
+    const text = query.trim() ? t("general_notes_none_found") : t("general_notes_ideas_start");
     list.textContent = "";
     patchKeyedChildren(list, []);
     const p = document.createElement("p");
@@ -487,7 +504,7 @@ async function exportGeneralNote() {
     _gnFlush();
     saveGeneralNote();
     const note = generalNoteRecord();
-    const title = note.title || _gnCopy("Sem título");
+    const title = note.title || t("general_note_untitled");
     const doc = buildGeneralNoteDocument(title, note.html);
     working = showToast("info", _gnT("general_export_working", "Exporting note…"), "", 0);
     const host = _hasVeskHost() ? window.veskHost : null;

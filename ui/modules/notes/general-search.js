@@ -2,7 +2,7 @@
 // order of the list and the search, which matches the query as literal text (never a pattern),
 // over a per-note index kept until the note's title or markup changes.
 
-import { getLocaleTag } from "../core/i18n.js";
+import { getLocaleTag, t } from "../core/i18n.js";
 import { escHtml } from "../core/utils.js";
 import { sanitizeNoteHtml } from "./notes.js";
 
@@ -12,10 +12,6 @@ const GENERAL_NOTE_EXCERPT_MAX = 100;
 // id -> { title, html, text, hasImage, haystack, locale }: rebuilt only when the note changes,
 // so each keystroke in the search field costs one substring test per note.
 const _generalIndex = new Map();
-
-function _searchLocale() {
-  return getLocaleTag();
-}
 
 // Lower case for the interface language. Only Turkish, Azeri and Lithuanian fold differently
 // from the default, and the locale-aware form is many times slower over a large notebook.
@@ -50,7 +46,7 @@ function generalNotePlain(html) {
   return { text: (body.textContent || "").trim(), hasImage: !!body.querySelector("img") };
 }
 
-function _indexOf(note, locale = _searchLocale()) {
+function _indexOf(note, locale = getLocaleTag()) {
   const title = typeof note.title === "string" ? note.title : "";
   const html = typeof note.html === "string" ? note.html : "";
   let entry = _generalIndex.get(note.id);
@@ -87,7 +83,7 @@ export function filterGeneralNotes(notes, query) {
       return time || a.index - b.index;
     })
     .map((x) => x.note);
-  const locale = _searchLocale();
+  const locale = getLocaleTag();
   const q = _lower(typeof query === "string" ? query : "", locale);
   if (!q) return ordered;
   // includes() takes the query as plain text: "(", "*" or "<b>" are looked for as written.
@@ -95,10 +91,10 @@ export function filterGeneralNotes(notes, query) {
 }
 
 /** The card's excerpt: the first 100 characters of text, else the image or blank-page text. */
-export function generalNoteExcerpt(note, copy) {
+export function generalNoteExcerpt(note) {
   const entry = _indexOf(note);
   if (entry.text) return Array.from(entry.text).slice(0, GENERAL_NOTE_EXCERPT_MAX).join("");
-  return entry.hasImage ? copy("Imagem anexada") : copy("Uma página em branco, à sua espera.");
+  return entry.hasImage ? t("general_note_attached_image") : t("general_note_blank_page");
 }
 
 /** A version-4 UUID in its 36-character form. */

@@ -3,16 +3,15 @@
 // `editNoteTable`). Every change goes through the editor's undoable insertion or its commands.
 
 import { _hasVeskHost } from "../core/bootstrap.js";
+import { getLocaleTag, t } from "../core/i18n.js";
 import { showToast } from "../core/ui.js";
 import { escAttr, escHtml } from "../core/utils.js";
 import { _commandEditor, updateEditorToolbarState } from "./note-ribbon.js";
 import {
   _noteEditorHidden,
   _noteEditorOf,
-  bindNoteTranslations,
   getActiveNoteEditor,
   insertNoteHtml,
-  noteText,
   placeNoteCaret,
   rememberNoteSelection,
   replaceNoteNode,
@@ -20,7 +19,7 @@ import {
   selectionMayBeInNote,
   updateNotePlaceholder,
 } from "./note-ui.js";
-import { _nText, _noteLocale, saveSelectedNote } from "./notes.js";
+import { _nText, saveSelectedNote } from "./notes.js";
 
 const _EMPTY_P = "<p><br></p>";
 const _MAX_TABLE_ROWS = 100;
@@ -153,7 +152,7 @@ export function insertNoteDateTime() {
   if (!editor) return;
   let stamp = "";
   try {
-    stamp = new Intl.DateTimeFormat(_noteLocale(), { dateStyle: "short", timeStyle: "short" }).format(new Date());
+    stamp = new Intl.DateTimeFormat(getLocaleTag(), { dateStyle: "short", timeStyle: "short" }).format(new Date());
   } catch (err) {
     stamp = new Date().toLocaleString();
   }
@@ -184,7 +183,7 @@ export async function openVeskLink(href) {
     console.warn("[Vesk] open_external_url failed:", err);
     ok = false;
   }
-  if (!ok) showToast("warning", noteText("Abrir ligação"), noteText("Não foi possível abrir a ligação."));
+  if (!ok) showToast("warning", t("link_open"), t("link_open_failed"));
   return ok;
 }
 
@@ -207,10 +206,10 @@ function _openNoteDialog(titleText, hintText, buildBody, onSubmit) {
   form.querySelector(".note-dialog-title").textContent = titleText;
   form.querySelector(".note-dialog-hint").textContent = hintText;
   const closeBtn = form.querySelector(".note-dialog-x");
-  closeBtn.title = noteText("Fechar");
+  closeBtn.title = t("common_close");
   closeBtn.setAttribute("aria-label", closeBtn.title);
-  form.querySelector(".note-dialog-cancel").textContent = noteText("Cancelar");
-  form.querySelector(".note-dialog-ok").textContent = noteText("Inserir");
+  form.querySelector(".note-dialog-cancel").textContent = t("common_cancel");
+  form.querySelector(".note-dialog-ok").textContent = t("common_insert");
   form.setAttribute("aria-label", titleText);
   overlay.appendChild(form);
   const close = (restore) => {
@@ -273,11 +272,11 @@ export function openNoteLinkDialog() {
   let text;
   let error;
   _openNoteDialog(
-    noteText("Ligação"),
-    noteText("Adicione um endereço e o texto que pretende mostrar."),
+    t("link_title"),
+    t("link_dialog_hint"),
     (body) => {
-      addr = _field(noteText("Endereço da ligação"), "url", "https://");
-      text = _field(noteText("Texto"), "text", selected);
+      addr = _field(t("link_address"), "url", "https://");
+      text = _field(t("link_text"), "text", selected);
       error = document.createElement("p");
       error.className = "note-dialog-error hidden";
       error.textContent = "https://, http://, mailto:";
@@ -317,8 +316,8 @@ export function openNoteTableDialog() {
   let rows;
   let cols;
   _openNoteDialog(
-    noteText("Tabela"),
-    noteText("Escolha um tamanho na grelha ou ajuste-o abaixo."),
+    t("table_title"),
+    t("table_dialog_hint"),
     (body, api) => {
       const picker = document.createElement("div");
       picker.className = "note-table-picker";
@@ -348,8 +347,8 @@ export function openNoteTableDialog() {
           picker.appendChild(cell);
         }
       }
-      rows = _field(noteText("Linhas"), "number", "3", { min: 1, max: 20, step: 1 });
-      cols = _field(noteText("Colunas"), "number", "3", { min: 1, max: 20, step: 1 });
+      rows = _field(t("table_rows"), "number", "3", { min: 1, max: 20, step: 1 });
+      cols = _field(t("table_cols"), "number", "3", { min: 1, max: 20, step: 1 });
       const nums = document.createElement("div");
       nums.className = "note-dialog-row";
       nums.append(rows.label, cols.label);
@@ -380,20 +379,20 @@ export function openNoteTableDialog() {
 }
 
 const _TABLE_ACTIONS = [
-  ["row-before", "Linha acima"],
-  ["row-after", "Linha abaixo"],
-  ["col-before", "Coluna à esquerda"],
-  ["col-after", "Coluna à direita"],
-  ["row-delete", "Eliminar linha"],
-  ["col-delete", "Eliminar coluna"],
-  ["table-delete", "Eliminar tabela"],
+  ["row-before", "table_row_above"],
+  ["row-after", "table_row_below"],
+  ["col-before", "table_col_left"],
+  ["col-after", "table_col_right"],
+  ["row-delete", "table_delete_row"],
+  ["col-delete", "table_delete_col"],
+  ["table-delete", "table_delete"],
 ];
 
 /** The seven table actions for a cell, each with its label and what it runs. */
 export function noteTableActions(cell) {
-  return _TABLE_ACTIONS.map(([action, pt]) => ({
+  return _TABLE_ACTIONS.map(([action, key]) => ({
     action,
-    label: noteText(pt),
+    label: t(key),
     run: () => editNoteTable(cell, action),
   }));
 }
@@ -409,7 +408,7 @@ export function editNoteTable(cell, action) {
   if (!editor) return false;
   const merged = Array.from(table.querySelectorAll("td, th")).some((c) => c.rowSpan > 1 || c.colSpan > 1);
   if (merged && action !== "table-delete") {
-    showToast("info", noteText("Tabela"), "Esta operação requer uma tabela sem células unidas.");
+    showToast("info", t("table_title"), t("table_needs_unmerged"));
     return false;
   }
   const rowEl = cell.closest("tr");
@@ -493,17 +492,21 @@ function _tableBarFor(wrap) {
   bar = document.createElement("div");
   bar.className = "note-table-bar hidden";
   bar.setAttribute("role", "toolbar");
-  bar.setAttribute("aria-label", noteText("Ferramentas de tabela"));
+  bar.setAttribute("aria-label", t("table_tools"));
+  bar.dataset.i18n = "table_tools";
+  bar.dataset.i18nAttr = "aria-label";
   const label = document.createElement("span");
   label.className = "note-table-bar-label";
-  label.textContent = noteText("Tabela");
+  label.textContent = t("table_title");
+  label.dataset.i18n = "table_title";
   bar.appendChild(label);
-  for (const [action, pt] of _TABLE_ACTIONS) {
+  for (const [action, key] of _TABLE_ACTIONS) {
     const btn = document.createElement("button");
     btn.type = "button";
     btn.className = "note-table-bar-btn" + (action.endsWith("delete") ? " danger" : "");
     btn.dataset.action = action;
-    btn.textContent = noteText(pt);
+    btn.textContent = t(key);
+    btn.dataset.i18n = key;
     btn.addEventListener("mousedown", (e) => e.preventDefault());
     btn.addEventListener("click", () => {
       if (_tableBarCell && _tableBarCell.isConnected) editNoteTable(_tableBarCell, action);
@@ -515,7 +518,6 @@ function _tableBarFor(wrap) {
   });
   const editor = wrap.querySelector(".month-note-editor");
   wrap.insertBefore(bar, editor);
-  bindNoteTranslations(bar);
   return bar;
 }
 

@@ -2,7 +2,7 @@
 // sanitised markup) handed to the web view as a download. Inside the desktop window the host
 // saves it in the Downloads folder and the page says where (core/desktop.js).
 
-import { tPlural } from "../core/i18n.js";
+import { getLocaleTag, tPlural } from "../core/i18n.js";
 import { settings } from "../core/state.js";
 import { showToast } from "../core/ui.js";
 import { escAttr, escHtml, offerDownload } from "../core/utils.js";
@@ -10,7 +10,6 @@ import {
   _fmtNoteDate,
   _nText,
   _noteKey,
-  _noteLocale,
   _selectedNoteKey,
   _shownMonth,
   flushNoteSave,
@@ -83,7 +82,7 @@ function buildMonthExport(first) {
   if (!count) return null;
   let title = "";
   try {
-    title = new Intl.DateTimeFormat(_noteLocale(), { month: "long", year: "numeric" }).format(first);
+    title = new Intl.DateTimeFormat(getLocaleTag(), { month: "long", year: "numeric" }).format(first);
   } catch (err) {
     title = y + "-" + String(m + 1).padStart(2, "0");
   }

@@ -2,6 +2,7 @@
 // web view's editing layer (so undo keeps them), the text colour and highlight tools, and the
 // pressed state that follows the caret.
 
+import { t } from "../core/i18n.js";
 import {
   insertNoteBlockquote,
   insertNoteChecklist,
@@ -17,7 +18,6 @@ import {
   _lastNoteEditor,
   _noteEditorHidden,
   _noteEditorOf,
-  noteText,
   rememberNoteSelection,
   restoreNoteSelection,
   setLastNoteEditor,
@@ -74,70 +74,61 @@ const _RIBBON_ICONS = {
   ),
 };
 
-// [title key, English, label markup, what it does]
+// [title key, label markup, what it does]
 function _ribbonGroups(isDay) {
   const groups = [
     [
-      ["tb_bold", "Bold (Ctrl+B)", "<b>B</b>", { cmd: "bold" }],
-      ["tb_italic", "Italic (Ctrl+I)", "<i>I</i>", { cmd: "italic" }],
-      ["tb_underline", "Underline (Ctrl+U)", "<u>U</u>", { cmd: "underline" }],
-      ["tb_strike", "Strikethrough", _RIBBON_ICONS.strike, { cmd: "strikeThrough" }],
-      ["tb_color", "Text colour", _RIBBON_ICONS.color, { kind: "color" }],
-      ["tb_highlight", "Highlight", _RIBBON_ICONS.highlight, { kind: "highlight" }],
-      ["tb_clear_format", "Clear formatting", _RIBBON_ICONS.clearFormat, { run: () => clearNoteFormatting() }],
+      ["tb_bold", "<b>B</b>", { cmd: "bold" }],
+      ["tb_italic", "<i>I</i>", { cmd: "italic" }],
+      ["tb_underline", "<u>U</u>", { cmd: "underline" }],
+      ["tb_strike", _RIBBON_ICONS.strike, { cmd: "strikeThrough" }],
+      ["tb_color", _RIBBON_ICONS.color, { kind: "color" }],
+      ["tb_highlight", _RIBBON_ICONS.highlight, { kind: "highlight" }],
+      ["tb_clear_format", _RIBBON_ICONS.clearFormat, { run: () => clearNoteFormatting() }],
     ],
     [
-      ["tb_h1", "Heading 1", "H1", { cmd: "formatBlock", value: "H1" }],
-      ["tb_h2", "Heading 2", "H2", { cmd: "formatBlock", value: "H2" }],
-      ["tb_h3", "Heading 3", "H3", { cmd: "formatBlock", value: "H3" }],
-      ["tb_paragraph", "Normal paragraph", "¶", { cmd: "formatBlock", value: "P" }],
+      ["tb_h1", "H1", { cmd: "formatBlock", value: "H1" }],
+      ["tb_h2", "H2", { cmd: "formatBlock", value: "H2" }],
+      ["tb_h3", "H3", { cmd: "formatBlock", value: "H3" }],
+      ["tb_paragraph", "¶", { cmd: "formatBlock", value: "P" }],
     ],
     [
-      ["tb_ul", "Bulleted list", _RIBBON_ICONS.ul, { cmd: "insertUnorderedList" }],
-      ["tb_ol", "Numbered list", _RIBBON_ICONS.ol, { cmd: "insertOrderedList" }],
-      [
-        "tb_checklist",
-        "Checklist (Ctrl+Shift+9)",
-        _RIBBON_ICONS.check,
-        { state: "checklist", run: () => insertNoteChecklist() },
-      ],
+      ["tb_ul", _RIBBON_ICONS.ul, { cmd: "insertUnorderedList" }],
+      ["tb_ol", _RIBBON_ICONS.ol, { cmd: "insertOrderedList" }],
+      ["tb_checklist", _RIBBON_ICONS.check, { state: "checklist", run: () => insertNoteChecklist() }],
     ],
     [
-      ["tb_align_left", "Align left", _RIBBON_ICONS.left, { cmd: "justifyLeft" }],
-      ["tb_align_center", "Center", _RIBBON_ICONS.center, { cmd: "justifyCenter" }],
-      ["tb_align_right", "Align right", _RIBBON_ICONS.right, { cmd: "justifyRight" }],
+      ["tb_align_left", _RIBBON_ICONS.left, { cmd: "justifyLeft" }],
+      ["tb_align_center", _RIBBON_ICONS.center, { cmd: "justifyCenter" }],
+      ["tb_align_right", _RIBBON_ICONS.right, { cmd: "justifyRight" }],
     ],
     [
-      ["tb_outdent", "Decrease indent", _RIBBON_ICONS.outdent, { cmd: "outdent" }],
-      ["tb_indent", "Increase indent", _RIBBON_ICONS.indent, { cmd: "indent" }],
+      ["tb_outdent", _RIBBON_ICONS.outdent, { cmd: "outdent" }],
+      ["tb_indent", _RIBBON_ICONS.indent, { cmd: "indent" }],
     ],
     [
-      ["tb_undo", "Undo (Ctrl+Z)", _RIBBON_ICONS.undo, { cmd: "undo" }],
-      ["tb_redo", "Redo (Ctrl+Y)", _RIBBON_ICONS.redo, { cmd: "redo" }],
-    ].concat(isDay ? [["tb_clear", "Clear note", _RIBBON_ICONS.trash, { run: () => clearSelectedNote() }]] : []),
+      ["tb_undo", _RIBBON_ICONS.undo, { cmd: "undo" }],
+      ["tb_redo", _RIBBON_ICONS.redo, { cmd: "redo" }],
+    ].concat(isDay ? [["tb_clear", _RIBBON_ICONS.trash, { run: () => clearSelectedNote() }]] : []),
     [
-      ["tb_code", "Code", _RIBBON_ICONS.code, { state: "code", run: () => insertNoteCode() }],
-      ["tb_blockquote", "Blockquote", _RIBBON_ICONS.quote, { state: "quote", run: () => insertNoteBlockquote() }],
-      ["tb_hr", "Horizontal divider", _RIBBON_ICONS.hr, { run: () => insertNoteHorizontalRule() }],
-      ["tb_datetime", "Insert current date and time", _RIBBON_ICONS.datetime, { run: () => insertNoteDateTime() }],
+      ["tb_code", _RIBBON_ICONS.code, { state: "code", run: () => insertNoteCode() }],
+      ["tb_blockquote", _RIBBON_ICONS.quote, { state: "quote", run: () => insertNoteBlockquote() }],
+      ["tb_hr", _RIBBON_ICONS.hr, { run: () => insertNoteHorizontalRule() }],
+      ["tb_datetime", _RIBBON_ICONS.datetime, { run: () => insertNoteDateTime() }],
     ],
   ];
   if (isDay) {
     groups.push([
-      ["notes_export_day", "Export day note", _RIBBON_ICONS.exportDay, { run: () => exportCurrentNote() }],
-      ["notes_export_month", "Export month notes", _RIBBON_ICONS.exportMonth, { run: () => exportMonthNotes() }],
+      ["notes_export_day", _RIBBON_ICONS.exportDay, { run: () => exportCurrentNote() }],
+      ["notes_export_month", _RIBBON_ICONS.exportMonth, { run: () => exportMonthNotes() }],
     ]);
   }
   groups.push([
-    [null, "Tabela", _RIBBON_ICONS.table, { run: () => openNoteTableDialog() }],
-    [null, "Ligação", _RIBBON_ICONS.link, { run: () => openNoteLinkDialog() }],
+    ["tb_table", _RIBBON_ICONS.table, { run: () => openNoteTableDialog() }],
+    ["tb_link", _RIBBON_ICONS.link, { run: () => openNoteLinkDialog() }],
   ]);
-  groups.push([[null, "Inserir imagem", _RIBBON_ICONS.image, { run: () => triggerNoteImageUpload() }]]);
+  groups.push([["tb_image", _RIBBON_ICONS.image, { run: () => triggerNoteImageUpload() }]]);
   return groups;
-}
-
-function _ribbonTitle(key, fallback) {
-  return key ? _nText(key, fallback) : noteText(fallback);
 }
 
 /** Fills `container` (class month-note-tools) with the toolbar; `options.day` adds the day-only tools. */
@@ -151,15 +142,15 @@ export function buildNoteToolbar(container, options) {
   for (const group of _ribbonGroups(isDay)) {
     const g = document.createElement("div");
     g.className = "mnt-group";
-    for (const [key, fallback, label, spec] of group) {
+    for (const [key, label, spec] of group) {
       const btn = document.createElement("button");
       btn.type = "button";
       btn.className = "mnt-btn";
       btn.innerHTML = label;
-      const title = _ribbonTitle(key, fallback);
+      const title = t(key);
       btn.title = title;
       btn.setAttribute("aria-label", title);
-      btn._noteTool = { key, fallback, spec };
+      btn._noteTool = { key, spec };
       container._noteTools.push(btn);
       if (spec.cmd) {
         btn.dataset.cmd = spec.cmd;
@@ -238,7 +229,7 @@ export function refreshNoteToolbars() {
     if (bar.getAttribute("role") === "toolbar")
       bar.setAttribute("aria-label", _nText("notes_formatting", "Text formatting"));
     for (const btn of bar._noteTools || []) {
-      const title = _ribbonTitle(btn._noteTool.key, btn._noteTool.fallback);
+      const title = t(btn._noteTool.key);
       btn.title = title;
       btn.setAttribute("aria-label", title);
     }

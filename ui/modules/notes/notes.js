@@ -557,10 +557,6 @@ export function _nText(key, fallback, vars) {
   return t(key, fallback, vars);
 }
 
-export function _noteLocale() {
-  return getLocaleTag();
-}
-
 /** The local day a DateKey names (at 12:00), or null when the key names no real day. */
 function _noteDateOf(key) {
   const m = /^(\d{4})-(\d{2})-(\d{2})$/.exec(typeof key === "string" ? key : "");
@@ -585,7 +581,7 @@ export function _fmtNoteDate(key, options) {
   const date = _noteDateOf(key);
   if (!date) return String(key || "");
   try {
-    return new Intl.DateTimeFormat(_noteLocale(), options).format(date);
+    return new Intl.DateTimeFormat(getLocaleTag(), options).format(date);
   } catch (err) {
     return date.toDateString();
   }
@@ -766,7 +762,7 @@ function _monthNames(style) {
   const names = [];
   for (let m = 0; m < 12; m++) {
     try {
-      names.push(new Intl.DateTimeFormat(_noteLocale(), { month: style }).format(new Date(2020, m, 1, 12)));
+      names.push(new Intl.DateTimeFormat(getLocaleTag(), { month: style }).format(new Date(2020, m, 1, 12)));
     } catch (err) {
       names.push(String(m + 1));
     }
@@ -814,7 +810,7 @@ export function renderMonthNotes() {
   if (title) {
     let text = "";
     try {
-      text = new Intl.DateTimeFormat(_noteLocale(), { month: "long", year: "numeric" }).format(shown);
+      text = new Intl.DateTimeFormat(getLocaleTag(), { month: "long", year: "numeric" }).format(shown);
     } catch (err) {
       text = shown.getFullYear() + "-" + (shown.getMonth() + 1);
     }

@@ -86,17 +86,14 @@ export function _ovIsOpen() {
 }
 
 // The one locale tag of the interface (US English dates in English).
-function _ovLocale() {
-  return getLocaleTag();
-}
 
 const _ovFormatters = new Map();
 function _ovFmt(date, opts) {
-  const id = _ovLocale() + JSON.stringify(opts);
+  const id = getLocaleTag() + JSON.stringify(opts);
   let f = _ovFormatters.get(id);
   if (!f) {
     try {
-      f = new Intl.DateTimeFormat(_ovLocale(), opts);
+      f = new Intl.DateTimeFormat(getLocaleTag(), opts);
     } catch (e) {
       f = new Intl.DateTimeFormat("en-US", opts);
     }

@@ -6,7 +6,7 @@ import { buildBackupDocument, formatBackupSize } from "../backup/backup-data.js"
 import { BACKUP_RECOVERY_KEY, importData } from "../backup/backup.js";
 import { _callGuarded, _hasVeskHost, writeClipboardText } from "../core/bootstrap.js";
 import { t } from "../core/i18n.js";
-import { S, settings } from "../core/state.js";
+import { LocalStore, S, settings } from "../core/state.js";
 import { escAttr, escHtml } from "../core/utils.js";
 import { flushNoteSave } from "../notes/notes.js";
 import { VeskSecure } from "./secure-transfer.js";
@@ -178,7 +178,7 @@ async function _ltCopy(st) {
 }
 
 function _ltRecovery(st) {
-  const text = localStorage.getItem(BACKUP_RECOVERY_KEY);
+  const text = LocalStore.getItem(BACKUP_RECOVERY_KEY);
   if (!text) {
     _ltStatus(st, "phone_link_no_recovery");
     return;
@@ -264,7 +264,7 @@ export function openLanTransfer() {
   const root = document.createElement("div");
   root.className = "modal-overlay phone-link-overlay";
   root.id = "phone-link";
-  root.innerHTML = _ltMarkup(!!localStorage.getItem(BACKUP_RECOVERY_KEY));
+  root.innerHTML = _ltMarkup(!!LocalStore.getItem(BACKUP_RECOVERY_KEY));
   const st = {
     root,
     key: null,

@@ -4,8 +4,8 @@
 
 import { renderAll } from "../core/app.js";
 import { _callGuarded, _hasVeskHost, appNotify } from "../core/bootstrap.js";
-import { t, tPlural } from "../core/i18n.js";
-import { S, save, settings } from "../core/state.js";
+import { getLocaleTag, t, tPlural } from "../core/i18n.js";
+import { LocalStore, S, save, settings } from "../core/state.js";
 import { showToast } from "../core/ui.js";
 import { escAttr, escHtml, today } from "../core/utils.js";
 import { deliverVeskSound } from "../focus/audio.js";
@@ -51,14 +51,9 @@ function _nt(key, fallback, vars) {
   return t(key, fallback, vars);
 }
 
-function _notifLocale() {
-  const tag = _nt("misc_locale", "pt-PT");
-  return typeof tag === "string" && tag && tag !== "misc_locale" ? tag : "pt-PT";
-}
-
 function _notifFormat(date, options) {
   try {
-    return date.toLocaleString(_notifLocale(), options);
+    return date.toLocaleString(getLocaleTag(), options);
   } catch (err) {
     return date.toLocaleString("pt-PT", options);
   }
@@ -485,7 +480,7 @@ function _onCentreClick(e) {
 
 function _persistSettingsRecord() {
   try {
-    localStorage.setItem("sv_settings", JSON.stringify(settings));
+    LocalStore.setItem("sv_settings", JSON.stringify(settings));
   } catch (err) {
     console.warn("[Vesk] Could not store the settings:", err);
   }

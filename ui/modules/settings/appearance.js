@@ -8,7 +8,7 @@ import { scheduleRender } from "../core/app.js";
 import { appWindow } from "../core/bootstrap.js";
 import { isDesktopApp } from "../core/desktop.js";
 import { t } from "../core/i18n.js";
-import { settings } from "../core/state.js";
+import { LocalStore, settings } from "../core/state.js";
 import { showToast } from "../core/ui.js";
 import { renderWeekGrid } from "../tasks/week-grid.js";
 import { saveSettings } from "./settings-view.js";
@@ -81,7 +81,7 @@ export function persistSettings() {
   try {
     const text = JSON.stringify(settings);
     // An unchanged record is not written again: each write schedules a file write.
-    if (localStorage.getItem("sv_settings") !== text) localStorage.setItem("sv_settings", text);
+    if (LocalStore.getItem("sv_settings") !== text) LocalStore.setItem("sv_settings", text);
   } catch (err) {
     console.warn("[Vesk] settings save failed:", err);
     return false;
@@ -96,7 +96,7 @@ function _writeAppearanceMirror() {
   const copy = {};
   for (const key of _MIRRORED) if (s[key] !== undefined) copy[key] = s[key];
   try {
-    localStorage.setItem(APPEARANCE_MIRROR_KEY, JSON.stringify(copy));
+    LocalStore.setItem(APPEARANCE_MIRROR_KEY, JSON.stringify(copy));
   } catch (err) {
     /* a missing copy only costs the early paint */
   }
@@ -104,7 +104,7 @@ function _writeAppearanceMirror() {
 
 function _readAppearanceMirror() {
   try {
-    const value = JSON.parse(localStorage.getItem(APPEARANCE_MIRROR_KEY) || "null");
+    const value = JSON.parse(LocalStore.getItem(APPEARANCE_MIRROR_KEY) || "null");
     return value && typeof value === "object" && !Array.isArray(value) ? value : null;
   } catch (err) {
     return null;
@@ -514,7 +514,7 @@ export function selectWeekWidthPreset(card, id) {
   const panel = _apEl("week-panel");
   if (panel) panel.style.width = "";
   try {
-    localStorage.removeItem("sv_sidebar_w");
+    LocalStore.removeItem("sv_sidebar_w");
   } catch (err) {
     /* nothing stored */
   }

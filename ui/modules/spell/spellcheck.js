@@ -4,6 +4,7 @@
 
 import { getLocale } from "../core/i18n.js";
 import { DIRECT_FIXES, KNOWN_WORD_EXTRAS, LANGUAGE_FIXES, VOCABULARY, WORD_SETS } from "./spell-tables.js";
+import { LocalStore } from "../core/state.js";
 
 const SPELL_CACHE_LIMIT = 500;
 const SPELL_WORD_LIMIT = 64;
@@ -81,7 +82,7 @@ export const VeskSpell = (function () {
     const key = _dictKey(lang);
     let raw = null;
     try {
-      raw = localStorage.getItem(key);
+      raw = LocalStore.getItem(key);
     } catch (e) {
       raw = null;
     }
@@ -199,7 +200,7 @@ export const VeskSpell = (function () {
     const words = _readDictionary(lang);
     if (!words.includes(w)) {
       try {
-        localStorage.setItem(_dictKey(lang), JSON.stringify([...words, w]));
+        LocalStore.setItem(_dictKey(lang), JSON.stringify([...words, w]));
       } catch (e) {
         console.warn("[Vesk] user dictionary not saved:", e);
       }

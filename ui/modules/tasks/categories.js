@@ -4,7 +4,7 @@
 import { rebuildCustomSelect } from "../controls/customselect.js";
 import { renderAll } from "../core/app.js";
 import { t } from "../core/i18n.js";
-import { settings } from "../core/state.js";
+import { LocalStore, settings } from "../core/state.js";
 import { showToast } from "../core/ui.js";
 import { escAttr, escHtml } from "../core/utils.js";
 
@@ -105,7 +105,7 @@ export function refreshCategorySelects() {
 
 function _persistCategorySettings() {
   try {
-    localStorage.setItem("sv_settings", JSON.stringify(settings));
+    LocalStore.setItem("sv_settings", JSON.stringify(settings));
   } catch (err) {
     console.warn("[Vesk] Could not store the categories:", err);
   }

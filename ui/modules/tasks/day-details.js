@@ -126,13 +126,10 @@ export function closeMonthView() {
 // The dialog
 
 // The one locale tag of the interface (US English dates in English).
-function _ddLocale() {
-  return getLocaleTag();
-}
 
 function _ddFmt(date, opts) {
   try {
-    return new Intl.DateTimeFormat(_ddLocale(), opts).format(date);
+    return new Intl.DateTimeFormat(getLocaleTag(), opts).format(date);
   } catch (e) {
     return date.toDateString();
   }

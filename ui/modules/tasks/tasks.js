@@ -5,8 +5,8 @@
 import { renderAll, scheduleRender } from "../core/app.js";
 import { writeClipboardText } from "../core/bootstrap.js";
 import { askText } from "../core/dialogs.js";
-import { t } from "../core/i18n.js";
-import { S, save, settings } from "../core/state.js";
+import { getLocaleTag, t } from "../core/i18n.js";
+import { LocalStore, S, save, settings } from "../core/state.js";
 import { showConfirm, showToast } from "../core/ui.js";
 import { recordUndoable } from "../core/undo.js";
 import { fmtDate, today } from "../core/utils.js";
@@ -579,7 +579,7 @@ export function deleteSubtask(taskId, subtaskId) {
 function _longDayLabel(dateStr) {
   const d = _resolveDate(dateStr);
   try {
-    return new Intl.DateTimeFormat(_tt("misc_locale", "en-US"), {
+    return new Intl.DateTimeFormat(getLocaleTag(), {
       weekday: "long",
       day: "numeric",
       month: "short",
@@ -735,7 +735,7 @@ export function sortTaskItems(items, mode) {
     case "alpha": {
       let collator;
       try {
-        collator = new Intl.Collator(_tt("misc_locale", "en-US"));
+        collator = new Intl.Collator(getLocaleTag());
       } catch (e) {
         collator = new Intl.Collator();
       }
@@ -750,7 +750,7 @@ export function sortTaskItems(items, mode) {
 export function setTaskSort(mode) {
   settings.taskSort = mode || "default";
   try {
-    localStorage.setItem("sv_settings", JSON.stringify(settings));
+    LocalStore.setItem("sv_settings", JSON.stringify(settings));
   } catch (err) {
     console.warn("[Vesk] Could not store the task order:", err);
   }
@@ -775,7 +775,7 @@ function _shortDate(key) {
   const m = _num2(key, 5);
   const d = _num2(key, 8);
   if (isNaN(y) || isNaN(m) || isNaN(d)) return key.slice(5, 10).replace("-", "/");
-  const locale = _tt("misc_locale", "en-US");
+  const locale = getLocaleTag();
   let f = _shortDateFormats.get(locale);
   if (!f) {
     try {

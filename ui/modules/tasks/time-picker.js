@@ -3,7 +3,7 @@
 // by the trigger's data-time-input (routine steps use the same picker).
 
 import { closeAllCustomSelects, positionFloatingDropdown } from "../controls/customselect.js";
-import { t } from "../core/i18n.js";
+import { getLocaleTag, t } from "../core/i18n.js";
 import { escAttr, escHtml } from "../core/utils.js";
 
 const _TP_SCROLL_OFFSET = 64;
@@ -20,7 +20,7 @@ function _tpPad(n) {
 
 // Short unit names ("h", "min") in the interface's locale, then in Portuguese, then fixed ones.
 function _tpUnitName(unit, fallback) {
-  for (const locale of [_tpText("misc_locale", "pt-PT"), "pt-PT"]) {
+  for (const locale of [getLocaleTag(), "pt-PT"]) {
     try {
       const parts = new Intl.NumberFormat(locale, { style: "unit", unit, unitDisplay: "short" }).formatToParts(1);
       const found = parts.find((p) => p.type === "unit");

@@ -3,8 +3,8 @@
 // drag engine that moves tasks to a day card or to a new place in the stored order.
 
 import { _afterRedraws, scheduleRender } from "../core/app.js";
-import { t } from "../core/i18n.js";
-import { S, save, settings } from "../core/state.js";
+import { getLocaleTag, t } from "../core/i18n.js";
+import { LocalStore, S, save, settings } from "../core/state.js";
 import { showToast } from "../core/ui.js";
 import { escAttr, escHtml, fmtMins, patchKeyedChildren, today } from "../core/utils.js";
 import { openFocusPicker } from "../focus/picker.js";
@@ -324,7 +324,7 @@ function _tdDateOf(key) {
 // Building an Intl formatter costs more than a whole row; one per locale and pattern is kept.
 const _tdFormatters = new Map();
 function _tdFormat(date, options) {
-  const locale = _tdText("misc_locale", "en-US");
+  const locale = getLocaleTag();
   const id = locale + "|" + JSON.stringify(options);
   let f = _tdFormatters.get(id);
   if (!f) {
@@ -762,7 +762,7 @@ function reorderTask(taskId, targetId, after) {
   S.tasks.splice(at, 0, moved);
   settings.taskSort = "default";
   try {
-    localStorage.setItem("sv_settings", JSON.stringify(settings));
+    LocalStore.setItem("sv_settings", JSON.stringify(settings));
   } catch (err) {
     console.warn("[Vesk] Could not store the task order:", err);
   }

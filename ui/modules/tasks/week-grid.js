@@ -4,7 +4,7 @@
 
 import { rebuildCustomSelect } from "../controls/customselect.js";
 import { _afterFirstFrame, _afterRedraws, scheduleRender } from "../core/app.js";
-import { t } from "../core/i18n.js";
+import { getLocaleTag, t } from "../core/i18n.js";
 import { S, save, settings } from "../core/state.js";
 import { setView } from "../core/ui.js";
 import {
@@ -55,14 +55,10 @@ function _wgSettings() {
   return typeof settings === "object" && settings ? settings : {};
 }
 
-function _wgLocale() {
-  return _wgText("misc_locale", "en-US");
-}
-
 // Intl formatters are costly to build; one per locale and pattern is kept.
 const _wgFormatters = new Map();
 function _wgFormat(date, options) {
-  const locale = _wgLocale();
+  const locale = getLocaleTag();
   const key = locale + "|" + JSON.stringify(options);
   let f = _wgFormatters.get(key);
   if (!f) {
