@@ -18,7 +18,17 @@ export default [
       eqeqeq: ["error", "smart"],
       // `let x = fallback; try { x = read(); } catch {}` is how we read what may fail.
       "no-useless-assignment": "off",
+      // Persisted keys go through LocalStore, which keeps the working copy and schedules the file sync.
+      "no-restricted-globals": [
+        "error",
+        { name: "localStorage", message: "Use LocalStore from core/state.js." },
+        { name: "sessionStorage", message: "Use LocalStore from core/state.js." },
+      ],
     },
+  },
+  {
+    files: ["ui/modules/core/state.js"],
+    rules: { "no-restricted-globals": "off" },
   },
   {
     files: ["scripts/**/*.mjs", "eslint.config.mjs"],
