@@ -1467,4 +1467,13 @@ export const CATALOG_EN = {
   task_name_label: "Task name",
   task_name_empty: "The name can't be empty.",
   link_address_invalid: "Enter an address that starts with https://, http:// or mailto:.",
+
+  // Date fields
+  date_field_pattern: "mm/dd/yyyy",
+  date_field_open: "Choose a date",
+  date_field_invalid_title: "Check the date",
+  date_field_invalid: "Write the date as {pattern}.",
+  date_field_no_day: "That day is not in the calendar.",
+  date_prev_month: "Previous month",
+  date_next_month: "Next month",
 };

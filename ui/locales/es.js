@@ -1473,4 +1473,13 @@ export const CATALOG_ES = {
   task_name_label: "Nombre de la tarea",
   task_name_empty: "El nombre no puede quedar vacío.",
   link_address_invalid: "Escribe una dirección que empiece por https://, http:// o mailto:.",
+
+  // Date fields
+  date_field_pattern: "dd/mm/aaaa",
+  date_field_open: "Elegir una fecha",
+  date_field_invalid_title: "Revisa la fecha",
+  date_field_invalid: "Escribe la fecha como {pattern}.",
+  date_field_no_day: "Ese día no existe en el calendario.",
+  date_prev_month: "Mes anterior",
+  date_next_month: "Mes siguiente",
 };

@@ -1476,4 +1476,13 @@ export const CATALOG_FR = {
   task_name_label: "Nom de la tâche",
   task_name_empty: "Le nom ne peut pas être vide.",
   link_address_invalid: "Saisissez une adresse qui commence par https://, http:// ou mailto:.",
+
+  // Date fields
+  date_field_pattern: "jj/mm/aaaa",
+  date_field_open: "Choisir une date",
+  date_field_invalid_title: "Vérifiez la date",
+  date_field_invalid: "Saisissez la date au format {pattern}.",
+  date_field_no_day: "Ce jour n’existe pas dans le calendrier.",
+  date_prev_month: "Mois précédent",
+  date_next_month: "Mois suivant",
 };

@@ -1471,4 +1471,13 @@ export const CATALOG_PT = {
   task_name_label: "Nome da tarefa",
   task_name_empty: "O nome não pode ficar vazio.",
   link_address_invalid: "Escreva um endereço começado por https://, http:// ou mailto:.",
+
+  // Date fields
+  date_field_pattern: "dd/mm/aaaa",
+  date_field_open: "Escolher uma data",
+  date_field_invalid_title: "Verifique a data",
+  date_field_invalid: "Escreva a data como {pattern}.",
+  date_field_no_day: "Esse dia não existe no calendário.",
+  date_prev_month: "Mês anterior",
+  date_next_month: "Mês seguinte",
 };
