@@ -4,11 +4,10 @@
 
 import { scheduleRender } from "../core/app.js";
 import { t } from "../core/i18n.js";
-import { S, SETTINGS_DEFAULTS, save, settings } from "../core/state.js";
+import { S, SETTINGS_DEFAULTS, save, settings, updateSettings } from "../core/state.js";
 import { closeModal, setView, showToast } from "../core/ui.js";
 import { fmtDurationFromSecs, fmtMins, today } from "../core/utils.js";
 import { calcGoalProgress } from "../goals/goals-model.js";
-import { saveSettings } from "../settings/settings-view.js";
 import { findTask, setCompleted } from "../tasks/tasks.js";
 import { renderToday } from "../tasks/today.js";
 import { renderWeekGrid } from "../tasks/week-grid.js";
@@ -509,10 +508,9 @@ function clampSessionPreference(key, value) {
 export function setSessionPreference(key, value) {
   const stored = clampSessionPreference(key, value);
   if (stored === undefined) return;
-  settings[key] = stored;
+  updateSettings({ [key]: stored });
   const field = typeof document !== "undefined" ? document.getElementById("setting-" + key) : null;
   if (field && !(field.tagName === "INPUT" && field.type === "checkbox")) field.value = String(stored);
-  saveSettings();
 }
 
 /** Wires this module into the page; called once, in order, by the start-up in core/main.js. */

@@ -2,6 +2,7 @@
 // description and cover image, milestones with the "all done" announcement, and ticking linked
 // tasks from the goal's pages. Every change saves at once and redraws what shows the goal.
 
+import { reportDateFields } from "../controls/date-field.js";
 import { scheduleRender } from "../core/app.js";
 import { _callGuarded } from "../core/bootstrap.js";
 import { t } from "../core/i18n.js";
@@ -95,6 +96,7 @@ export function addGoal() {
     _gaFlash(nameEl);
     return null;
   }
+  if (!reportDateFields(["goal-deadline"])) return null;
   const descEl = _gaField("goal-desc");
   const catEl = _gaField("goal-category");
   const deadlineEl = _gaField("goal-deadline");

@@ -5,7 +5,7 @@
 import { renderAll } from "../core/app.js";
 import { _callGuarded, _hasVeskHost, appNotify } from "../core/bootstrap.js";
 import { getLocaleTag, t, tPlural } from "../core/i18n.js";
-import { LocalStore, S, save, settings } from "../core/state.js";
+import { S, save, settings, updateSettings } from "../core/state.js";
 import { showToast } from "../core/ui.js";
 import { escAttr, escHtml, today } from "../core/utils.js";
 import { deliverVeskSound } from "../focus/audio.js";
@@ -478,14 +478,6 @@ function _onCentreClick(e) {
 // ---------------------------------------------------------------------------------------------
 // Alert controls (header button and settings)
 
-function _persistSettingsRecord() {
-  try {
-    LocalStore.setItem("sv_settings", JSON.stringify(settings));
-  } catch (err) {
-    console.warn("[Vesk] Could not store the settings:", err);
-  }
-}
-
 function _announceAlertsOn() {
   const msg = _nt("notif_enabled_msg", "Notifications enabled successfully!");
   nativeNotify("Vesk", msg);
@@ -495,10 +487,9 @@ function _announceAlertsOn() {
 /** Switches alerts on (header and settings buttons). */
 export function requestNotif() {
   if (typeof settings === "object" && settings && settings.notifsEnabled === false) {
-    settings.notifsEnabled = true;
+    updateSettings({ notifsEnabled: true });
     const toggle = document.getElementById("settings-notifs-toggle");
     if (toggle) toggle.checked = true;
-    _persistSettingsRecord();
   }
   if (_insideHost() || _webPermissionGranted()) {
     _announceAlertsOn();
@@ -573,8 +564,7 @@ export function renderNotificationSettings(container) {
     "</p>";
   container.querySelector("#settings-notif-btn").addEventListener("click", requestNotif);
   container.querySelector("#settings-notifs-toggle").addEventListener("change", (e) => {
-    settings.notifsEnabled = !!e.target.checked;
-    _persistSettingsRecord();
+    updateSettings({ notifsEnabled: !!e.target.checked });
     updateNotifBtn();
   });
   updateNotifBtn();

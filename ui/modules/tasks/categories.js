@@ -4,7 +4,7 @@
 import { rebuildCustomSelect } from "../controls/customselect.js";
 import { renderAll } from "../core/app.js";
 import { t } from "../core/i18n.js";
-import { LocalStore, settings } from "../core/state.js";
+import { settings, updateSettings } from "../core/state.js";
 import { showToast } from "../core/ui.js";
 import { escAttr, escHtml } from "../core/utils.js";
 
@@ -103,14 +103,6 @@ export function refreshCategorySelects() {
   }
 }
 
-function _persistCategorySettings() {
-  try {
-    LocalStore.setItem("sv_settings", JSON.stringify(settings));
-  } catch (err) {
-    console.warn("[Vesk] Could not store the categories:", err);
-  }
-}
-
 function _afterCategoryChange() {
   refreshCategoryLookups();
   renderCustomCategories();
@@ -129,12 +121,10 @@ function addCustomCategory() {
     : "";
   if (!name) return;
   const color = colorField && _isHexColor(colorField.value) ? colorField.value : DEFAULT_CATEGORY_COLOR;
-  if (!Array.isArray(settings.customCategories)) settings.customCategories = [];
   const taken = new Set(getAllCategories().map((c) => c.id));
   let n = Date.now();
   while (taken.has("cat_" + n)) n++;
-  settings.customCategories.push({ id: "cat_" + n, name, color });
-  _persistCategorySettings();
+  updateSettings({ customCategories: _customCategoryList().concat({ id: "cat_" + n, name, color }) });
   nameField.value = "";
   _afterCategoryChange();
   {
@@ -152,8 +142,7 @@ function removeCustomCategory(id) {
   const list = _customCategoryList();
   const next = list.filter((entry) => (typeof entry === "string" ? entry : entry && String(entry.id)) !== want);
   if (next.length === list.length) return;
-  settings.customCategories = next;
-  _persistCategorySettings();
+  updateSettings({ customCategories: next });
   _afterCategoryChange();
 }
 

@@ -3,6 +3,7 @@
 // The form's choices are not persisted; they last while the program runs.
 
 import { rebuildCustomSelect } from "../controls/customselect.js";
+import { reportDateFields } from "../controls/date-field.js";
 import { scheduleRender } from "../core/app.js";
 import { t } from "../core/i18n.js";
 import { S, save, settings } from "../core/state.js";
@@ -238,6 +239,17 @@ function _taskFromForm(quick) {
   const goalId = read("inp-goal");
   const notesEl = _fEl("task-notes");
   const notes = notesEl && !notesEl.classList.contains("hidden") ? notesEl.value.trim() : "";
+
+  // A date typed so that it cannot be read stops the form, rather than falling back to a day.
+  const dateIds =
+    recur === "custom"
+      ? ["custom-recur-start", "custom-recur-end"]
+      : recur === "range"
+        ? ["range-recur-start", "range-recur-end"]
+        : _DATE_RECURS.includes(recur)
+          ? ["task-date"]
+          : [];
+  if (!reportDateFields(dateIds)) return null;
 
   const baseDay = activeDayKey();
   const chosenDay = _DATE_RECURS.includes(recur) ? read("task-date") || baseDay : baseDay;

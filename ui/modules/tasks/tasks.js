@@ -6,7 +6,7 @@ import { renderAll, scheduleRender } from "../core/app.js";
 import { writeClipboardText } from "../core/bootstrap.js";
 import { askText } from "../core/dialogs.js";
 import { getLocaleTag, t } from "../core/i18n.js";
-import { LocalStore, S, save, settings } from "../core/state.js";
+import { S, save, settings, updateSettings } from "../core/state.js";
 import { showConfirm, showToast } from "../core/ui.js";
 import { recordUndoable } from "../core/undo.js";
 import { fmtDate, today } from "../core/utils.js";
@@ -748,12 +748,7 @@ export function sortTaskItems(items, mode) {
 
 /** Stores the ordering mode of the day list and redraws what shows it. */
 export function setTaskSort(mode) {
-  settings.taskSort = mode || "default";
-  try {
-    LocalStore.setItem("sv_settings", JSON.stringify(settings));
-  } catch (err) {
-    console.warn("[Vesk] Could not store the task order:", err);
-  }
+  updateSettings({ taskSort: TASK_SORT_MODES.some((m) => m.mode === mode) ? mode : "default" });
   updateTaskSortLabel();
   closeTaskSortMenu();
   _renderTaskViews();

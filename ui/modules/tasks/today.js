@@ -4,7 +4,7 @@
 
 import { _afterRedraws, scheduleRender } from "../core/app.js";
 import { getLocaleTag, t } from "../core/i18n.js";
-import { LocalStore, S, save, settings } from "../core/state.js";
+import { S, save, settings, updateSettings } from "../core/state.js";
 import { showToast } from "../core/ui.js";
 import { escAttr, escHtml, fmtMins, patchKeyedChildren, today } from "../core/utils.js";
 import { openFocusPicker } from "../focus/picker.js";
@@ -760,12 +760,7 @@ function reorderTask(taskId, targetId, after) {
   const [moved] = S.tasks.splice(from, 1);
   const at = S.tasks.indexOf(target) + (after ? 1 : 0);
   S.tasks.splice(at, 0, moved);
-  settings.taskSort = "default";
-  try {
-    LocalStore.setItem("sv_settings", JSON.stringify(settings));
-  } catch (err) {
-    console.warn("[Vesk] Could not store the task order:", err);
-  }
+  updateSettings({ taskSort: "default" });
   save();
   updateTaskSortLabel();
   _tdRenderBoth();
