@@ -494,7 +494,11 @@ std::string BrowserHost::host_script() const {
   // Calls are chained so they reach the registry in call order, as in the desktop window.
   let last = opened.catch(() => {});
   function invoke(command, args) {
-    const body = JSON.stringify({ command: String(command), args: args === undefined ? {} : args });
+    return invokeText(command, JSON.stringify(args === undefined ? {} : args));
+  }
+  // Arguments the page has already written as JSON text (a whole workspace, written in slices).
+  function invokeText(command, argsText) {
+    const body = '{"command":' + JSON.stringify(String(command)) + ',"args":' + String(argsText) + "}";
     const previous = last;
     const call = previous.then(() => opened).then(() => {
       if (superseded) throw "Vesk is open in another tab";
@@ -520,7 +524,7 @@ std::string BrowserHost::host_script() const {
   }
 
   Object.defineProperty(window, "veskHost", {
-    value: Object.freeze({ invoke, invokeOnLeave, isSuperseded: () => superseded }),
+    value: Object.freeze({ invoke, invokeText, invokeOnLeave, isSuperseded: () => superseded }),
     enumerable: false,
   });
 })();

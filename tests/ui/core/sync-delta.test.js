@@ -6,7 +6,7 @@ const assert = require('node:assert/strict');
 const { loadUi, evalIn } = require('../helpers/load-ui');
 const { applyEdits } = require('../helpers/store-edits');
 
-const { window } = loadUi({ only: (src) => /modules\/core\/sync-delta\.js/.test(src) });
+const { window } = loadUi({ only: (src) => /modules\/core\/(slices|sync-delta)\.js/.test(src) });
 const createSyncDelta = evalIn(window, 'createSyncDelta');
 
 const text = (value) => JSON.parse(JSON.stringify(value));

@@ -12,9 +12,13 @@ import {
   _normalizeSettings,
   _syncAllToFile,
   changeLanguage,
+  restoreStoredEntry,
   save,
   settings,
+  storeValue,
+  storedEntry,
 } from "../core/state.js";
+import { jsonCopySteps, runSliced } from "../core/slices.js";
 import { lastToastId, showConfirm, showToast } from "../core/ui.js";
 import { pushUndoEntry } from "../core/undo.js";
 import { offerDownload } from "../core/utils.js";
@@ -57,6 +61,7 @@ import {
   buildBackupDocument,
   buildExportState,
   formatBackupSize,
+  joinBackupPiece,
   readBackupDocument,
   validateBackupData,
 } from "./backup-data.js";
@@ -214,38 +219,97 @@ async function importBackupFile(file) {
     _bkToast("error", "import_error", "Import error", _bkTooLarge(file.size), 8000);
     return false;
   }
-  showBackupProgress("reading", 0);
-  let text;
-  try {
-    text = await file.text();
-  } catch (err) {
-    console.warn("[Vesk] backup read failed:", err);
-    hideBackupProgress();
-    _bkToast(
-      "error",
-      "import_read_error",
-      "File read error",
-      _bkText("import_read_error_msg", "Could not read the file."),
-      8000,
-    );
-    return false;
-  }
-  return _bkImportText(text);
+  return _bkImportFrom({ file });
 }
 
-async function _bkImportText(text) {
+function _bkImportText(text) {
+  // A received text has no file size to check first; its length is at most its size in bytes.
+  if (text.length > BACKUP_MAX_BYTES) {
+    _bkImportError(new Error(_bkTooLarge(text.length)));
+    return Promise.resolve(false);
+  }
+  return _bkImportFrom({ text });
+}
+
+function _bkReadError() {
+  _bkToast("error", "import_read_error", "File read error", _bkText("import_read_error_msg", "Could not read the file."), 8000);
+}
+
+// An error of the reading, worded in the interface's language.
+function _bkWorded(error) {
+  return new Error(error.key ? _bkText(error.key, error.english) : error.message);
+}
+
+/**
+ * Reads and checks a backup in a worker, so the page keeps painting: resolves to the document,
+ * rebuilt from its pieces as they arrive, or null when the page cannot start the worker.
+ */
+function _bkReadInWorker(input) {
+  let worker;
+  try {
+    worker = new Worker("dist/backup-worker.js");
+  } catch (err) {
+    console.warn("[Vesk] backup reader unavailable:", err);
+    return Promise.resolve(null);
+  }
+  return new Promise((resolve, reject) => {
+    let doc = null;
+    let started = false;
+    const end = () => worker.terminate();
+    worker.onmessage = (event) => {
+      const data = event.data || {};
+      started = true;
+      if (data.progress !== undefined) showBackupProgress("checking", 0.9 * data.progress);
+      else if (data.piece) doc = joinBackupPiece(doc, data.piece);
+      else if (data.done) {
+        end();
+        resolve(doc);
+      } else if (data.error) {
+        end();
+        reject(data.error.read ? Object.assign(new Error(data.error.message), { read: true }) : _bkWorded(data.error));
+      }
+    };
+    // A worker that could not load (no script, a policy) reads nothing: the page reads it then.
+    worker.onerror = (event) => {
+      if (event && typeof event.preventDefault === "function") event.preventDefault();
+      end();
+      if (started) reject(new Error(String((event && event.message) || "backup reader failed")));
+      else resolve(null);
+    };
+    worker.postMessage(input);
+  });
+}
+
+// The page's own reading, in slices, where no worker can run.
+async function _bkReadHere(input) {
+  let text = input.text;
+  if (input.file) {
+    try {
+      text = await input.file.text();
+    } catch (err) {
+      throw Object.assign(err instanceof Error ? err : new Error(String(err)), { read: true });
+    }
+  }
+  return readBackupDocument(text, _bkPacer("checking"));
+}
+
+async function _bkImportFrom(input) {
   let doc;
   try {
-    // A received text has no file size to check first; its length is at most its size in bytes.
-    if (text.length > BACKUP_MAX_BYTES) throw new Error(_bkTooLarge(text.length));
-    showBackupProgress("checking", 0);
+    showBackupProgress(input.file ? "reading" : "checking", 0);
     await _bkBreathe();
-    doc = await readBackupDocument(text, _bkPacer("checking"));
+    doc = typeof Worker === "function" ? await _bkReadInWorker(input) : null;
+    if (!doc) doc = await _bkReadHere(input);
     showBackupProgress("comparing", 0.9);
     await _bkBreathe();
   } catch (err) {
     hideBackupProgress();
-    _bkImportError(err);
+    if (err && err.read) {
+      console.warn("[Vesk] backup read failed:", err);
+      _bkReadError();
+    } else {
+      _bkImportError(err);
+    }
     return false;
   }
   const counts = backupCounts(doc, false);
@@ -476,29 +540,32 @@ async function applyBackupImport(doc, counts) {
   }
 }
 
+// A deep copy of the workspace in slices: a large one never holds the page for the whole copy.
+function _bkCopySliced(value) {
+  return runSliced(jsonCopySteps(value));
+}
+
 async function _bkApply(doc, counts) {
   _bkFlushNotes();
   const source = _bkIsRecord(doc.state) ? doc.state : doc;
   let notes;
+  let before;
   try {
     notes = await _bkSanitisedNotes(source, _bkPacer("applying"));
+    before = { state: await _bkCopySliced(S), settings: _bkDeepCopy(settings), stored: {} };
   } catch (err) {
     _bkImportError(err);
     return false;
   }
-  const before = { state: _bkDeepCopy(S), settings: _bkDeepCopy(settings), stored: {} };
-  for (const key of ["sv_state", "sv_settings", BACKUP_RECOVERY_KEY]) before.stored[key] = localStorage.getItem(key);
+  for (const key of ["sv_state", "sv_settings", BACKUP_RECOVERY_KEY]) before.stored[key] = storedEntry(key);
   let settingsTouched = false;
   try {
-    localStorage.setItem(
-      BACKUP_RECOVERY_KEY,
-      JSON.stringify({
-        signature: BACKUP_SIGNATURE,
-        version: 3,
-        state: before.state,
-        settings: before.settings,
-      }),
-    );
+    storeValue(BACKUP_RECOVERY_KEY, {
+      signature: BACKUP_SIGNATURE,
+      version: 3,
+      state: before.state,
+      settings: before.settings,
+    });
     _bkApplyState(source, notes);
     if (_bkIsRecord(doc.settings)) {
       settingsTouched = true;
@@ -515,10 +582,7 @@ async function _bkApply(doc, counts) {
     const shownMsg = _bkSaveErrorText();
     _bkReplaceMembers(S, before.state);
     _bkReplaceMembers(settings, before.settings);
-    for (const [key, text] of Object.entries(before.stored)) {
-      if (text === null) localStorage.removeItem(key);
-      else localStorage.setItem(key, text);
-    }
+    for (const [key, entry] of Object.entries(before.stored)) restoreStoredEntry(key, entry);
     // The display follows the preferences that are stored again.
     if (settingsTouched) _bkApplyDisplay();
     _bkRedraw();
@@ -535,9 +599,9 @@ async function _bkApply(doc, counts) {
     5000,
   );
   const after = {
-    state: _bkDeepCopy(S),
+    state: await _bkCopySliced(S),
     settings: _bkDeepCopy(settings),
-    recovery: localStorage.getItem(BACKUP_RECOVERY_KEY),
+    recovery: storedEntry(BACKUP_RECOVERY_KEY),
   };
   const earlier = { state: before.state, settings: before.settings, recovery: before.stored[BACKUP_RECOVERY_KEY] };
   pushUndoEntry(
@@ -557,8 +621,7 @@ function _bkPutBack(copy, settingsTouched) {
   _bkReplaceMembers(S, _bkDeepCopy(copy.state));
   _bkReplaceMembers(settings, _bkDeepCopy(copy.settings));
   localStorage.setItem("sv_settings", JSON.stringify(settings));
-  if (copy.recovery === null || copy.recovery === undefined) localStorage.removeItem(BACKUP_RECOVERY_KEY);
-  else localStorage.setItem(BACKUP_RECOVERY_KEY, copy.recovery);
+  restoreStoredEntry(BACKUP_RECOVERY_KEY, copy.recovery || null);
   save();
   if (settingsTouched) _bkApplyDisplay();
   _bkRedraw();
