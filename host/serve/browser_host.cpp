@@ -497,15 +497,41 @@ std::string BrowserHost::host_script() const {
     return invokeText(command, JSON.stringify(args === undefined ? {} : args));
   }
   // Arguments the page has already written as JSON text (a whole workspace, written in slices).
+  // A large text is encoded a megabyte at a time between two frames, not in one go by fetch.
   function invokeText(command, argsText) {
-    const body = '{"command":' + JSON.stringify(String(command)) + ',"args":' + String(argsText) + "}";
+    const text = String(argsText);
+    const head = '{"command":' + JSON.stringify(String(command)) + ',"args":';
+    const body = text.length < 1048576 ? Promise.resolve(head + text + "}") : encodeInSlices(head, text);
     const previous = last;
     const call = previous.then(() => opened).then(() => {
       if (superseded) throw "Vesk is open in another tab";
-      return fetch("/__vesk/invoke", { method: "POST", headers: headers(command), body });
+      return body.then((data) => fetch("/__vesk/invoke", { method: "POST", headers: headers(command), body: data }));
     }).then(answerOf, (err) => { throw String(err && err.message || err); });
     last = call.catch(() => {});
     return call;
+  }
+
+  function encodeInSlices(head, text) {
+    const encoder = new TextEncoder();
+    const chunks = [encoder.encode(head)];
+    const pause = () => new Promise((resolve) => {
+      const channel = new MessageChannel();
+      channel.port1.onmessage = () => { channel.port1.close(); resolve(); };
+      channel.port2.postMessage(0);
+    });
+    return (async () => {
+      for (let at = 0; at < text.length;) {
+        let end = Math.min(text.length, at + 1048576);
+        // Never between the two halves of a character outside the basic plane.
+        const code = text.charCodeAt(end - 1);
+        if (end < text.length && code >= 0xd800 && code <= 0xdbff) end--;
+        chunks.push(encoder.encode(text.slice(at, end)));
+        at = end;
+        await pause();
+      }
+      chunks.push(encoder.encode("}"));
+      return new Blob(chunks);
+    })();
   }
 
   // Sent at once, outside the chain, in a request the browser finishes after the page is gone.

@@ -24,17 +24,35 @@ export class RawJson {
 
 /** The JSON text of `value`, with any `RawJson` inside lists and plain objects written as it stands. */
 export function jsonText(value) {
-  if (value instanceof RawJson) return value.text;
-  if (Array.isArray(value)) return "[" + value.map((v) => (v === undefined ? "null" : jsonText(v))).join(",") + "]";
-  if (_deltaIsMap(value)) {
-    const parts = [];
+  const pieces = [];
+  _jsonPieces(value, pieces);
+  return pieces.join(""); // one copy of a large text already written, not one per level
+}
+
+function _jsonPieces(value, pieces) {
+  if (value instanceof RawJson) {
+    pieces.push(value.text);
+  } else if (Array.isArray(value)) {
+    pieces.push("[");
+    value.forEach((v, i) => {
+      if (i > 0) pieces.push(",");
+      if (v === undefined) pieces.push("null");
+      else _jsonPieces(v, pieces);
+    });
+    pieces.push("]");
+  } else if (_deltaIsMap(value)) {
+    pieces.push("{");
+    let first = true;
     for (const name of Object.keys(value)) {
       if (value[name] === undefined) continue;
-      parts.push(JSON.stringify(name) + ":" + jsonText(value[name]));
+      pieces.push((first ? "" : ",") + JSON.stringify(name) + ":");
+      _jsonPieces(value[name], pieces);
+      first = false;
     }
-    return "{" + parts.join(",") + "}";
+    pieces.push("}");
+  } else {
+    pieces.push(JSON.stringify(value));
   }
-  return JSON.stringify(value);
 }
 
 // A plain object of any realm (a list, a date or a class instance is not).
