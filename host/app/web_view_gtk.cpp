@@ -54,9 +54,11 @@ constexpr const char* kHostScript = R"JS((() => {
     }
     return invokeText(command, JSON.stringify(args === undefined ? {} : args));
   }
-  // Arguments the page has already written as JSON text (a whole workspace, written in slices).
+  // Arguments the page has already written as JSON text (a whole workspace, written in slices),
+  // as one text or the pieces it was written in.
   function invokeText(command, argsText) {
-    return channel.postMessage([String(command), String(argsText)]).then(answerOf);
+    const text = Array.isArray(argsText) ? argsText.join("") : String(argsText);
+    return channel.postMessage([String(command), text]).then(answerOf);
   }
   Object.defineProperty(window, "veskHost", { value: Object.freeze({ invoke, invokeText }), enumerable: false });
   // The web view's own spell checker follows the interface language. Every catalog announces

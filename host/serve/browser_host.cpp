@@ -496,12 +496,15 @@ std::string BrowserHost::host_script() const {
   function invoke(command, args) {
     return invokeText(command, JSON.stringify(args === undefined ? {} : args));
   }
-  // Arguments the page has already written as JSON text (a whole workspace, written in slices).
-  // A large text is encoded a megabyte at a time between two frames, not in one go by fetch.
+  // Arguments the page has already written as JSON text (a whole workspace, written in slices),
+  // as one text or the pieces it was written in. A large text is encoded a little at a time
+  // between two frames, not in one go by fetch.
   function invokeText(command, argsText) {
-    const text = String(argsText);
+    const pieces = Array.isArray(argsText) ? argsText.map(String) : [String(argsText)];
     const head = '{"command":' + JSON.stringify(String(command)) + ',"args":';
-    const body = text.length < 1048576 ? Promise.resolve(head + text + "}") : encodeInSlices(head, text);
+    let length = 0;
+    for (const piece of pieces) length += piece.length;
+    const body = length < 1048576 ? Promise.resolve(head + pieces.join("") + "}") : encodeInSlices(head, pieces);
     const previous = last;
     const call = previous.then(() => opened).then(() => {
       if (superseded) throw "Vesk is open in another tab";
@@ -511,7 +514,7 @@ std::string BrowserHost::host_script() const {
     return call;
   }
 
-  function encodeInSlices(head, text) {
+  function encodeInSlices(head, pieces) {
     const encoder = new TextEncoder();
     const chunks = [encoder.encode(head)];
     const pause = () => new Promise((resolve) => {
@@ -520,14 +523,20 @@ std::string BrowserHost::host_script() const {
       channel.port2.postMessage(0);
     });
     return (async () => {
-      for (let at = 0; at < text.length;) {
-        let end = Math.min(text.length, at + 1048576);
-        // Never between the two halves of a character outside the basic plane.
-        const code = text.charCodeAt(end - 1);
-        if (end < text.length && code >= 0xd800 && code <= 0xdbff) end--;
-        chunks.push(encoder.encode(text.slice(at, end)));
-        at = end;
-        await pause();
+      let since = performance.now();
+      for (const piece of pieces) {
+        for (let at = 0; at < piece.length;) {
+          let end = Math.min(piece.length, at + 1048576);
+          // Never between the two halves of a character outside the basic plane.
+          const code = piece.charCodeAt(end - 1);
+          if (end < piece.length && code >= 0xd800 && code <= 0xdbff) end--;
+          chunks.push(encoder.encode(at === 0 && end === piece.length ? piece : piece.slice(at, end)));
+          at = end;
+          if (performance.now() - since > 8) {
+            await pause();
+            since = performance.now();
+          }
+        }
       }
       chunks.push(encoder.encode("}"));
       return new Blob(chunks);

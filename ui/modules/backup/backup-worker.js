@@ -14,6 +14,8 @@ self.onmessage = async (event) => {
     self.postMessage({ done: true });
   } catch (err) {
     const read = err && err.name === "NotReadableError";
-    self.postMessage({ error: { key: err && err.key, english: err && err.english, message: String(err && err.message), read } });
+    self.postMessage({
+      error: { key: err && err.key, english: err && err.english, message: String(err && err.message), read },
+    });
   }
 };

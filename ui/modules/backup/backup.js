@@ -232,7 +232,13 @@ function _bkImportText(text) {
 }
 
 function _bkReadError() {
-  _bkToast("error", "import_read_error", "File read error", _bkText("import_read_error_msg", "Could not read the file."), 8000);
+  _bkToast(
+    "error",
+    "import_read_error",
+    "File read error",
+    _bkText("import_read_error_msg", "Could not read the file."),
+    8000,
+  );
 }
 
 // An error of the reading, worded in the interface's language.

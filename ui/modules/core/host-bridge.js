@@ -17,7 +17,7 @@ import {
 } from "./bootstrap.js";
 import { t } from "./i18n.js";
 import { settings } from "./state.js";
-import { jsonText } from "./sync-delta.js";
+import { jsonPieces } from "./sync-delta.js";
 import { showToast } from "./ui.js";
 
 /** Wires this module into the page; called once, in order, by the start-up in core/main.js. */
@@ -36,11 +36,11 @@ export function installHostBridge() {
     }
 
     // A call whose arguments hold JSON text already written (a whole workspace): a host that
-    // takes argument text gets it as it stands, without a second serialisation of the workspace.
+    // takes argument text gets it in the pieces it was written in, never serialised again.
     function callWithText(command, args) {
       if (typeof host.invokeText !== "function") return call(command, args);
       try {
-        return Promise.resolve(host.invokeText(command, jsonText(args)));
+        return Promise.resolve(host.invokeText(command, jsonPieces(args)));
       } catch (err) {
         return Promise.reject(err);
       }

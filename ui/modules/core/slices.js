@@ -10,9 +10,10 @@ function _now() {
   return typeof performance !== "undefined" ? performance.now() : Date.now();
 }
 
-// A macrotask that the page's timers (or a test's fake clock) do not delay.
+// A macrotask that the page's timers do not delay. Without MessageChannel (a test's stand-in
+// page, whose timers follow a fake clock) the work goes on at once, after the pending promises.
 function _breathe() {
-  if (typeof MessageChannel !== "function") return new Promise((resolve) => setTimeout(resolve, 0));
+  if (typeof MessageChannel !== "function") return Promise.resolve();
   return new Promise((resolve) => {
     const channel = new MessageChannel();
     channel.port1.onmessage = () => {

@@ -12,10 +12,17 @@ import { jsonTextSteps, runWhole } from "./slices.js";
 // Above this share of a list's elements, the whole list travels instead of its edits.
 const _DELTA_LIST_SHARE = 0.5;
 
-/** JSON text already written: sent as it stands. `toJSON` gives its value, for JSON.stringify. */
+/**
+ * JSON text already written, kept as the pieces it was written in (joined only when asked: a
+ * whole workspace is never copied into one text on the page's side of a browser-mode save).
+ * `toJSON` gives its value, for JSON.stringify.
+ */
 export class RawJson {
-  constructor(text) {
-    this.text = text;
+  constructor(pieces) {
+    this.pieces = Array.isArray(pieces) ? pieces : [pieces];
+  }
+  get text() {
+    return this.pieces.join("");
   }
   toJSON() {
     return JSON.parse(this.text);
@@ -24,14 +31,30 @@ export class RawJson {
 
 /** The JSON text of `value`, with any `RawJson` inside lists and plain objects written as it stands. */
 export function jsonText(value) {
+  return jsonPieces(value).join("");
+}
+
+/** jsonText as pieces, in order, without joining them. */
+export function jsonPieces(value) {
   const pieces = [];
   _jsonPieces(value, pieces);
-  return pieces.join(""); // one copy of a large text already written, not one per level
+  return pieces;
+}
+
+// Pieces between separators: [a, ",", b, ...], opened and closed.
+function _joined(open, parts, close) {
+  const pieces = [open];
+  for (let i = 0; i < parts.length; i++) {
+    if (i > 0) pieces.push(",");
+    pieces.push(parts[i]);
+  }
+  pieces.push(close);
+  return pieces;
 }
 
 function _jsonPieces(value, pieces) {
   if (value instanceof RawJson) {
-    pieces.push(value.text);
+    for (const piece of value.pieces) pieces.push(piece);
   } else if (Array.isArray(value)) {
     pieces.push("[");
     value.forEach((v, i) => {
@@ -92,7 +115,7 @@ function* _deltaList(path, list, prev, out) {
   const entry = { kind: "list", parts };
   const edits = out.edits;
   if (!edits) return entry;
-  const whole = () => edits.push([path, new RawJson("[" + parts.join(",") + "]")]);
+  const whole = () => edits.push([path, new RawJson(_joined("[", parts, "]"))]);
   if (!prev || prev.kind !== "list") {
     whole();
     return entry;
@@ -151,24 +174,35 @@ function* _deltaMap(path, map, prev, out) {
   return entry;
 }
 
-// A described map as JSON text, a member at a time.
+// A described map as JSON text pieces, a member at a time.
 function* _mapText(entry) {
   const parts = [];
   for (const [name, m] of entry.members) {
     parts.push(JSON.stringify(name) + ":" + ("raw" in m ? JSON.stringify(m.raw) : m.text));
     yield;
   }
-  return "{" + parts.join(",") + "}";
+  return _joined("{", parts, "}");
 }
 
-// A described value, list, map or record as JSON text.
+// A described value, list, map or record as JSON text pieces.
 function* _entryText(entry) {
-  if (entry.kind === "value") return entry.text;
-  if (entry.kind === "list") return "[" + entry.parts.join(",") + "]";
+  if (entry.kind === "value") return [entry.text];
+  if (entry.kind === "list") return _joined("[", entry.parts, "]");
   if (entry.kind === "map") return yield* _mapText(entry);
-  const parts = [];
-  for (const [name, field] of entry.fields) parts.push(JSON.stringify(name) + ":" + (yield* _entryText(field)));
-  return "{" + parts.join(",") + "}";
+  return yield* _namedPieces(entry.fields, _entryText);
+}
+
+// {"name":pieces,...} from a map of described entries.
+function* _namedPieces(entries, piecesOf) {
+  const pieces = ["{"];
+  let first = true;
+  for (const [name, entry] of entries) {
+    pieces.push((first ? "" : ",") + JSON.stringify(name) + ":");
+    for (const piece of yield* piecesOf(entry)) pieces.push(piece);
+    first = false;
+  }
+  pieces.push("}");
+  return pieces;
 }
 
 function* _deltaField(path, value, prev, out) {
@@ -229,9 +263,7 @@ export function createSyncDelta(recordKey = "sv_state") {
   // The description, and the snapshot as JSON text written from it.
   function* describeSteps(snapshot) {
     const next = yield* walk(snapshot, new Map(), { edits: null, whole: false });
-    const parts = [];
-    for (const [key, entry] of next) parts.push(JSON.stringify(key) + ":" + (yield* _entryText(entry)));
-    return { next, text: new RawJson("{" + parts.join(",") + "}") };
+    return { next, text: new RawJson(yield* _namedPieces(next, _entryText)) };
   }
 
   return {
