@@ -180,6 +180,6 @@ test('the largest workspace makes the round trip: export, clear, import, and the
   assert.deepEqual(restored.sv_settings, before.sv_settings);
   assert.equal(restored.vesk_before_import_v3.state.tasks.length, 0, 'the recovery copy is the cleared workspace');
   await page.waitForSelector('#backup-progress', { state: 'detached', timeout: 30000 });
-  assert.equal(await page.locator('.toast-error').count(), 0);
+  assert.deepEqual(await page.locator('.toast-error').allTextContents(), []);
   assert.deepEqual(page.consoleErrors, []);
 });

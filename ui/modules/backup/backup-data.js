@@ -124,6 +124,19 @@ export function guardBackupValues(...roots) {
   return guardBackupValuesWithin(BACKUP_MAX_VALUES, roots);
 }
 
+/** guardBackupValues as steps, a few thousand values at a time. */
+export function* guardBackupValuesSteps(...roots) {
+  const walk = _bkGuardWalk(BACKUP_MAX_VALUES, roots);
+  while (!walk.step(2000)) yield;
+  return walk.count;
+}
+
+/** validateBackupData as steps, for a document made on the page (a merge). */
+export function* validateBackupDataSteps(raw) {
+  yield* guardBackupValuesSteps(raw);
+  return _bkCheckDocument(raw);
+}
+
 function _bkTooComplex() {
   _bkFail("backup_err_too_complex", "Backup too complex");
 }

@@ -63,7 +63,7 @@ import {
   formatBackupSize,
   joinBackupPiece,
   readBackupDocument,
-  validateBackupData,
+  validateBackupDataSteps,
 } from "./backup-data.js";
 import { backupImportText, chooseBackupImport } from "./import-choice.js";
 
@@ -320,11 +320,11 @@ async function _bkImportFrom(input) {
   }
   const counts = backupCounts(doc, false);
   return new Promise((resolve) => {
-    const proceed = (chosen, mode) => {
+    const proceed = async (chosen, mode) => {
       let valid = chosen;
       try {
         // The received document was checked above; a merged one is new and is checked here.
-        if (chosen !== doc) valid = validateBackupData(chosen);
+        if (chosen !== doc) valid = await runSliced(validateBackupDataSteps(chosen));
       } catch (err) {
         _bkImportError(err);
         resolve(false);
@@ -332,10 +332,8 @@ async function _bkImportFrom(input) {
       }
       _bkConfirm(valid, mode, counts, resolve);
     };
-    {
-      chooseBackupImport(doc, proceed, () => resolve(false));
-      hideBackupProgress();
-    }
+    // The progress stays until the choice is on screen (comparing a large workspace takes a while).
+    chooseBackupImport(doc, proceed, () => resolve(false)).finally(hideBackupProgress);
   });
 }
 
