@@ -17,7 +17,8 @@ import {
 } from "./bootstrap.js";
 import { t } from "./i18n.js";
 import { settings } from "./state.js";
-import { jsonPieces } from "./sync-delta.js";
+import { runSliced } from "./slices.js";
+import { jsonPiecesSteps } from "./sync-delta.js";
 import { showToast } from "./ui.js";
 
 /** Wires this module into the page; called once, in order, by the start-up in core/main.js. */
@@ -39,11 +40,7 @@ export function installHostBridge() {
     // takes argument text gets it in the pieces it was written in, never serialised again.
     function callWithText(command, args) {
       if (typeof host.invokeText !== "function") return call(command, args);
-      try {
-        return Promise.resolve(host.invokeText(command, jsonPieces(args)));
-      } catch (err) {
-        return Promise.reject(err);
-      }
+      return runSliced(jsonPiecesSteps(args)).then((pieces) => host.invokeText(command, pieces));
     }
 
     function warn(command, err) {

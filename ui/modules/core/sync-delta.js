@@ -31,14 +31,41 @@ export class RawJson {
 
 /** The JSON text of `value`, with any `RawJson` inside lists and plain objects written as it stands. */
 export function jsonText(value) {
-  return jsonPieces(value).join("");
+  return runWhole(jsonPiecesSteps(value)).join("");
 }
 
-/** jsonText as pieces, in order, without joining them. */
-export function jsonPieces(value) {
+/** Steps giving jsonText as pieces, in order, without joining them: a pause after each value. */
+export function* jsonPiecesSteps(value) {
   const pieces = [];
-  _jsonPieces(value, pieces);
+  yield* _jsonPieces(value, pieces);
   return pieces;
+}
+
+function* _jsonPieces(value, pieces) {
+  if (value instanceof RawJson) {
+    for (const piece of value.pieces) pieces.push(piece);
+  } else if (Array.isArray(value)) {
+    pieces.push("[");
+    for (let i = 0; i < value.length; i++) {
+      if (i > 0) pieces.push(",");
+      if (value[i] === undefined) pieces.push("null");
+      else yield* _jsonPieces(value[i], pieces);
+    }
+    pieces.push("]");
+  } else if (_deltaIsMap(value)) {
+    pieces.push("{");
+    let first = true;
+    for (const name of Object.keys(value)) {
+      if (value[name] === undefined) continue;
+      pieces.push((first ? "" : ",") + JSON.stringify(name) + ":");
+      yield* _jsonPieces(value[name], pieces);
+      first = false;
+    }
+    pieces.push("}");
+  } else {
+    pieces.push(JSON.stringify(value));
+    yield;
+  }
 }
 
 // Pieces between separators: [a, ",", b, ...], opened and closed.
@@ -50,32 +77,6 @@ function _joined(open, parts, close) {
   }
   pieces.push(close);
   return pieces;
-}
-
-function _jsonPieces(value, pieces) {
-  if (value instanceof RawJson) {
-    for (const piece of value.pieces) pieces.push(piece);
-  } else if (Array.isArray(value)) {
-    pieces.push("[");
-    value.forEach((v, i) => {
-      if (i > 0) pieces.push(",");
-      if (v === undefined) pieces.push("null");
-      else _jsonPieces(v, pieces);
-    });
-    pieces.push("]");
-  } else if (_deltaIsMap(value)) {
-    pieces.push("{");
-    let first = true;
-    for (const name of Object.keys(value)) {
-      if (value[name] === undefined) continue;
-      pieces.push((first ? "" : ",") + JSON.stringify(name) + ":");
-      _jsonPieces(value[name], pieces);
-      first = false;
-    }
-    pieces.push("}");
-  } else {
-    pieces.push(JSON.stringify(value));
-  }
 }
 
 // A plain object of any realm (a list, a date or a class instance is not).
