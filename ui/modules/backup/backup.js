@@ -18,7 +18,7 @@ import {
   storeValue,
   storedEntry,
 } from "../core/state.js";
-import { jsonCopySteps, runSliced } from "../core/slices.js";
+import { jsonByteSizeSteps, jsonCopySteps, runSliced } from "../core/slices.js";
 import { lastToastId, showConfirm, showToast } from "../core/ui.js";
 import { pushUndoEntry } from "../core/undo.js";
 import { offerDownload } from "../core/utils.js";
@@ -90,13 +90,9 @@ function _bkToast(type, titleKey, titleEnglish, msg, ms) {
 export function _bkImportError(err) {
   // A failed write is told in the language in force now, not the one of the rolled-back document.
   const text = err && err.storageWrite ? _bkSaveErrorText() : err && err.message ? err.message : String(err);
-  _bkToast(
-    "error",
-    "import_error",
-    "Import error",
-    _bkText("import_error_msg", "Invalid file: {err}", { err: text }),
-    8000,
-  );
+  // A file that is fine but does not fit says so whole, not as an invalid file.
+  const msg = err && err.noRoom ? text : _bkText("import_error_msg", "Invalid file: {err}", { err: text });
+  _bkToast("error", "import_error", "Import error", msg, err && err.noRoom ? 12000 : 8000);
 }
 
 // --- Export -------------------------------------------------------------------------------------
@@ -497,16 +493,27 @@ function _bkRedraw() {
   }
 }
 
+// What the data file holds at most (the host's total for every stored key).
+const _BK_FILE_MAX_BYTES = 64 * 1024 * 1024;
+
 // The write reaches the data file (inside a host) or at least the working copy (a plain page).
-async function _bkSaveOrFail() {
+// A write refused because the workspace and the copy kept before the import do not fit the data
+// file together says so: clearing first leaves room.
+async function _bkSaveOrFail(recovery) {
   save();
   let ok = true;
   if (_hasVeskHost()) ok = (await _syncAllToFile()) === true;
-  if (!ok) {
-    const err = new Error(_bkSaveErrorText());
-    err.storageWrite = true;
-    throw err;
+  if (ok) return;
+  const bytes = (await runSliced(jsonByteSizeSteps(S))) + (await runSliced(jsonByteSizeSteps(recovery)));
+  if (bytes > _BK_FILE_MAX_BYTES) {
+    const vars = { size: formatBackupSize(bytes), limit: formatBackupSize(_BK_FILE_MAX_BYTES) };
+    const english =
+      "This backup and the copy of your current data kept before importing need {size} together; the data file holds up to {limit}. Nothing was changed. Export your data, clear it, then import the backup.";
+    throw Object.assign(new Error(_bkText("import_err_no_room", english, vars)), { noRoom: true });
   }
+  const err = new Error(_bkSaveErrorText());
+  err.storageWrite = true;
+  throw err;
 }
 
 function _bkSaveErrorText() {
@@ -564,12 +571,8 @@ async function _bkApply(doc, counts) {
   for (const key of ["sv_state", "sv_settings", BACKUP_RECOVERY_KEY]) before.stored[key] = storedEntry(key);
   let settingsTouched = false;
   try {
-    storeValue(BACKUP_RECOVERY_KEY, {
-      signature: BACKUP_SIGNATURE,
-      version: 3,
-      state: before.state,
-      settings: before.settings,
-    });
+    const recovery = { signature: BACKUP_SIGNATURE, version: 3, state: before.state, settings: before.settings };
+    storeValue(BACKUP_RECOVERY_KEY, recovery);
     _bkApplyState(source, notes);
     if (_bkIsRecord(doc.settings)) {
       settingsTouched = true;
@@ -578,7 +581,7 @@ async function _bkApply(doc, counts) {
     }
     showBackupProgress("saving", 0.8);
     await _bkBreathe();
-    await _bkSaveOrFail();
+    await _bkSaveOrFail(recovery);
     _bkRedraw();
   } catch (err) {
     console.warn("[Vesk] import rolled back:", err);

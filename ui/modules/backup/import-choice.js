@@ -4,7 +4,7 @@
 
 import { buildCustomSelect } from "../controls/customselect.js";
 import { _callGuarded } from "../core/bootstrap.js";
-import { jsonCopySteps, jsonTextSteps, runSliced } from "../core/slices.js";
+import { jsonByteSizeSteps, jsonCopySteps, runSliced } from "../core/slices.js";
 import { S, settings } from "../core/state.js";
 import { escHtml } from "../core/utils.js";
 import { flushNoteSave } from "../notes/notes.js";
@@ -45,23 +45,6 @@ async function _icSides(incoming) {
 
 function _icMerge(sides, prefer) {
   return runSliced(mergeBackupsSteps(sides.local, sides.incoming, prefer));
-}
-
-// The size of `doc` in the file, in bytes, written and counted in slices.
-async function _icByteSize(doc) {
-  const text = await runSliced(jsonTextSteps(doc, 4));
-  let bytes = 0;
-  await runSliced(
-    (function* () {
-      for (let i = 0; i < text.length; i++) {
-        const c = text.charCodeAt(i);
-        // A pair of surrogates (4 bytes) counts 2 + 2.
-        bytes += c < 0x80 ? 1 : c < 0x800 || (c >= 0xd800 && c <= 0xdfff) ? 2 : 3;
-        if ((i & 0xffff) === 0) yield;
-      }
-    })(),
-  );
-  return bytes;
 }
 
 /**
@@ -142,7 +125,7 @@ export async function chooseBackupImport(incoming, onApply, onCancel) {
       try {
         doc = (await _icMerge(sides, select ? select.value : "local")).document;
         // The received copy itself was read within the limit; only a merged one can outgrow it.
-        if ((await _icByteSize(doc)) > _IC_MAX_BYTES) {
+        if ((await runSliced(jsonByteSizeSteps(doc))) > _IC_MAX_BYTES) {
           overlay.querySelector("#backup-choice-count").textContent = backupImportText("size", {
             limit: formatBackupSize(_IC_MAX_BYTES),
           });

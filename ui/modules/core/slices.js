@@ -117,3 +117,16 @@ export function* jsonCopySteps(value, levels = 3) {
   }
   return out;
 }
+
+/** Steps giving the size in bytes of `value`'s JSON text as UTF-8 (what the data file holds). */
+export function* jsonByteSizeSteps(value) {
+  const text = yield* jsonTextSteps(value, 4);
+  let bytes = 0;
+  for (let i = 0; text && i < text.length; i++) {
+    const c = text.charCodeAt(i);
+    // Each half of a surrogate pair counts 2: the pair takes 4 bytes.
+    bytes += c < 0x80 ? 1 : c < 0x800 || (c >= 0xd800 && c <= 0xdfff) ? 2 : 3;
+    if ((i & 0xffff) === 0) yield;
+  }
+  return bytes;
+}
