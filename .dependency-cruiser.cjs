@@ -6,8 +6,8 @@ module.exports = {
       name: 'foundation-imports-no-view',
       comment: 'State, language, settings and the helpers under them announce changes as events; they never call a view.',
       severity: 'error',
-      from: { path: '^ui/modules/core/(events|bootstrap|i18n|utils|sync-delta|state)\\.js$' },
-      to: { pathNot: ['^ui/modules/core/(events|bootstrap|i18n|utils|sync-delta|state)\\.js$', '^ui/locales/'] },
+      from: { path: '^ui/modules/core/(events|bootstrap|i18n|utils|slices|sync-delta|state)\\.js$' },
+      to: { pathNot: ['^ui/modules/core/(events|bootstrap|i18n|utils|slices|sync-delta|state)\\.js$', '^ui/locales/'] },
     },
     {
       name: 'nothing-imports-tests',

@@ -2,19 +2,15 @@
 // validateBackupData and mergeBackups on two 10 MB workspaces (a desk copy and a phone copy that
 // renamed, added and completed some records), and the reading of a 60 MB backup file (the
 // largest workspace with its images, indented as exported), against JSON.parse of the same bytes
-// in the same run. The modules run in a plain V8 context, as the page loads them.
-const fs = require('node:fs');
-const path = require('node:path');
-const vm = require('node:vm');
+// in the same run. The reading runs in a worker in the page; what the page's thread still does is
+// take the checked document back piece by piece: the longest of those steps is reported.
+const v8 = require('node:v8');
 
 const RUNS = 15;
-const UI = path.join(__dirname, '..', 'ui', 'modules', 'backup');
 
-const context = vm.createContext({});
-for (const file of ['backup-data.js', 'backup-merge.js']) {
-  vm.runInContext(fs.readFileSync(path.join(UI, file), 'utf8'), context, { filename: file });
-}
-const { validateBackupData, mergeBackups, parseBackupText } = context;
+(async () => {
+const { validateBackupData, parseBackupText, backupPieces, joinBackupPiece } = await import('../ui/modules/backup/backup-data.js');
+const { mergeBackups } = await import('../ui/modules/backup/backup-merge.js');
 
 // A workspace of about 10 MB: most of its bytes are
 // note markup, as in a real one.
@@ -97,4 +93,20 @@ const largeParseMs = medianOf(LARGE_RUNS, () => JSON.parse(large));
 const largeReadMs = medianOf(LARGE_RUNS, () => validateBackupData(parseBackupText(large)));
 console.log(`backup file: ${(Buffer.byteLength(large) / 1048576).toFixed(1)} MB`);
 console.log(`JSON.parse (baseline)  ${largeParseMs.toFixed(1)} ms`);
-console.log(`read and validate      ${largeReadMs.toFixed(1)} ms   ratio ${(largeReadMs / largeParseMs).toFixed(2)}x`);
+console.log(`read and validate      ${largeReadMs.toFixed(1)} ms   ratio ${(largeReadMs / largeParseMs).toFixed(2)}x   (in the worker)`);
+
+// The page's side of the worker's reading: each piece arrives as a structured clone, is read and
+// joined in a task of its own.
+const checked = validateBackupData(parseBackupText(large));
+const messages = Array.from(backupPieces(checked), (piece) => v8.serialize({ piece }));
+let doc = null;
+let longest = 0;
+const t0 = process.hrtime.bigint();
+for (const message of messages) {
+  const start = process.hrtime.bigint();
+  doc = joinBackupPiece(doc, v8.deserialize(message).piece);
+  longest = Math.max(longest, Number(process.hrtime.bigint() - start) / 1e6);
+}
+const handOverMs = Number(process.hrtime.bigint() - t0) / 1e6;
+console.log(`hand-over to the page  ${handOverMs.toFixed(1)} ms in ${messages.length} pieces; longest page step ${longest.toFixed(1)} ms   ratio ${(longest / largeParseMs).toFixed(3)}x`);
+})();

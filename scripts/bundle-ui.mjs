@@ -7,11 +7,24 @@ import path from "node:path";
 
 const root = path.resolve(path.dirname(fileURLToPath(import.meta.url)), "..");
 
+// The page's script, and the backup reader the page starts as a worker of its own origin.
+const bundles = [
+  ["ui/modules/core/main.js", "ui/dist/vesk.js"],
+  ["ui/modules/backup/backup-worker.js", "ui/dist/backup-worker.js"],
+];
+
 try {
+  for (const [entry, outfile] of bundles) await bundle(entry, outfile);
+} catch {
+  // esbuild has printed the errors with their file and line.
+  process.exit(1);
+}
+
+async function bundle(entry, outfile) {
   await build({
     absWorkingDir: root,
-    entryPoints: ["ui/modules/core/main.js"],
-    outfile: "ui/dist/vesk.js",
+    entryPoints: [entry],
+    outfile,
     bundle: true,
     format: "iife",
     platform: "browser",
@@ -26,7 +39,4 @@ try {
     logLevel: "warning",
     logOverride: { "import-is-undefined": "error", "duplicate-object-key": "silent" },
   });
-} catch {
-  // esbuild has printed the errors with their file and line.
-  process.exit(1);
 }

@@ -52,10 +52,15 @@ constexpr const char* kHostScript = R"JS((() => {
       earlyAnswer = null;
       return answer;
     }
-    const argsText = JSON.stringify(args === undefined ? {} : args);
-    return channel.postMessage([String(command), argsText]).then(answerOf);
+    return invokeText(command, JSON.stringify(args === undefined ? {} : args));
   }
-  Object.defineProperty(window, "veskHost", { value: Object.freeze({ invoke }), enumerable: false });
+  // Arguments the page has already written as JSON text (a whole workspace, written in slices),
+  // as one text or the pieces it was written in.
+  function invokeText(command, argsText) {
+    const text = Array.isArray(argsText) ? argsText.join("") : String(argsText);
+    return channel.postMessage([String(command), text]).then(answerOf);
+  }
+  Object.defineProperty(window, "veskHost", { value: Object.freeze({ invoke, invokeText }), enumerable: false });
   // The web view's own spell checker follows the interface language. Every catalog announces
   // itself while the page loads: only the language that settles loads its dictionary.
   const spell = window.webkit.messageHandlers.veskSpell;

@@ -494,14 +494,53 @@ std::string BrowserHost::host_script() const {
   // Calls are chained so they reach the registry in call order, as in the desktop window.
   let last = opened.catch(() => {});
   function invoke(command, args) {
-    const body = JSON.stringify({ command: String(command), args: args === undefined ? {} : args });
+    return invokeText(command, JSON.stringify(args === undefined ? {} : args));
+  }
+  // Arguments the page has already written as JSON text (a whole workspace, written in slices),
+  // as one text or the pieces it was written in. A large text is encoded a little at a time
+  // between two frames, not in one go by fetch.
+  function invokeText(command, argsText) {
+    const pieces = Array.isArray(argsText) ? argsText.map(String) : [String(argsText)];
+    const head = '{"command":' + JSON.stringify(String(command)) + ',"args":';
+    let length = 0;
+    for (const piece of pieces) length += piece.length;
+    const body = length < 1048576 ? Promise.resolve(head + pieces.join("") + "}") : encodeInSlices(head, pieces);
     const previous = last;
     const call = previous.then(() => opened).then(() => {
       if (superseded) throw "Vesk is open in another tab";
-      return fetch("/__vesk/invoke", { method: "POST", headers: headers(command), body });
+      return body.then((data) => fetch("/__vesk/invoke", { method: "POST", headers: headers(command), body: data }));
     }).then(answerOf, (err) => { throw String(err && err.message || err); });
     last = call.catch(() => {});
     return call;
+  }
+
+  function encodeInSlices(head, pieces) {
+    const encoder = new TextEncoder();
+    const chunks = [encoder.encode(head)];
+    const pause = () => new Promise((resolve) => {
+      const channel = new MessageChannel();
+      channel.port1.onmessage = () => { channel.port1.close(); resolve(); };
+      channel.port2.postMessage(0);
+    });
+    return (async () => {
+      let since = performance.now();
+      for (const piece of pieces) {
+        for (let at = 0; at < piece.length;) {
+          let end = Math.min(piece.length, at + 1048576);
+          // Never between the two halves of a character outside the basic plane.
+          const code = piece.charCodeAt(end - 1);
+          if (end < piece.length && code >= 0xd800 && code <= 0xdbff) end--;
+          chunks.push(encoder.encode(at === 0 && end === piece.length ? piece : piece.slice(at, end)));
+          at = end;
+          if (performance.now() - since > 8) {
+            await pause();
+            since = performance.now();
+          }
+        }
+      }
+      chunks.push(encoder.encode("}"));
+      return new Blob(chunks);
+    })();
   }
 
   // Sent at once, outside the chain, in a request the browser finishes after the page is gone.
@@ -520,7 +559,7 @@ std::string BrowserHost::host_script() const {
   }
 
   Object.defineProperty(window, "veskHost", {
-    value: Object.freeze({ invoke, invokeOnLeave, isSuperseded: () => superseded }),
+    value: Object.freeze({ invoke, invokeText, invokeOnLeave, isSuperseded: () => superseded }),
     enumerable: false,
   });
 })();

@@ -24,9 +24,13 @@ inline constexpr const char* kDamagedPrefix = "vesk-data.json.damaged-";
 inline constexpr const char* kLoadErrorText =
     "Saved data could not be read; existing files were preserved";
 
-// Limits on a snapshot, measured on its compact serialisation.
-inline constexpr size_t kMaxValueBytes = 20 * 1024 * 1024;
+// Limits on a snapshot, measured on its compact serialisation. The whole workspace lives in one
+// value ("sv_state"), so one value may take a 60 MB data file's workspace; the last 4 MiB of the
+// total stay for the preferences and the other keys, which no workspace can crowd out. The room
+// for the copy kept before an import is checked by the page before it asks (a state and its copy
+// no longer both fit at their largest).
 inline constexpr size_t kMaxTotalBytes = 64 * 1024 * 1024;  // values plus keys
+inline constexpr size_t kMaxValueBytes = kMaxTotalBytes - 4 * 1024 * 1024;
 
 class Store {
  public:

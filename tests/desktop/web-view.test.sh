@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # What the desktop web view allows the interface, seen by vesk-probe (the real host with a
 # stand-in page): a secure context with WebCrypto, local storage that survives a restart, audio
-# without a click, inline scripts refused by the content policy, typed argument errors, and the
-# web view's spell checker switched on in the interface language.
+# without a click, inline scripts refused by the content policy, a worker of the interface's own
+# origin, arguments sent as JSON pieces, typed argument errors, and the web view's spell checker
+# switched on in the interface language.
 if [ -z "${VESK_IN_SESSION:-}" ]; then
   VESK_IN_SESSION=1 exec dbus-run-session -- bash "$0" "$@"
 fi
@@ -46,6 +47,8 @@ expect audioState '"running"'
 expect inlineScriptRan false
 expect inlineHandlerRan false
 expect styleApplied '"rgb(1, 2, 3)"'
+expect workerAnswer 4
+probe_field textArguments | grep -q 'vesk-data.json"$' || fail "arguments sent as pieces did not arrive: $(probe_field textArguments)"
 expect runsBefore 1
 expect argumentError '"Invalid argument `data` for store_set_all: expected an object"'
 expect loneSurrogate '"\ufffd"'

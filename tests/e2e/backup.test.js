@@ -111,11 +111,12 @@ test('export, clear, import, merge a changed copy, and roll back a refused write
   assert.deepEqual(page.consoleErrors.filter((e) => !/store_set_all|HTTP/.test(e)), []);
 });
 
-test('the largest workspace makes the round trip: export, clear, import, and the data file is the same', { timeout: 240000 }, async (t) => {
+// Slow (several minutes on two cores): one run, never in a loop.
+test('the largest workspace makes the round trip: export, clear, import, and the data file is the same', { timeout: 900000 }, async (t) => {
   const { largeBackupDocument } = require('./helpers/backup-workspace');
-  // The state just under the host's 20 MiB for one value: its backup file (indented) is over the
-  // former 20 MiB limit, and holds some 370,000 values.
-  const doc = largeBackupDocument({ targetBytes: 18 * 1024 * 1024 });
+  // A 52 MB data file, its workspace one value of 50 MiB: its backup file (indented) is near the
+  // 65 MiB a backup may take, and holds some 370,000 values.
+  const doc = largeBackupDocument({ targetBytes: 50 * 1024 * 1024 });
   const record = { sv_settings: doc.settings, sv_state: doc.state };
   const original = JSON.stringify(record);
   const vesk = await startVesk({ files: { 'vesk-data.json': original } });
@@ -126,7 +127,7 @@ test('the largest workspace makes the round trip: export, clear, import, and the
   await openData(page, 60000);
   // The original: the data file once it holds the view just opened, and the settings as the page
   // holds them (defaults filled in), which the export carries.
-  const before = await vesk.waitForDataFile((d) => d.sv_state.currentView === 'settings', 60000);
+  const before = await vesk.waitForDataFile((d) => d.sv_state.currentView === 'settings', 120000);
   assert.ok(before, 'the open view reached the file');
   before.sv_settings = await page.evaluate(() => JSON.parse(JSON.stringify(settings)));
 
@@ -136,7 +137,7 @@ test('the largest workspace makes the round trip: export, clear, import, and the
   const exported = path.join(vesk.dataDir, 'large.vesk');
   await (await download).saveAs(exported);
   const figures = { dataFileMB: Buffer.byteLength(original) / 1048576, exportMs: Date.now() - started, backupMB: fs.statSync(exported).size / 1048576 };
-  assert.ok(figures.backupMB > 20, 'over the former limit');
+  assert.ok(figures.backupMB > 50, 'a backup of the largest workspace');
 
   await page.click('#settings-clear-btn');
   await page.click('#confirm-ok-btn');
@@ -144,7 +145,10 @@ test('the largest workspace makes the round trip: export, clear, import, and the
 
   // While the backup is read and checked the page keeps painting: record the longest gap.
   await page.evaluate(() => {
-    window.__gaps = { last: performance.now(), longest: 0, progress: false };
+    window.__gaps = { last: performance.now(), longest: 0, progress: false, longTask: 0 };
+    new PerformanceObserver((list) => {
+      for (const entry of list.getEntries()) window.__gaps.longTask = Math.max(window.__gaps.longTask, entry.duration);
+    }).observe({ type: 'longtask' });
     const beat = () => {
       const now = performance.now();
       window.__gaps.longest = Math.max(window.__gaps.longest, now - window.__gaps.last);
@@ -158,16 +162,17 @@ test('the largest workspace makes the round trip: export, clear, import, and the
   const chooser = page.waitForEvent('filechooser');
   await page.click('#settings-import-btn');
   await (await chooser).setFiles(exported);
-  await page.waitForSelector('#backup-choice', { timeout: 60000 });
+  await page.waitForSelector('#backup-choice', { timeout: 300000 });
   figures.readMs = Date.now() - started;
   await page.click('#backup-choice [data-choice="replace"]');
   await page.waitForSelector('#modal-confirm:not(.hidden)');
   started = Date.now();
   await page.click('#confirm-ok-btn');
-  const restored = await vesk.waitForDataFile((d) => d.sv_state.tasks.length === 5000, 120000);
+  const restored = await vesk.waitForDataFile((d) => d.sv_state.tasks.length === 5000, 600000);
   figures.applyMs = Date.now() - started;
   const gaps = await page.evaluate(() => { cancelAnimationFrame(window.__beat); return window.__gaps; });
   figures.longestFrameGapMs = Math.round(gaps.longest);
+  figures.longestTaskMs = Math.round(gaps.longTask);
   t.diagnostic(JSON.stringify(figures));
   assert.ok(gaps.progress, 'the progress was shown');
   assert.ok(restored, 'the import reached the data file');
@@ -175,6 +180,9 @@ test('the largest workspace makes the round trip: export, clear, import, and the
   assert.deepEqual(restored.sv_settings, before.sv_settings);
   assert.equal(restored.vesk_before_import_v3.state.tasks.length, 0, 'the recovery copy is the cleared workspace');
   await page.waitForSelector('#backup-progress', { state: 'detached', timeout: 30000 });
-  assert.equal(await page.locator('.toast-error').count(), 0);
+  // A slow machine may show the start-up's "taking longer" notice for the 52 MB file; nothing else.
+  const slowStart = await page.evaluate(() => t('storage_load_error'));
+  const errors = await page.locator('.toast-error').allTextContents();
+  assert.deepEqual(errors.filter((text) => !text.startsWith(slowStart)), []);
   assert.deepEqual(page.consoleErrors, []);
 });

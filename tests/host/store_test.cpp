@@ -316,6 +316,36 @@ TEST_F(StoreTest, ValueSizeLimitIsExactAndRefusesTheWholeSnapshot) {
             vesk::store::kMaxValueBytes + std::string(R"({"sv_small":1,"sv_big":})").size());
 }
 
+// The workspace of a 60 MB data file is one value: it saves beside its preferences and loads
+// again; one byte more than the value limit refuses the whole snapshot and keeps the file.
+TEST_F(StoreTest, AWorkspaceAtTheValueLimitSavesAndLoadsAgain) {
+  Store& store = load();
+  ASSERT_TRUE(set_all(store, kStateA));
+  const auto snapshot = [](size_t state_bytes) {
+    const std::string head =
+        R"({"tasks":[{"id":"1","name":"Orçamento","completions":{"2026-12-01":true}}],)"
+        R"("monthNotes":{"2026-12-01":"<p>)";
+    const std::string tail = R"(</p>"}})";
+    // "ç" is two bytes in the file, as it is here.
+    std::string state = head + std::string(state_bytes - head.size() - tail.size(), 'n') + tail;
+    return R"({"sv_settings":{"language":"pt","theme":"dark"},"sv_state":)" + state + "}";
+  };
+  EXPECT_GT(vesk::store::kMaxValueBytes, size_t{60'000'000});
+  EXPECT_LE(vesk::store::kMaxValueBytes + 4096, vesk::store::kMaxTotalBytes)
+      << "the preferences keep room beside the largest workspace";
+
+  EXPECT_FALSE(set_all(store, snapshot(vesk::store::kMaxValueBytes + 1)));
+  EXPECT_EQ(read_file(file(vesk::store::kDataFileName)), kStateA);
+
+  const std::string largest = snapshot(vesk::store::kMaxValueBytes);
+  ASSERT_TRUE(set_all(store, largest));
+  EXPECT_EQ(read_file(file(vesk::store::kDataFileName)), largest);
+  Store fresh(dir_.path());
+  fresh.load();
+  ASSERT_FALSE(fresh.load_error());
+  EXPECT_EQ(get_all(fresh), largest);
+}
+
 TEST_F(StoreTest, TotalSizeLimitCountsValuesAndKeys) {
   Store& store = load();
   // Four keys of 4 bytes and four string values whose compact forms fill 64 MiB with the keys.

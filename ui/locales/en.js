@@ -961,6 +961,8 @@ export const CATALOG_EN = {
   import_err_invalid_format: "Invalid format",
   import_read_error: "File read error",
   import_read_error_msg: "Could not read the file.",
+  import_err_no_room:
+    "This backup and the copy of your current data kept before importing need {size} together; the data file holds up to {limit}. Nothing was changed. Export your data, clear it, then import the backup.",
   import_err_too_large: "The file is too large ({size}). A backup can be up to {limit}.",
   backup_size_mb: "{size} MB",
   backup_progress_reading: "Reading the backup…",

@@ -963,6 +963,8 @@ export const CATALOG_ES = {
   import_err_invalid_format: "Formato no válido",
   import_read_error: "Error al leer el archivo",
   import_read_error_msg: "No se ha podido leer el archivo.",
+  import_err_no_room:
+    "Esta copia de seguridad y la copia de tus datos actuales que se guarda antes de importar ocupan {size} juntas; el archivo de datos admite hasta {limit}. No se ha cambiado nada. Exporta tus datos, bórralos y después importa la copia de seguridad.",
   import_err_too_large: "El archivo es demasiado grande ({size}). Una copia de seguridad puede ocupar hasta {limit}.",
   backup_size_mb: "{size} MB",
   backup_progress_reading: "Leyendo la copia de seguridad…",

@@ -966,6 +966,8 @@ export const CATALOG_FR = {
   import_err_invalid_format: "Format invalide",
   import_read_error: "Erreur de lecture du fichier",
   import_read_error_msg: "Impossible de lire le fichier.",
+  import_err_no_room:
+    "Cette sauvegarde et la copie de vos données actuelles, conservée avant l’import, occupent {size} ensemble ; le fichier de données en contient au plus {limit}. Rien n’a été modifié. Exportez vos données, effacez-les, puis importez la sauvegarde.",
   import_err_too_large: "Le fichier est trop volumineux ({size}). Une sauvegarde peut faire jusqu’à {limit}.",
   backup_size_mb: "{size} Mo",
   backup_progress_reading: "Lecture de la sauvegarde…",

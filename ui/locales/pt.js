@@ -963,6 +963,8 @@ export const CATALOG_PT = {
   import_err_invalid_format: "Formato inválido",
   import_read_error: "Erro ao ler o ficheiro",
   import_read_error_msg: "Não foi possível ler o ficheiro.",
+  import_err_no_room:
+    "Esta cópia de segurança e a cópia dos seus dados atuais, guardada antes de importar, ocupam {size} juntas; o ficheiro de dados guarda até {limit}. Nada foi alterado. Exporte os seus dados, apague-os e depois importe a cópia de segurança.",
   import_err_too_large: "O ficheiro é demasiado grande ({size}). Uma cópia de segurança pode ter até {limit}.",
   backup_size_mb: "{size} MB",
   backup_progress_reading: "A ler a cópia de segurança…",

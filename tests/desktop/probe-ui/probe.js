@@ -21,6 +21,27 @@
   } catch (e) {
     argumentError = e;
   }
+  // The backup reader runs in a worker of the page's origin, under the same content policy.
+  let workerAnswer = null;
+  try {
+    const worker = new Worker("probe-worker.js");
+    workerAnswer = await new Promise((resolve) => {
+      worker.onmessage = (event) => resolve(event.data);
+      worker.onerror = () => resolve("refused");
+      setTimeout(() => resolve("silent"), 5000);
+      worker.postMessage(2);
+    });
+    worker.terminate();
+  } catch (e) {
+    workerAnswer = String(e);
+  }
+  // A large save sends its arguments as the JSON pieces the page wrote.
+  let textArguments = "";
+  try {
+    textArguments = await veskHost.invokeText("store_get_path", ["{", "}"]);
+  } catch (e) {
+    textArguments = "failed: " + String(e);
+  }
   let initial = {};
   try {
     initial = (await veskHost.invoke("store_get_all", {})) || {};
@@ -56,6 +77,8 @@
         argumentError,
         loneSurrogate: "\ud83d",
         styleApplied: getComputedStyle(document.body).color,
+        workerAnswer,
+        textArguments,
       },
     },
   });

@@ -142,3 +142,22 @@ test('after a refused write the toasts speak the language the roll-back restored
   assert.ok(error, JSON.stringify(toasts));
   assert.match(error[1], /Changes have not been saved to disk yet/);
 });
+
+test('an import that does not fit the data file beside the copy kept before it says so, and nothing changes', async () => {
+  // 35 MB of notes on each side: 70 MB (66.8 MiB) together, over the 64 MiB the data file holds.
+  const note = '<p>' + 'n'.repeat(35 * 1000 * 1000) + '</p>';
+  const before = { sv_state: { tasks: [{ id: 'a', name: 'Before import' }], monthNotes: { '2026-03-01': note } }, sv_settings: { language: 'en' } };
+  const host = fakeHost({ store_get_all: () => before, store_set_all: () => false });
+  const page = loadPage({ host });
+  await flush();
+  const doc = { signature: 'VESK_BACKUP_V3', version: 3, state: { tasks: [{ id: 'b', name: 'Imported' }], monthNotes: { '2026-03-02': note } } };
+  page.window.__doc = doc;
+  page.run('window.__done = applyBackupImport(window.__doc)');
+  await settle(page);
+  assert.equal(await page.ask('window.__done'), false);
+  assert.deepEqual(page.run('S.tasks.map((x) => x.name)'), ['Before import']);
+  assert.equal(page.run('"vesk_before_import_v3" in _buildSnapshot()'), false, 'no recovery copy left behind');
+  const error = page.toasts.filter((x) => x.type === 'error').pop();
+  assert.equal(error.title, 'Import error');
+  assert.match(error.msg, /^This backup and the copy of your current data kept before importing need 6\d(\.\d)? MB together; the data file holds up to 64 MB\. Nothing was changed\./);
+});

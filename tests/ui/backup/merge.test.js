@@ -5,7 +5,7 @@ const test = require('node:test');
 const assert = require('node:assert/strict');
 const { loadUi, evalIn } = require('../helpers/load-ui');
 
-const { window } = loadUi({ only: (src) => /modules\/backup\/backup-(data|merge)\.js|modules\/core\/(i18n|utils|events)\.js|locales\//.test(src) });
+const { window } = loadUi({ only: (src) => /modules\/backup\/backup-(data|merge)\.js|modules\/core\/(i18n|utils|events|slices)\.js|locales\//.test(src) });
 evalIn(window, 'activateLocale("en")');
 const mergeRaw = evalIn(window, 'mergeBackups');
 // Values cross from the page's realm as plain JSON.

@@ -6,7 +6,7 @@ const assert = require('node:assert/strict');
 const { loadUi, evalIn } = require('../helpers/load-ui');
 const { applyEdits } = require('../helpers/store-edits');
 
-const { window } = loadUi({ only: (src) => /modules\/core\/sync-delta\.js/.test(src) });
+const { window } = loadUi({ only: (src) => /modules\/core\/(slices|sync-delta)\.js/.test(src) });
 const createSyncDelta = evalIn(window, 'createSyncDelta');
 
 const text = (value) => JSON.parse(JSON.stringify(value));
@@ -92,4 +92,22 @@ test('after reset the whole snapshot goes again', () => {
   delta.reset();
   assert.equal(delta.revision, null);
   assert.equal(delta.diff(live), null);
+});
+
+test('a whole snapshot written in steps is the text JSON.stringify gives, and raw text travels as it stands', () => {
+  const live = workspace();
+  live.sv_state.monthNotes['2026-12-03'] = 'Ação "citada" \u2028 😀';
+  live.sv_state.tasks.push(undefined, { id: 'f', fn: () => 1, when: new Date(0) });
+  live.vesk_before_import_v3 = { signature: 'VESK_BACKUP_V3', state: { tasks: [{ id: 'old', name: 'Antiga' }] } };
+  const delta = createSyncDelta();
+  const steps = delta.describeSteps(live);
+  let step;
+  let pauses = 0;
+  while (!(step = steps.next()).done) pauses++;
+  assert.ok(pauses > 40, 'the work has places to pause');
+  assert.equal(step.value.text.text, JSON.stringify(live));
+  const RawJson = evalIn(window, 'RawJson');
+  const jsonText = evalIn(window, 'jsonText');
+  const args = { base: 'r1', edits: [[['sv_state', 'tasks'], new RawJson('[{"id":"a"}]')], [['sv_a']], [['sv_b', 2], 'x', true]] };
+  assert.equal(jsonText(args), JSON.stringify(args));
 });

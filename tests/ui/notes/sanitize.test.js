@@ -296,3 +296,20 @@ test('the formatting the tools write keeps its styles', () => {
   ];
   for (const [input, want] of cases) assert.equal(sanitize(input), want, input);
 });
+
+test('a large note with pasted images comes out as a small one would: images whole, dangers gone', () => {
+  const png = 'data:image/png;base64,' + 'iVBORw0KGgo'.repeat(1200);
+  const svg = 'data:image/svg+xml;base64,' + 'PHN2Zz4'.repeat(1200);
+  const padding = '<p>' + 'Ação e reflexão. '.repeat(2200) + '</p>';
+  const cases = [
+    ['an image in its place', `<p>a</p><img src="${png}" width="20">${padding}`, `<p>a</p><img src="${png}" width="20">${padding}`],
+    ['two images, a handler and a script', `<img src="${png}" onerror="alert(1)"><script>x()</script><img src="${png}2">${padding}`, `<img src="${png}"><img src="${png}2">${padding}`],
+    ['an image address written as text', `<p>${png}</p>${padding}`, `<p>${png}</p>${padding}`],
+    ['an image kind that is refused', `<img src="${svg}">${padding}`, `<img>${padding}`],
+  ];
+  for (const [name, html, expected] of cases) {
+    const out = sanitize(html);
+    assert.equal(out, expected, name);
+    assert.deepEqual(findDanger(out), [], name);
+  }
+});

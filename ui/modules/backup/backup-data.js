@@ -63,7 +63,11 @@ export function _bkText(key, english, vars) {
 }
 
 function _bkFail(key, english) {
-  throw new Error(_bkText(key, english));
+  const err = new Error(_bkText(key, english));
+  // A worker has no catalog: the page words the error again from these.
+  err.key = key;
+  err.english = english;
+  throw err;
 }
 
 function _bkInvalid() {
@@ -118,6 +122,19 @@ function _bkIsWeekdays(v) {
  */
 export function guardBackupValues(...roots) {
   return guardBackupValuesWithin(BACKUP_MAX_VALUES, roots);
+}
+
+/** guardBackupValues as steps, a few thousand values at a time. */
+export function* guardBackupValuesSteps(...roots) {
+  const walk = _bkGuardWalk(BACKUP_MAX_VALUES, roots);
+  while (!walk.step(2000)) yield;
+  return walk.count;
+}
+
+/** validateBackupData as steps, for a document made on the page (a merge). */
+export function* validateBackupDataSteps(raw) {
+  yield* guardBackupValuesSteps(raw);
+  return _bkCheckDocument(raw);
 }
 
 function _bkTooComplex() {
@@ -414,4 +431,61 @@ export function formatBackupSize(bytes) {
   const tag = getLocaleTag();
   const mb = new Intl.NumberFormat(tag, { maximumFractionDigits: 1 }).format(Number(bytes) / (1024 * 1024));
   return _bkText("backup_size_mb", "{size} MB", { size: mb });
+}
+
+// --- Pieces --------------------------------------------------------------------------------------
+
+// About this many characters of JSON per piece: the page takes one between two frames.
+const _BK_PIECE_CHARS = 256 * 1024;
+
+/**
+ * A checked document in pieces small enough to hand over one at a time: first the document with
+ * its state's lists and records empty, then their items and members in runs. `joinBackupPiece`
+ * puts them back together in order.
+ */
+export function* backupPieces(doc) {
+  const inState = _bkIsRecord(doc.state);
+  const src = inState ? doc.state : doc;
+  const at = inState ? ["state"] : [];
+  const shell = Object.assign({}, doc);
+  const shellSrc = inState ? Object.assign({}, src) : shell;
+  if (inState) shell.state = shellSrc;
+  const runs = [];
+  for (const name of Object.keys(src)) {
+    const value = src[name];
+    if (Array.isArray(value)) shellSrc[name] = [];
+    else if (_bkIsRecord(value)) shellSrc[name] = {};
+    else continue;
+    runs.push(name);
+  }
+  yield { shell };
+  for (const name of runs) {
+    const value = src[name];
+    const list = Array.isArray(value);
+    const names = list ? null : Object.keys(value);
+    const count = list ? value.length : names.length;
+    let run = list ? [] : {};
+    let chars = 0;
+    for (let i = 0; i < count; i++) {
+      const item = list ? value[i] : value[names[i]];
+      if (list) run.push(item);
+      else run[names[i]] = item;
+      chars += (JSON.stringify(item) || "").length;
+      if (chars >= _BK_PIECE_CHARS || i === count - 1) {
+        yield { path: at.concat(name), run };
+        run = list ? [] : {};
+        chars = 0;
+      }
+    }
+  }
+}
+
+/** Adds a piece of `backupPieces` to the document being rebuilt; gives the document. */
+export function joinBackupPiece(doc, piece) {
+  if (piece.shell) return piece.shell;
+  let target = doc;
+  for (const step of piece.path) target = target[step];
+  if (Array.isArray(target)) for (const item of piece.run) target.push(item);
+  else Object.assign(target, piece.run);
+  return doc;
 }

@@ -1,9 +1,11 @@
 // mergeBackups: joins this device's workspace with a received one. Records are matched by their
 // keys, fields that differ are conflicts settled by the chosen side, focus records and
-// notifications are deduplicated. Pure logic over plain JSON values (no DOM).
+// notifications are deduplicated. Pure logic over plain JSON values (no DOM). The walk is a
+// generator, so the import's dialog runs it in slices (`mergeBackupsSteps`) on large workspaces.
 
 import { t } from "../core/i18n.js";
-import { BACKUP_MAX_DEPTH, BACKUP_SIGNATURE, guardBackupValues } from "./backup-data.js";
+import { runWhole } from "../core/slices.js";
+import { BACKUP_MAX_DEPTH, BACKUP_SIGNATURE, guardBackupValuesSteps } from "./backup-data.js";
 
 const _MG_PATH_MAX = ["state.sessions", "state.totalFocusTime"];
 
@@ -54,6 +56,30 @@ function _mgEqual(a, b) {
   return true;
 }
 
+// _mgEqual with a pause after each item of the two outer levels (a whole list of tasks).
+function* _mgEqualSteps(a, b, levels) {
+  if (levels <= 0 || a === null || b === null || typeof a !== "object" || typeof b !== "object") return _mgEqual(a, b);
+  if (Array.isArray(a) !== Array.isArray(b)) return false;
+  if (Array.isArray(a)) {
+    if (a.length !== b.length) return false;
+    for (let i = 0; i < a.length; i++) {
+      const x = a[i] === undefined ? null : a[i];
+      const y = b[i] === undefined ? null : b[i];
+      if (!(yield* _mgEqualSteps(x, y, levels - 1))) return false;
+      yield;
+    }
+    return true;
+  }
+  const ka = Object.keys(a).filter((k) => a[k] !== undefined);
+  const kb = Object.keys(b).filter((k) => b[k] !== undefined);
+  if (ka.length !== kb.length) return false;
+  for (const k of ka) {
+    if (!Object.prototype.hasOwnProperty.call(b, k) || !(yield* _mgEqualSteps(a[k], b[k], levels - 1))) return false;
+    yield;
+  }
+  return true;
+}
+
 function _mgFocusTaskPart(item) {
   const task =
     typeof item.taskId === "string" || typeof item.taskId === "number"
@@ -96,7 +122,7 @@ function _mgWalker(prefer, maxVisits) {
   let added = 0;
   let visits = 0;
 
-  function mergeKeyed(a, b, path, field, keyOf, depth) {
+  function* mergeKeyed(a, b, path, field, keyOf, depth) {
     const out = a.slice();
     const byKey = new Map();
     const byDay = new Map(); // focus records: date|task -> index, the stand-in for a missing key
@@ -119,17 +145,18 @@ function _mgWalker(prefer, maxVisits) {
         if (stand !== undefined) at = stand;
       }
       if (at >= 0) {
-        out[at] = walk(out[at], item, path + "[" + key + "]", depth + 1);
+        out[at] = yield* walk(out[at], item, path + "[" + key + "]", depth + 1);
       } else {
         out.push(item);
         index(item, out.length - 1);
         added++;
       }
+      yield;
     }
     return out;
   }
 
-  function walk(a, b, path, depth) {
+  function* walk(a, b, path, depth) {
     visits++;
     if (visits > maxVisits || depth > BACKUP_MAX_DEPTH) _mgFail("backup_err_too_complex", "Backup too complex");
     if (b === undefined) return a;
@@ -137,16 +164,17 @@ function _mgWalker(prefer, maxVisits) {
       added++;
       return b;
     }
-    if (_mgEqual(a, b)) return a;
+    if (yield* _mgEqualSteps(a, b, 2)) return a;
     if (Array.isArray(a) && Array.isArray(b)) {
       const field = path.slice(path.lastIndexOf(".") + 1);
       const keyOf = _mgKeyOf(field, a, b);
-      if (keyOf) return mergeKeyed(a, b, path, field, keyOf, depth);
+      if (keyOf) return yield* mergeKeyed(a, b, path, field, keyOf, depth);
     } else if (_mgIsRecord(a) && _mgIsRecord(b)) {
       const out = {};
-      for (const k of Object.keys(a)) out[k] = walk(a[k], b[k], path + "." + k, depth + 1);
+      for (const k of Object.keys(a)) out[k] = yield* walk(a[k], b[k], path + "." + k, depth + 1);
       for (const k of Object.keys(b)) {
-        if (!Object.prototype.hasOwnProperty.call(a, k)) out[k] = walk(undefined, b[k], path + "." + k, depth + 1);
+        if (!Object.prototype.hasOwnProperty.call(a, k))
+          out[k] = yield* walk(undefined, b[k], path + "." + k, depth + 1);
       }
       return out;
     }
@@ -166,13 +194,18 @@ function _mgWalker(prefer, maxVisits) {
  * settles fields that differ. Returns { document, conflicts, added }.
  */
 export function mergeBackups(local, incoming, prefer) {
+  return runWhole(mergeBackupsSteps(local, incoming, prefer));
+}
+
+/** mergeBackups as steps, for runSliced. */
+export function* mergeBackupsSteps(local, incoming, prefer) {
   if (prefer !== "local" && prefer !== "incoming") _mgFail("backup_err_policy", "Invalid conflict policy");
   const lo = _mgIsRecord(local) ? local : {};
   const inc = _mgIsRecord(incoming) ? incoming : {};
-  const values = guardBackupValues(lo) + guardBackupValues(inc);
+  const values = (yield* guardBackupValuesSteps(lo)) + (yield* guardBackupValuesSteps(inc));
   const walker = _mgWalker(prefer, 2 * values + 16);
-  const state = walker.walk(lo.state, inc.state, "state", 0);
-  const prefs = walker.walk(lo.settings, _mgIsRecord(inc.settings) ? inc.settings : {}, "settings", 0);
+  const state = yield* walker.walk(lo.state, inc.state, "state", 0);
+  const prefs = yield* walker.walk(lo.settings, _mgIsRecord(inc.settings) ? inc.settings : {}, "settings", 0);
   if (_mgIsRecord(state)) {
     const history = Array.isArray(state.focusHistory) ? state.focusHistory : [];
     const sessions = typeof state.sessions === "number" && Number.isFinite(state.sessions) ? state.sessions : 0;

@@ -10,13 +10,16 @@ import {
   _normalizeSettings,
   _syncAllToFile,
   changeLanguage,
-  LocalStore,
   replaceSettings,
+  restoreStoredEntry,
   S,
   save,
   settings,
   SETTINGS_DEFAULTS,
+  storeValue,
+  storedEntry,
 } from "../core/state.js";
+import { jsonByteSizeSteps, jsonCopySteps, runSliced } from "../core/slices.js";
 import { lastToastId, showConfirm, showToast } from "../core/ui.js";
 import { pushUndoEntry } from "../core/undo.js";
 import { offerDownload } from "../core/utils.js";
@@ -59,8 +62,9 @@ import {
   buildBackupDocument,
   buildExportState,
   formatBackupSize,
+  joinBackupPiece,
   readBackupDocument,
-  validateBackupData,
+  validateBackupDataSteps,
 } from "./backup-data.js";
 import { backupImportText, chooseBackupImport } from "./import-choice.js";
 
@@ -87,13 +91,9 @@ function _bkToast(type, titleKey, titleEnglish, msg, ms) {
 export function _bkImportError(err) {
   // A failed write is told in the language in force now, not the one of the rolled-back document.
   const text = err && err.storageWrite ? _bkSaveErrorText() : err && err.message ? err.message : String(err);
-  _bkToast(
-    "error",
-    "import_error",
-    "Import error",
-    _bkText("import_error_msg", "Invalid file: {err}", { err: text }),
-    8000,
-  );
+  // A file that is fine but does not fit says so whole, not as an invalid file.
+  const msg = err && err.noRoom ? text : _bkText("import_error_msg", "Invalid file: {err}", { err: text });
+  _bkToast("error", "import_error", "Import error", msg, err && err.noRoom ? 12000 : 8000);
 }
 
 // --- Export -------------------------------------------------------------------------------------
@@ -216,47 +216,112 @@ async function importBackupFile(file) {
     _bkToast("error", "import_error", "Import error", _bkTooLarge(file.size), 8000);
     return false;
   }
-  showBackupProgress("reading", 0);
-  let text;
-  try {
-    text = await file.text();
-  } catch (err) {
-    console.warn("[Vesk] backup read failed:", err);
-    hideBackupProgress();
-    _bkToast(
-      "error",
-      "import_read_error",
-      "File read error",
-      _bkText("import_read_error_msg", "Could not read the file."),
-      8000,
-    );
-    return false;
-  }
-  return _bkImportText(text);
+  return _bkImportFrom({ file });
 }
 
-async function _bkImportText(text) {
+function _bkImportText(text) {
+  // A received text has no file size to check first; its length is at most its size in bytes.
+  if (text.length > BACKUP_MAX_BYTES) {
+    _bkImportError(new Error(_bkTooLarge(text.length)));
+    return Promise.resolve(false);
+  }
+  return _bkImportFrom({ text });
+}
+
+function _bkReadError() {
+  _bkToast(
+    "error",
+    "import_read_error",
+    "File read error",
+    _bkText("import_read_error_msg", "Could not read the file."),
+    8000,
+  );
+}
+
+// An error of the reading, worded in the interface's language.
+function _bkWorded(error) {
+  return new Error(error.key ? _bkText(error.key, error.english) : error.message);
+}
+
+/**
+ * Reads and checks a backup in a worker, so the page keeps painting: resolves to the document,
+ * rebuilt from its pieces as they arrive, or null when the page cannot start the worker.
+ */
+function _bkReadInWorker(input) {
+  let worker;
+  try {
+    worker = new Worker("dist/backup-worker.js");
+  } catch (err) {
+    console.warn("[Vesk] backup reader unavailable:", err);
+    return Promise.resolve(null);
+  }
+  return new Promise((resolve, reject) => {
+    let doc = null;
+    let started = false;
+    const end = () => worker.terminate();
+    worker.onmessage = (event) => {
+      const data = event.data || {};
+      started = true;
+      if (data.progress !== undefined) showBackupProgress("checking", 0.9 * data.progress);
+      else if (data.piece) doc = joinBackupPiece(doc, data.piece);
+      else if (data.done) {
+        end();
+        resolve(doc);
+      } else if (data.error) {
+        end();
+        reject(data.error.read ? Object.assign(new Error(data.error.message), { read: true }) : _bkWorded(data.error));
+      }
+    };
+    // A worker that could not load (no script, a policy) reads nothing: the page reads it then.
+    worker.onerror = (event) => {
+      if (event && typeof event.preventDefault === "function") event.preventDefault();
+      end();
+      if (started) reject(new Error(String((event && event.message) || "backup reader failed")));
+      else resolve(null);
+    };
+    worker.postMessage(input);
+  });
+}
+
+// The page's own reading, in slices, where no worker can run.
+async function _bkReadHere(input) {
+  let text = input.text;
+  if (input.file) {
+    try {
+      text = await input.file.text();
+    } catch (err) {
+      throw Object.assign(err instanceof Error ? err : new Error(String(err)), { read: true });
+    }
+  }
+  return readBackupDocument(text, _bkPacer("checking"));
+}
+
+async function _bkImportFrom(input) {
   let doc;
   try {
-    // A received text has no file size to check first; its length is at most its size in bytes.
-    if (text.length > BACKUP_MAX_BYTES) throw new Error(_bkTooLarge(text.length));
-    showBackupProgress("checking", 0);
+    showBackupProgress(input.file ? "reading" : "checking", 0);
     await _bkBreathe();
-    doc = await readBackupDocument(text, _bkPacer("checking"));
+    doc = typeof Worker === "function" ? await _bkReadInWorker(input) : null;
+    if (!doc) doc = await _bkReadHere(input);
     showBackupProgress("comparing", 0.9);
     await _bkBreathe();
   } catch (err) {
     hideBackupProgress();
-    _bkImportError(err);
+    if (err && err.read) {
+      console.warn("[Vesk] backup read failed:", err);
+      _bkReadError();
+    } else {
+      _bkImportError(err);
+    }
     return false;
   }
   const counts = backupCounts(doc, false);
   return new Promise((resolve) => {
-    const proceed = (chosen, mode) => {
+    const proceed = async (chosen, mode) => {
       let valid = chosen;
       try {
         // The received document was checked above; a merged one is new and is checked here.
-        if (chosen !== doc) valid = validateBackupData(chosen);
+        if (chosen !== doc) valid = await runSliced(validateBackupDataSteps(chosen));
       } catch (err) {
         _bkImportError(err);
         resolve(false);
@@ -264,10 +329,8 @@ async function _bkImportText(text) {
       }
       _bkConfirm(valid, mode, counts, resolve);
     };
-    {
-      chooseBackupImport(doc, proceed, () => resolve(false));
-      hideBackupProgress();
-    }
+    // The progress stays until the choice is on screen (comparing a large workspace takes a while).
+    chooseBackupImport(doc, proceed, () => resolve(false)).finally(hideBackupProgress);
   });
 }
 
@@ -432,16 +495,27 @@ function _bkRedraw() {
   }
 }
 
+// What the data file holds at most (the host's total for every stored key).
+const _BK_FILE_MAX_BYTES = 64 * 1024 * 1024;
+
 // The write reaches the data file (inside a host) or at least the working copy (a plain page).
-async function _bkSaveOrFail() {
+// A write refused because the workspace and the copy kept before the import do not fit the data
+// file together says so: clearing first leaves room.
+async function _bkSaveOrFail(recovery) {
   save();
   let ok = true;
   if (_hasVeskHost()) ok = (await _syncAllToFile()) === true;
-  if (!ok) {
-    const err = new Error(_bkSaveErrorText());
-    err.storageWrite = true;
-    throw err;
+  if (ok) return;
+  const bytes = (await runSliced(jsonByteSizeSteps(S))) + (await runSliced(jsonByteSizeSteps(recovery)));
+  if (bytes > _BK_FILE_MAX_BYTES) {
+    const vars = { size: formatBackupSize(bytes), limit: formatBackupSize(_BK_FILE_MAX_BYTES) };
+    const english =
+      "This backup and the copy of your current data kept before importing need {size} together; the data file holds up to {limit}. Nothing was changed. Export your data, clear it, then import the backup.";
+    throw Object.assign(new Error(_bkText("import_err_no_room", english, vars)), { noRoom: true });
   }
+  const err = new Error(_bkSaveErrorText());
+  err.storageWrite = true;
+  throw err;
 }
 
 function _bkSaveErrorText() {
@@ -479,29 +553,28 @@ async function applyBackupImport(doc, counts) {
   }
 }
 
+// A deep copy of the workspace in slices: a large one never holds the page for the whole copy.
+function _bkCopySliced(value) {
+  return runSliced(jsonCopySteps(value));
+}
+
 async function _bkApply(doc, counts) {
   _bkFlushNotes();
   const source = _bkIsRecord(doc.state) ? doc.state : doc;
   let notes;
+  let before;
   try {
     notes = await _bkSanitisedNotes(source, _bkPacer("applying"));
+    before = { state: await _bkCopySliced(S), settings: _bkDeepCopy(settings), stored: {} };
   } catch (err) {
     _bkImportError(err);
     return false;
   }
-  const before = { state: _bkDeepCopy(S), settings: _bkDeepCopy(settings), stored: {} };
-  for (const key of ["sv_state", "sv_settings", BACKUP_RECOVERY_KEY]) before.stored[key] = LocalStore.getItem(key);
+  for (const key of ["sv_state", "sv_settings", BACKUP_RECOVERY_KEY]) before.stored[key] = storedEntry(key);
   let settingsTouched = false;
   try {
-    LocalStore.setItem(
-      BACKUP_RECOVERY_KEY,
-      JSON.stringify({
-        signature: BACKUP_SIGNATURE,
-        version: 3,
-        state: before.state,
-        settings: before.settings,
-      }),
-    );
+    const recovery = { signature: BACKUP_SIGNATURE, version: 3, state: before.state, settings: before.settings };
+    storeValue(BACKUP_RECOVERY_KEY, recovery);
     _bkApplyState(source, notes);
     if (_bkIsRecord(doc.settings)) {
       settingsTouched = true;
@@ -510,7 +583,7 @@ async function _bkApply(doc, counts) {
     }
     showBackupProgress("saving", 0.8);
     await _bkBreathe();
-    await _bkSaveOrFail();
+    await _bkSaveOrFail(recovery);
     _bkRedraw();
   } catch (err) {
     console.warn("[Vesk] import rolled back:", err);
@@ -518,10 +591,7 @@ async function _bkApply(doc, counts) {
     const shownMsg = _bkSaveErrorText();
     _bkReplaceMembers(S, before.state);
     replaceSettings(before.settings);
-    for (const [key, text] of Object.entries(before.stored)) {
-      if (text === null) LocalStore.removeItem(key);
-      else LocalStore.setItem(key, text);
-    }
+    for (const [key, entry] of Object.entries(before.stored)) restoreStoredEntry(key, entry);
     // The display follows the preferences that are stored again.
     if (settingsTouched) _bkApplyDisplay();
     _bkRedraw();
@@ -538,9 +608,9 @@ async function _bkApply(doc, counts) {
     5000,
   );
   const after = {
-    state: _bkDeepCopy(S),
+    state: await _bkCopySliced(S),
     settings: _bkDeepCopy(settings),
-    recovery: LocalStore.getItem(BACKUP_RECOVERY_KEY),
+    recovery: storedEntry(BACKUP_RECOVERY_KEY),
   };
   const earlier = { state: before.state, settings: before.settings, recovery: before.stored[BACKUP_RECOVERY_KEY] };
   pushUndoEntry(
@@ -559,8 +629,7 @@ function _bkPutBack(copy, settingsTouched) {
   _bkFlushNotes();
   _bkReplaceMembers(S, _bkDeepCopy(copy.state));
   replaceSettings(_bkDeepCopy(copy.settings));
-  if (copy.recovery === null || copy.recovery === undefined) LocalStore.removeItem(BACKUP_RECOVERY_KEY);
-  else LocalStore.setItem(BACKUP_RECOVERY_KEY, copy.recovery);
+  restoreStoredEntry(BACKUP_RECOVERY_KEY, copy.recovery || null);
   save();
   if (settingsTouched) _bkApplyDisplay();
   _bkRedraw();

@@ -4,11 +4,12 @@
 
 import { buildCustomSelect } from "../controls/customselect.js";
 import { _callGuarded } from "../core/bootstrap.js";
+import { jsonByteSizeSteps, jsonCopySteps, runSliced } from "../core/slices.js";
 import { S, settings } from "../core/state.js";
 import { escHtml } from "../core/utils.js";
 import { flushNoteSave } from "../notes/notes.js";
 import { BACKUP_MAX_BYTES, _bkIsRecord, _bkText, formatBackupSize } from "./backup-data.js";
-import { mergeBackups } from "./backup-merge.js";
+import { mergeBackupsSteps } from "./backup-merge.js";
 import { _bkImportError } from "./backup.js";
 
 // The chosen copy goes where a backup file goes: the same limit.
@@ -33,28 +34,30 @@ export function backupImportText(key, vars) {
   return _bkText("backup_choice_" + key, english[key] || key, vars);
 }
 
-function _icSides(incoming) {
+// This device's side (a copy made in slices) and the received one.
+async function _icSides(incoming) {
   _callGuarded("flushNoteSave", flushNoteSave);
-  const local = { state: JSON.parse(JSON.stringify(S)), settings: JSON.parse(JSON.stringify(settings)) };
+  const local = { state: await runSliced(jsonCopySteps(S)), settings: JSON.parse(JSON.stringify(settings)) };
   const src = _bkIsRecord(incoming) && _bkIsRecord(incoming.state) ? incoming.state : incoming;
   const prefs = _bkIsRecord(incoming) && _bkIsRecord(incoming.settings) ? incoming.settings : {};
   return { local, incoming: { state: src, settings: prefs } };
 }
 
-function _icByteSize(text) {
-  return new Blob([text]).size;
+function _icMerge(sides, prefer) {
+  return runSliced(mergeBackupsSteps(sides.local, sides.incoming, prefer));
 }
 
 /**
  * Shows the choice for a validated document; `onApply(document, "replace" | "merge")` gets the
  * document to apply, `onCancel()` runs when the user leaves without one.
  */
-export function chooseBackupImport(incoming, onApply, onCancel) {
+export async function chooseBackupImport(incoming, onApply, onCancel) {
   if (_icOpen) _icOpen.close(false);
-  const sides = _icSides(incoming);
+  let sides;
   let preview;
   try {
-    preview = mergeBackups(sides.local, sides.incoming, "local");
+    sides = await _icSides(incoming);
+    preview = await _icMerge(sides, "local");
   } catch (err) {
     _bkImportError(err);
     if (typeof onCancel === "function") onCancel();
@@ -113,24 +116,30 @@ export function chooseBackupImport(incoming, onApply, onCancel) {
     if (returnFocus && returnFocus.isConnected && typeof returnFocus.focus === "function") returnFocus.focus();
     if (cancelled && typeof onCancel === "function") onCancel();
   };
-  const take = (mode) => {
+  let taking = false;
+  const take = async (mode) => {
+    if (taking) return;
     let doc = incoming;
     if (mode === "merge") {
+      taking = true;
       try {
-        doc = mergeBackups(sides.local, sides.incoming, select ? select.value : "local").document;
+        doc = (await _icMerge(sides, select ? select.value : "local")).document;
+        // The received copy itself was read within the limit; only a merged one can outgrow it.
+        if ((await runSliced(jsonByteSizeSteps(doc))) > _IC_MAX_BYTES) {
+          overlay.querySelector("#backup-choice-count").textContent = backupImportText("size", {
+            limit: formatBackupSize(_IC_MAX_BYTES),
+          });
+          return;
+        }
       } catch (err) {
         close(true);
         _bkImportError(err);
         return;
+      } finally {
+        taking = false;
       }
     }
-    // The received copy itself was read within the limit; only a merged one can outgrow it.
-    if (mode === "merge" && _icByteSize(JSON.stringify(doc)) > _IC_MAX_BYTES) {
-      overlay.querySelector("#backup-choice-count").textContent = backupImportText("size", {
-        limit: formatBackupSize(_IC_MAX_BYTES),
-      });
-      return;
-    }
+    if (done) return;
     close(false);
     onApply(doc, mode);
   };

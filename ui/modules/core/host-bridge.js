@@ -17,6 +17,8 @@ import {
 } from "./bootstrap.js";
 import { t } from "./i18n.js";
 import { settings } from "./state.js";
+import { runSliced } from "./slices.js";
+import { jsonPiecesSteps } from "./sync-delta.js";
 import { showToast } from "./ui.js";
 
 /** Wires this module into the page; called once, in order, by the start-up in core/main.js. */
@@ -34,14 +36,21 @@ export function installHostBridge() {
       }
     }
 
+    // A call whose arguments hold JSON text already written (a whole workspace): a host that
+    // takes argument text gets it in the pieces it was written in, never serialised again.
+    function callWithText(command, args) {
+      if (typeof host.invokeText !== "function") return call(command, args);
+      return runSliced(jsonPiecesSteps(args)).then((pieces) => host.invokeText(command, pieces));
+    }
+
     function warn(command, err) {
       console.warn("[Vesk] " + command + " error:", err);
     }
 
     // Runs a host command whose answer is a boolean: true only for an explicit true.
-    function boolCommand(command, args, warnOnError) {
+    function boolCommand(command, args, warnOnError, withText) {
       if (!host) return Promise.resolve(false);
-      return call(command, args).then(
+      return (withText ? callWithText : call)(command, args).then(
         (answer) => answer === true,
         (err) => {
           if (warnOnError) warn(command, err);
@@ -84,11 +93,11 @@ export function installHostBridge() {
       savesOnLeave: !!host && typeof host.invokeOnLeave === "function",
       // `revision` names the snapshot, so the following syncs can send only their changes.
       setAll(data, revision) {
-        return boolCommand("store_set_all", revision ? { data, revision } : { data }, true);
+        return boolCommand("store_set_all", revision ? { data, revision } : { data }, true, true);
       },
       // The changes since the snapshot named `base`; false when the file no longer holds it.
       patch(base, revision, edits) {
-        return boolCommand("store_patch", { base, revision, edits }, false);
+        return boolCommand("store_patch", { base, revision, edits }, false, true);
       },
       clear() {
         return boolCommand("store_clear", {}, true);

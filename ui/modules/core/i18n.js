@@ -92,6 +92,8 @@ export function getLocaleTag() {
 export function loadLocale(lang, strings) {
   _i18nCatalog = strings && typeof strings === "object" ? strings : {};
   _i18nLang = lang ? String(lang) : "en";
+  // The backup reader's worker loads the catalogs too, and has no document to tell.
+  if (typeof document === "undefined") return;
   try {
     document.dispatchEvent(new CustomEvent("vesk-language-change", { detail: { lang: _i18nLang } }));
   } catch (e) {

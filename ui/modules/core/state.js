@@ -6,6 +6,7 @@
 import { _hasVeskHost, _veskText, _veskToast, store } from "./bootstrap.js";
 import { EVENTS, dismissPresentedToast, emit, presentConfirm } from "./events.js";
 import { activateLocale, hasLocale } from "./i18n.js";
+import { runSliced } from "./slices.js";
 import { createSyncDelta } from "./sync-delta.js";
 import { setFirstDayOfWeekReader, today } from "./utils.js";
 
@@ -208,6 +209,34 @@ export const LocalStore = Object.freeze({
 });
 
 _seedWorkingCopy();
+
+/**
+ * Stores `value` under a persisted key as it stands, no text made now: the sync writes it in
+ * slices. Outside a host localStorage is the only other copy, so it is mirrored there.
+ */
+export function storeValue(key, value) {
+  _working.set(key, { value });
+  if (_hasVeskHost()) _mirrorRemove(key);
+  else _mirrorSet(key, JSON.stringify(value));
+  _scheduleSync(_SYNC_DEBOUNCE_MS);
+}
+
+/** What a persisted key holds now (null when nothing), to put back later by restoreStoredEntry. */
+export function storedEntry(key) {
+  return _working.has(key) ? _working.get(key) : null;
+}
+
+/** Puts back what storedEntry gave, without writing any text. */
+export function restoreStoredEntry(key, entry) {
+  if (entry === null) {
+    _working.delete(key);
+    _mirrorRemove(key);
+  } else {
+    _working.set(key, entry);
+    if ("text" in entry && !("value" in entry) && !_hasVeskHost()) _mirrorSet(key, entry.text);
+  }
+  _scheduleSync(_SYNC_DEBOUNCE_MS);
+}
 
 // --- Settings -----------------------------------------------------------------------------------
 
@@ -628,47 +657,50 @@ function _nextRevision() {
   return _REVISION_PREFIX + ++_revisionCount;
 }
 
-// Sends `snapshot` whole; the file then knows it by a new name.
-function _writeWhole(snapshot) {
+// Sends `snapshot` whole; the file then knows it by a new name. Its text is written in slices:
+// a large workspace never holds the page for the whole serialisation.
+async function _writeWhole(snapshot) {
   const delta = _deltaTracker();
   if (!delta) return store.setAll(snapshot);
+  const described = await runSliced(delta.describeSteps(snapshot));
   const revision = _nextRevision();
-  delta.accept(delta.describe(snapshot), revision);
-  return store.setAll(snapshot, revision).then((ok) => {
-    if (ok !== true) delta.reset();
-    return ok;
-  });
+  delta.accept(described.next, revision);
+  const ok = await store.setAll(described.text, revision);
+  if (ok !== true) delta.reset();
+  return ok;
 }
 
 // The write of `snapshot`: its changes when the file holds the snapshot they were made against,
 // otherwise (or when the host refuses them) the whole workspace as it is by then.
-function _writeSnapshot(snapshot) {
+async function _writeSnapshot(snapshot) {
   const delta = _deltaTracker();
   let change = null;
   try {
-    change = delta ? delta.diff(snapshot) : null;
+    change = delta ? await runSliced(delta.diffSteps(snapshot)) : null;
   } catch (err) {
     change = null;
   }
-  if (!change) return () => _writeWhole(snapshot);
+  if (!change) return _writeWhole(snapshot);
   const base = delta.revision;
   const revision = _nextRevision();
   delta.accept(change.next, revision);
-  return () =>
-    store.patch(base, revision, change.edits).then((ok) => (ok === true ? true : _writeWhole(_buildSnapshot())));
+  const ok = await store.patch(base, revision, change.edits);
+  return ok === true ? true : _writeWhole(_buildSnapshot());
 }
 
-/** Sends every persisted key to the host (the changes since the last write when it can), after any write still in flight. */
+/**
+ * Sends every persisted key to the host (the changes since the last write when it can), after
+ * any write still in flight. The keys are taken now; the workspace's records are compared and
+ * serialised when the write's turn comes, in slices.
+ */
 export function _syncAllToFile() {
   _cancelScheduledSync();
-  let snapshot;
-  let write;
   _changedSinceSync = false;
+  let snapshot;
   try {
     snapshot = _buildSnapshot();
     _mirrorWorkspace();
     if (store.readFailed || !_hostDataArrived) return Promise.resolve(false);
-    write = _writeSnapshot(snapshot);
   } catch (err) {
     console.warn("[Vesk] sync failed:", err);
     _showSaveError();
@@ -676,7 +708,7 @@ export function _syncAllToFile() {
   }
   _writesInFlight++;
   const run = _syncQueue
-    .then(write)
+    .then(() => _writeSnapshot(snapshot))
     .finally(() => {
       _writesInFlight--;
     })

@@ -369,15 +369,39 @@ function _keep(list, html, value, size) {
 // the result depends on the input text alone.
 const _sanitisedLarge = [];
 
+// Pasted images make most of a large note's bytes, and none of their characters is markup: each
+// long raster data URI goes through the sanitiser as a short stand-in of the same kind and is
+// put back after, so the sanitiser parses the note's markup, not megabytes of image.
+const _LONG_IMAGE = /data:image\/(?:png|jpeg|gif|webp);base64,[A-Za-z0-9+/=]{4096,}/g;
+
+function _standInImages(html) {
+  const images = [];
+  if (html.length < _LARGE_NOTE) return { html, images };
+  const mark = "vsk" + Math.random().toString(36).slice(2) + "x";
+  if (html.includes(mark)) return { html, images };
+  const swapped = html.replace(_LONG_IMAGE, (uri) => {
+    images.push(uri);
+    return "data:image/png;base64," + mark + (images.length - 1) + "x";
+  });
+  return { html: swapped, images, mark };
+}
+
+function _restoreImages(html, standIn) {
+  if (!standIn.images.length) return html;
+  const token = new RegExp("data:image/png;base64," + standIn.mark + "(\\d+)x", "g");
+  return html.replace(token, (whole, i) => standIn.images[Number(i)]);
+}
+
 function _sanitizeNote(html) {
   if (html === undefined || html === null || html === "" || typeof html !== "string")
     return { html: "", content: false };
   const large = html.length >= _LARGE_NOTE;
   const known = large ? _recall(_sanitisedLarge, html) : undefined;
   if (known) return known;
-  const body = _purifier().sanitize(html);
+  const standIn = _standInImages(html);
+  const body = _purifier().sanitize(standIn.html);
   _repairChecklists(body);
-  const result = { html: body.innerHTML, content: _holdsContent(body) };
+  const result = { html: _restoreImages(body.innerHTML, standIn), content: _holdsContent(body) };
   if (large) _keep(_sanitisedLarge, html, result, 4);
   return result;
 }
