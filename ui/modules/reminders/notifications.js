@@ -1,12 +1,9 @@
 // Speaking up: the scheduler tick (day announcements and reminders), the history of notices
 // (`pushNotification`), system notifications (`nativeNotify`), the notification centre with its
 // badge, and the alert controls of the header and of the settings view.
-
-import { renderAll } from "../core/app.js";
 import { _callGuarded, _hasVeskHost, appNotify } from "../core/bootstrap.js";
 import { getLocaleTag, t, tPlural } from "../core/i18n.js";
 import { LocalStore, S, save, settings } from "../core/state.js";
-import { showToast } from "../core/ui.js";
 import { escAttr, escHtml, today } from "../core/utils.js";
 import { deliverVeskSound } from "../focus/audio.js";
 import { getCategoryLabel } from "../tasks/categories.js";
@@ -31,6 +28,8 @@ import {
   reminderMinutesDue,
   restoreFiredReminders,
 } from "./scheduler.js";
+import { showToast } from "../core/toast.js";
+import { renderAll } from "../core/frame.js";
 
 const _NOTIF_ICONS = {
   schedule: "◷",

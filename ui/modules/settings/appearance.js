@@ -2,14 +2,11 @@
 // font size, zoom and window size, layouts, density, radius, week width and the effect switches.
 // Loaded in the head: it repaints the last appearance from a small local copy before the first
 // paint, so a start never shows the default theme while the data file is being read.
-
 import { rebuildCustomSelect } from "../controls/customselect.js";
-import { scheduleRender } from "../core/app.js";
 import { appWindow } from "../core/bootstrap.js";
 import { isDesktopApp } from "../core/desktop.js";
 import { t } from "../core/i18n.js";
 import { LocalStore, settings } from "../core/state.js";
-import { showToast } from "../core/ui.js";
 import { renderWeekGrid } from "../tasks/week-grid.js";
 import { saveSettings } from "./settings-view.js";
 import {
@@ -31,6 +28,8 @@ import {
   resolutionZoom,
   themePalette,
 } from "./themes.js";
+import { showToast } from "../core/toast.js";
+import { scheduleRender } from "../core/frame.js";
 
 const APPEARANCE_MIRROR_KEY = "vesk_appearance";
 // Settings copied into the local mirror; everything the first paint depends on.

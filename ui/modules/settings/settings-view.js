@@ -1,10 +1,8 @@
 // The settings view: its seven tabs, the controls of every preference (filled from `settings` by
 // `loadSettings`, read back by `saveSettings`), the layout card grids and the data section.
 // Features built elsewhere (alerts, focus sessions, sounds, backups) are reached when present.
-
 import { exportData, importData } from "../backup/backup.js";
 import { rebuildCustomSelect } from "../controls/customselect.js";
-import { renderAll, scheduleRender } from "../core/app.js";
 import { _callGuarded } from "../core/bootstrap.js";
 import { initAutostartSetting } from "../core/desktop.js";
 import { t } from "../core/i18n.js";
@@ -62,6 +60,7 @@ import {
   _AP_WEEK_VIEWS,
   fontSizePx,
 } from "./themes.js";
+import { renderAll, scheduleRender } from "../core/frame.js";
 
 const SETTINGS_TABS = ["general", "appearance", "focus", "tasks", "layout", "audio", "data"];
 

@@ -1,12 +1,9 @@
 // The new-task form above the day list: recurrence choice with its date field and rule panels,
 // notes toggle, goal choice, adding a task (addTask), and the sort control of the day list.
 // The form's choices are not persisted; they last while the program runs.
-
 import { rebuildCustomSelect } from "../controls/customselect.js";
-import { scheduleRender } from "../core/app.js";
 import { t } from "../core/i18n.js";
 import { S, save, settings } from "../core/state.js";
-import { showToast } from "../core/ui.js";
 import { escHtml, fmtDate, fmtMins, today } from "../core/utils.js";
 import {
   TASK_PRIORITIES,
@@ -22,6 +19,8 @@ import { renderTemplatePicker } from "./templates.js";
 import { syncTaskTimeLabel } from "./time-picker.js";
 import { renderToday } from "./today.js";
 import { fmtLongDay, renderWeekGrid } from "./week-grid.js";
+import { showToast } from "../core/toast.js";
+import { scheduleRender } from "../core/frame.js";
 
 const _NAME_FLASH_MS = 900;
 const _DATE_RECURS = ["specific", "monthly", "yearly"];
