@@ -1544,4 +1544,13 @@ export const CATALOG_EN = {
   table_dialog_hint: "Choose a size in the grid or adjust it below.",
   link_dialog_hint: "Add an address and the text you want to display.",
   link_open_failed: "Could not open the link.",
+
+  // Date fields
+  date_field_pattern: "mm/dd/yyyy",
+  date_field_open: "Choose a date",
+  date_field_invalid_title: "Check the date",
+  date_field_invalid: "Write the date as {pattern}.",
+  date_field_no_day: "That day is not in the calendar.",
+  date_prev_month: "Previous month",
+  date_next_month: "Next month",
 };

@@ -1551,4 +1551,13 @@ export const CATALOG_ES = {
   table_dialog_hint: "Elige un tamaño en la cuadrícula o ajústalo abajo.",
   link_dialog_hint: "Añade una dirección y el texto que quieres mostrar.",
   link_open_failed: "No se ha podido abrir el enlace.",
+
+  // Date fields
+  date_field_pattern: "dd/mm/aaaa",
+  date_field_open: "Elegir una fecha",
+  date_field_invalid_title: "Revisa la fecha",
+  date_field_invalid: "Escribe la fecha como {pattern}.",
+  date_field_no_day: "Ese día no existe en el calendario.",
+  date_prev_month: "Mes anterior",
+  date_next_month: "Mes siguiente",
 };

@@ -1554,4 +1554,13 @@ export const CATALOG_FR = {
   table_dialog_hint: "Choisissez une taille dans la grille ou ajustez-la ci-dessous.",
   link_dialog_hint: "Ajoutez une adresse et le texte à afficher.",
   link_open_failed: "Impossible d’ouvrir le lien.",
+
+  // Date fields
+  date_field_pattern: "jj/mm/aaaa",
+  date_field_open: "Choisir une date",
+  date_field_invalid_title: "Vérifiez la date",
+  date_field_invalid: "Saisissez la date au format {pattern}.",
+  date_field_no_day: "Ce jour n’existe pas dans le calendrier.",
+  date_prev_month: "Mois précédent",
+  date_next_month: "Mois suivant",
 };

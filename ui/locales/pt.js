@@ -1548,4 +1548,13 @@ export const CATALOG_PT = {
   table_dialog_hint: "Escolha um tamanho na grelha ou ajuste-o abaixo.",
   link_dialog_hint: "Adicione um endereço e o texto que pretende mostrar.",
   link_open_failed: "Não foi possível abrir a ligação.",
+
+  // Date fields
+  date_field_pattern: "dd/mm/aaaa",
+  date_field_open: "Escolher uma data",
+  date_field_invalid_title: "Verifique a data",
+  date_field_invalid: "Escreva a data como {pattern}.",
+  date_field_no_day: "Esse dia não existe no calendário.",
+  date_prev_month: "Mês anterior",
+  date_next_month: "Mês seguinte",
 };

@@ -590,3 +590,65 @@ test('leaving the page sends the last change at once, or holds the page when it 
   assert.equal(host.snapshots().length, before + 1);
   assert.deepEqual(host.snapshots().at(-1).sv_state.tasks.map((t) => t.name), ['Last one', 'Too big']);
 });
+
+test('updateSettings stores the whole record, announces only what changed, and refuses a bad patch whole', async () => {
+  const host = fileHost({ sv_settings: { language: 'en', theme: 'ocean', extra: 'kept' } });
+  const page = await started({ host });
+  page.run('window.__changes = []; on(EVENTS.settingsChanged, (names) => window.__changes.push(names))');
+  const stored = () => page.run('LocalStore.getItem("sv_settings")');
+
+  assert.deepEqual(page.run('updateSettings({ volume: 0, showSeconds: false, theme: "ocean" })'), { ok: true, changed: ['volume', 'showSeconds'] });
+  const record = JSON.parse(stored());
+  assert.equal(record.volume, 0, '0 is silence, not a missing value');
+  assert.equal(record.showSeconds, false);
+  assert.equal(record.extra, 'kept', 'fields the program does not know stay in the record');
+  assert.equal(Object.keys(record).length, Object.keys(page.run('settings')).length, 'the whole record, as before');
+  assert.deepEqual(page.run('window.__changes'), [['volume', 'showSeconds']]);
+
+  // Nothing changed: no write and no announcement.
+  const before = stored();
+  page.clock.tick(1000);
+  await flush();
+  const sent = host.snapshots().length;
+  assert.deepEqual(page.run('updateSettings({ volume: 0 })'), { ok: true, changed: [] });
+  page.clock.tick(1000);
+  await flush();
+  assert.equal(host.snapshots().length, sent);
+  assert.equal(page.run('window.__changes.length'), 1);
+
+  const refused = [
+    // patch, what the error names
+    [{ volume: 101 }, 'volume'],
+    [{ volume: 50.5 }, 'volume'],
+    [{ volume: '50' }, 'volume'],
+    [{ showSeconds: 'no' }, 'showSeconds'],
+    [{ focusStyle: 'neon' }, 'focusStyle'],
+    [{ vizAnimation: 'sparkles' }, 'vizAnimation'],
+    [{ language: 'de' }, 'language'],
+    [{ accentColor: 'red; background: url(x)' }, 'accentColor'],
+    [{ timezone: 'Mars/Olympus' }, 'timezone'],
+    [{ firstDayOfWeek: 'tue' }, 'firstDayOfWeek'],
+    [{ focusCycles: 0 }, 'focusCycles'],
+    [{ customCategories: 'work' }, 'customCategories'],
+    [{ theme: '' }, 'theme'],
+    [{ themme: 'dark' }, 'themme'],
+    ['{"__proto__": {"polluted": true}}', '__proto__'],
+    // One bad field refuses the good one beside it.
+    [{ clock24h: false, volume: -1 }, 'volume'],
+  ];
+  for (const [patch, field] of refused) {
+    // Parsed in the page, so "__proto__" arrives as an own member, as it would from a file.
+    const text = typeof patch === 'string' ? patch : JSON.stringify(patch);
+    const answer = page.run(`updateSettings(JSON.parse(${JSON.stringify(text)}))`);
+    assert.equal(answer.ok, false, text);
+    assert.match(answer.error, new RegExp(field), text);
+  }
+  assert.equal(page.run('updateSettings("volume")').ok, false);
+  assert.equal(stored(), before, 'a refused patch changes nothing');
+  assert.equal(page.run('settings.clock24h'), true);
+  assert.equal(page.run('({}).polluted'), undefined);
+  assert.equal(page.run('window.__changes.length'), 1);
+
+  assert.deepEqual(page.run('updateSettings({ timezone: "Asia/Tokyo", firstDayOfWeek: "sun", customCategories: [{ id: "c1", name: "C", color: "#22c55e" }] })').ok, true);
+  assert.equal(JSON.parse(stored()).timezone, 'Asia/Tokyo');
+});

@@ -81,7 +81,7 @@ test('visual preferences become document attributes and variables', async () => 
   assert.equal(page.run('document.getElementById("main-layout").className'), 'main-layout mlayout-tasks-only');
 });
 
-test('loadSettings fills the controls, saveSettings reads them back (volume 0 stays silence)', async () => {
+test('loadSettings fills the controls; each control stores only its own change (volume 0 stays silence)', async () => {
   const page = await started({ file: { sv_settings: { theme: 'ocean', clock24h: false, firstDayOfWeek: 0, volume: 35, reduceMotion: true, confirmDelete: false } } });
   page.run('openSettings()');
   const value = (id) => page.run(`document.getElementById("${id}").value`);
@@ -96,11 +96,15 @@ test('loadSettings fills the controls, saveSettings reads them back (volume 0 st
   assert.equal(checked('setting-confirmDelete'), false);
   assert.equal(checked('setting-showTaskDuration'), true);
 
-  page.run('document.getElementById("setting-volume").value = "0"; document.getElementById("setting-showTaskDuration").checked = false; saveSettings()');
+  // A control stores its own field; the other controls are not read back over the record.
+  page.run('settings.theme = "midnight"');
+  page.run('const v = document.getElementById("setting-volume"); v.value = "0"; v.dispatchEvent(new Event("change"))');
+  page.run('const d = document.getElementById("setting-showTaskDuration"); d.checked = false; d.dispatchEvent(new Event("change"))');
   const stored = JSON.parse(page.run("LocalStore.getItem('sv_settings')"));
   assert.equal(stored.volume, 0);
   assert.equal(stored.showTaskDuration, false);
   assert.equal(stored.clock24h, false);
+  assert.equal(stored.theme, 'midnight', 'the theme list (still "ocean") was not read back');
   assert.equal(page.root().getAttribute('data-show-task-dur'), 'false');
 
   // Without the focus engine the session fields are still clamped as it would.

@@ -9,6 +9,7 @@ import {
   _syncAllToFile,
   changeLanguage,
   LocalStore,
+  replaceSettings,
   S,
   save,
   settings,
@@ -388,12 +389,13 @@ function normalizeImportedSettings(prefs) {
 }
 
 function _bkApplySettings(src) {
+  const merged = Object.assign({}, settings);
   for (const key of Object.keys(src)) {
-    if (!_BK_FORBIDDEN.has(key)) settings[key] = src[key];
+    if (!_BK_FORBIDDEN.has(key)) merged[key] = src[key];
   }
-  normalizeImportedSettings(settings);
-  _normalizeSettings(settings, settings.language || "pt");
-  LocalStore.setItem("sv_settings", JSON.stringify(settings));
+  normalizeImportedSettings(merged);
+  _normalizeSettings(merged, merged.language || "pt");
+  if (!replaceSettings(merged).ok) throw new Error("settings could not be stored");
 }
 
 // Theme, accent, sizes and language as the preferences now say.
@@ -515,7 +517,7 @@ async function _bkApply(doc, counts) {
     const shownTitle = _bkText("storage_save_error", "Unable to save");
     const shownMsg = _bkSaveErrorText();
     _bkReplaceMembers(S, before.state);
-    _bkReplaceMembers(settings, before.settings);
+    replaceSettings(before.settings);
     for (const [key, text] of Object.entries(before.stored)) {
       if (text === null) LocalStore.removeItem(key);
       else LocalStore.setItem(key, text);
@@ -556,8 +558,7 @@ async function _bkApply(doc, counts) {
 function _bkPutBack(copy, settingsTouched) {
   _bkFlushNotes();
   _bkReplaceMembers(S, _bkDeepCopy(copy.state));
-  _bkReplaceMembers(settings, _bkDeepCopy(copy.settings));
-  LocalStore.setItem("sv_settings", JSON.stringify(settings));
+  replaceSettings(_bkDeepCopy(copy.settings));
   if (copy.recovery === null || copy.recovery === undefined) LocalStore.removeItem(BACKUP_RECOVERY_KEY);
   else LocalStore.setItem(BACKUP_RECOVERY_KEY, copy.recovery);
   save();

@@ -12,6 +12,8 @@ export const EVENTS = Object.freeze({
   dataCleared: "data-cleared",
   /** The preferences went back to their defaults. */
   settingsReset: "settings-reset",
+  /** Some preferences changed and were stored; listeners get the list of the changed names. */
+  settingsChanged: "settings-changed",
   /** Pending edits (notes) must be written into the state now: the page may be going away. */
   flushRequested: "flush-requested",
   /** The shown view is about to change: edits in progress (notes) are written into the state. */

@@ -326,6 +326,117 @@ export function _persistSettings() {
   LocalStore.setItem("sv_settings", JSON.stringify(settings));
 }
 
+// --- Changing preferences -----------------------------------------------------------------------
+
+const _isSettingBool = (v) => typeof v === "boolean";
+const _settingOneOf = (list) => (v) => list.includes(v);
+const _settingIntIn = (min, max) => (v) => Number.isInteger(v) && v >= min && v <= max;
+const _settingNumIn = (min, max) => (v) => typeof v === "number" && Number.isFinite(v) && v >= min && v <= max;
+const _SETTING_TEXT_MAX = 200;
+
+function _isTimeZone(v) {
+  if (typeof v !== "string" || !v || v.length > 64) return false;
+  try {
+    new Intl.DateTimeFormat("en-US", { timeZone: v });
+    return true;
+  } catch (err) {
+    return false;
+  }
+}
+
+// What a preference may hold. A field not listed here takes the type of its default; lists that
+// a view owns (themes, layouts, sounds) are offered only with their own values by that view.
+const _SETTING_RULES = Object.freeze({
+  language: _settingOneOf(_STATE_LANGS),
+  focusStyle: _settingOneOf(_CLOCK_STYLES),
+  clockStyle: _settingOneOf(_CLOCK_STYLES),
+  vizAnimation: _settingOneOf(_VIZ_ANIMATIONS),
+  weekView: _settingOneOf(_WEEK_VIEWS),
+  tickingSound: _settingOneOf(["off", "soft", "mechanical"]),
+  defaultFocusMode: _settingOneOf(["timer", "pomodoro"]),
+  accentColor: (v) => typeof v === "string" && _HEX_COLOUR.test(v),
+  volume: _settingIntIn(0, 100),
+  customFontSize: _settingNumIn(8, 40),
+  customScale: _settingNumIn(10, 1000),
+  focusClockScale: _settingIntIn(60, 160),
+  defaultFocusMins: _settingIntIn(1, 1439),
+  focusWorkMins: _settingIntIn(1, 180),
+  focusBreakMins: _settingIntIn(1, 60),
+  focusLongBreakMins: _settingIntIn(1, 120),
+  focusCycles: _settingIntIn(1, 12),
+  customCategories: Array.isArray,
+  // Fields without a default, absent until first set.
+  firstDayOfWeek: _settingOneOf(["mon", "sun"]),
+  confirmDelete: _isSettingBool,
+  soundOnComplete: _isSettingBool,
+  timezone: (v) => v === "auto" || _isTimeZone(v),
+});
+
+// Why `value` cannot be stored as the preference `key`; "" when it can.
+function _settingProblem(key, value) {
+  if (_FORBIDDEN_MEMBERS.includes(key)) return '"' + key + '" is not a setting';
+  const rule = _SETTING_RULES[key];
+  if (rule) return rule(value) ? "" : 'invalid value for "' + key + '": ' + JSON.stringify(value);
+  if (!Object.prototype.hasOwnProperty.call(SETTINGS_DEFAULTS, key)) return '"' + key + '" is not a setting';
+  const type = typeof SETTINGS_DEFAULTS[key];
+  const fits =
+    typeof value === type &&
+    (type !== "number" || Number.isFinite(value)) &&
+    (type !== "string" || (value !== "" && value.length <= _SETTING_TEXT_MAX));
+  return fits ? "" : 'invalid value for "' + key + '": ' + JSON.stringify(value);
+}
+
+function _sameSetting(a, b) {
+  if (a === b) return true;
+  return typeof a === "object" && typeof b === "object" && JSON.stringify(a) === JSON.stringify(b);
+}
+
+// Stores the whole record and tells the views which fields changed.
+function _storeSettings(changed) {
+  try {
+    _persistSettings();
+  } catch (err) {
+    console.warn("[Vesk] settings save failed:", err);
+    _showSaveError();
+    return false;
+  }
+  emit(EVENTS.settingsChanged, changed);
+  return true;
+}
+
+/**
+ * The one way to change preferences: checks every field of `patch`, and only when all are valid
+ * applies them, stores the whole record under "sv_settings" and announces "settings changed"
+ * with the names that really changed. Answers { ok, changed } or { ok: false, error }; a refused
+ * patch changes nothing.
+ */
+export function updateSettings(patch) {
+  if (!_isPlainObject(patch)) return _refuseSettings("settings must be given as a record");
+  for (const [key, value] of Object.entries(patch)) {
+    const problem = _settingProblem(key, value);
+    if (problem) return _refuseSettings(problem);
+  }
+  const changed = Object.keys(patch).filter((key) => !_sameSetting(settings[key], patch[key]));
+  if (changed.length === 0) return { ok: true, changed };
+  for (const key of changed) settings[key] = patch[key];
+  return _storeSettings(changed) ? { ok: true, changed } : { ok: false, error: "settings could not be stored" };
+}
+
+function _refuseSettings(error) {
+  console.warn("[Vesk] settings not changed: " + error);
+  return { ok: false, error };
+}
+
+/** Puts a whole preferences record in place of the current one (an import, or its undo). */
+export function replaceSettings(record) {
+  if (!_isPlainObject(record)) return _refuseSettings("settings must be given as a record");
+  const names = new Set(Object.keys(settings).concat(Object.keys(record)));
+  for (const key of Object.keys(settings)) delete settings[key];
+  _overlay(settings, record);
+  const changed = [...names].filter((key) => !_FORBIDDEN_MEMBERS.includes(key));
+  return _storeSettings(changed) ? { ok: true, changed } : { ok: false, error: "settings could not be stored" };
+}
+
 // --- AppState -----------------------------------------------------------------------------------
 
 // The value a field takes when the stored record lacks it, or holds an unusable value.
@@ -738,12 +849,7 @@ function _resetStateFields() {
 export function changeLanguage(lang) {
   if (!hasLocale(lang)) return;
   activateLocale(lang);
-  settings.language = lang;
-  try {
-    LocalStore.setItem("sv_settings", JSON.stringify(settings));
-  } catch (e) {
-    console.warn("[Vesk] Could not store the language:", e);
-  }
+  updateSettings({ language: lang });
   emit(EVENTS.languageChanged, lang);
 }
 

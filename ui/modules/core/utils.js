@@ -29,7 +29,8 @@ export function setFirstDayOfWeekReader(read) {
   _readFirstDayOfWeek = read;
 }
 
-function _weekStartsOnSunday() {
+/** Whether the weeks start on Sunday (the `firstDayOfWeek` preference); Monday otherwise. */
+export function weekStartsOnSunday() {
   const s = _readFirstDayOfWeek();
   return s === "sun" || s === 0 || s === "0";
 }
@@ -43,7 +44,7 @@ export function getWeekDays(offset) {
   const weeks = Number.isSafeInteger(n) && Math.abs(n) <= _MAX_WEEK_OFFSET ? n : 0;
   const now = new Date();
   const w = now.getDay();
-  const back = _weekStartsOnSunday() ? w : (w + 6) % 7;
+  const back = weekStartsOnSunday() ? w : (w + 6) % 7;
   const y = now.getFullYear();
   const m = now.getMonth();
   const first = now.getDate() - back + 7 * weeks;
@@ -66,7 +67,7 @@ export function getDaysShort() {
   ].map((k) => t(k));
 }
 
-function getSystemTimezone() {
+export function getSystemTimezone() {
   try {
     const zone = new Intl.DateTimeFormat().resolvedOptions().timeZone;
     return zone || "UTC";

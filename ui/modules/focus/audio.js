@@ -3,8 +3,7 @@
 // of the settings view. Any failure of the audio layer is silent; the caller's work goes on.
 
 import { t } from "../core/i18n.js";
-import { settings } from "../core/state.js";
-import { saveSettings } from "../settings/settings-view.js";
+import { settings, updateSettings } from "../core/state.js";
 
 const VESK_ALARM_REPEAT_MS = 2500;
 const VESK_ALARM_LIMIT_MS = 600000;
@@ -236,7 +235,6 @@ export function updateVolumeLabel() {
 }
 
 export function setFocusTicking(kind) {
-  settings.tickingSound = kind === "soft" || kind === "mechanical" ? kind : "off";
-  saveSettings();
+  updateSettings({ tickingSound: kind === "soft" || kind === "mechanical" ? kind : "off" });
   playTick(settings.tickingSound);
 }

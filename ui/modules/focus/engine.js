@@ -1,12 +1,12 @@
 // The focus engine: one countdown or endless pomodoro at a time, charged by the wall clock, the
 // focus history it appends to, the times-up step and the session settings with their ranges.
 // It drives the focus view and the sounds only through their named operations.
+import { scheduleRender } from "../core/frame.js";
 import { t } from "../core/i18n.js";
-import { S, SETTINGS_DEFAULTS, save, settings } from "../core/state.js";
+import { S, SETTINGS_DEFAULTS, save, settings, updateSettings } from "../core/state.js";
 import { closeModal, setView } from "../core/ui.js";
 import { fmtDurationFromSecs, fmtMins, today } from "../core/utils.js";
 import { calcGoalProgress } from "../goals/goals-model.js";
-import { saveSettings } from "../settings/settings-view.js";
 import { findTask, setCompleted } from "../tasks/tasks.js";
 import { renderToday } from "../tasks/today.js";
 import { renderWeekGrid } from "../tasks/week-grid.js";
@@ -25,7 +25,6 @@ import {
   updatePauseUI,
 } from "./view.js";
 import { showToast } from "../core/toast.js";
-import { scheduleRender } from "../core/frame.js";
 
 const FOCUS_MAX_SECS = 86400;
 const FOCUS_TICK_MS = 1000;
@@ -509,10 +508,9 @@ function clampSessionPreference(key, value) {
 export function setSessionPreference(key, value) {
   const stored = clampSessionPreference(key, value);
   if (stored === undefined) return;
-  settings[key] = stored;
+  updateSettings({ [key]: stored });
   const field = typeof document !== "undefined" ? document.getElementById("setting-" + key) : null;
   if (field && !(field.tagName === "INPUT" && field.type === "checkbox")) field.value = String(stored);
-  saveSettings();
 }
 
 /** Wires this module into the page; called once, in order, by the start-up in core/main.js. */

@@ -3,10 +3,9 @@
 // display styles and size of the digits. Every write to the page happens only when the text changes.
 import { rescheduleClockTick } from "../core/app.js";
 import { getLocaleTag, t } from "../core/i18n.js";
-import { settings } from "../core/state.js";
+import { settings, updateSettings } from "../core/state.js";
 import { setView } from "../core/ui.js";
 import { $, escAttr, escHtml, fmtDurationFromSecs } from "../core/utils.js";
-import { saveSettings } from "../settings/settings-view.js";
 import { CATEGORY_COLORS, getCategoryLabel } from "../tasks/categories.js";
 import {
   confirmTaskComplete,
@@ -360,9 +359,8 @@ export function onFocusClockScaleInput(value) {
 
 export function onFocusClockScaleChange(value) {
   const n = parseInt(value, 10);
-  settings.focusClockScale = Number.isFinite(n) ? n : 100;
+  updateSettings({ focusClockScale: Number.isFinite(n) ? Math.min(160, Math.max(60, n)) : 100 });
   applyFocusClockScale();
-  saveSettings();
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -3,6 +3,7 @@
 // model on every change; the keyboard focus is carried across each rebuild.
 
 import { rebuildAllCustomSelects } from "../controls/customselect.js";
+import { dateFieldProblem, reportDateFields, upgradeDateFields } from "../controls/date-field.js";
 import { _callGuarded } from "../core/bootstrap.js";
 import { t, tPlural } from "../core/i18n.js";
 import { openTasks, setView } from "../core/ui.js";
@@ -554,7 +555,7 @@ function _gvWorkspace(goal) {
     ) +
     '</span></div><div class="gw-card"><label class="gw-label" for="goal-ws-deadline">' +
     escHtml(_gvText("goal_set_deadline", "Set deadline")) +
-    '</label><input type="date" id="goal-ws-deadline" class="field-date" data-fk="deadline" value="' +
+    '</label><input type="text" data-date-field id="goal-ws-deadline" class="field-date" data-fk="deadline" value="' +
     escAttr(dateValue) +
     '" data-initial="' +
     escAttr(dateValue) +
@@ -607,6 +608,7 @@ export function renderGoals() {
     if (form) form.classList.add("hidden");
     ws.classList.remove("hidden");
     ws.innerHTML = _gvWorkspace(goal);
+    upgradeDateFields(ws);
     _gvCall("rebuildAllCustomSelects", rebuildAllCustomSelects);
   } else {
     if (ws) {
@@ -716,6 +718,11 @@ function _gvOnClick(e) {
 function _gvCommitDeadline(field) {
   const goal = findGoal(_expandedGoalId);
   if (!goal || !field) return;
+  // Text that is not a date says so and clears nothing.
+  if (dateFieldProblem(field)) {
+    if (document.activeElement === field) reportDateFields([field.id]);
+    return;
+  }
   // Compared with what the field was drawn with, so a stored text it cannot show stays unless replaced.
   const value = field.value.trim();
   if (value === (field.getAttribute("data-initial") || "")) return;

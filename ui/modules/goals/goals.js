@@ -1,6 +1,8 @@
 // Goal changes: creating, deleting, completing and reopening goals, their deadline, category,
 // description and cover image, milestones with the "all done" announcement, and ticking linked
 // tasks from the goal's pages. Every change saves at once and redraws what shows the goal.
+import { showToast } from "../core/toast.js";
+import { reportDateFields } from "../controls/date-field.js";
 import { _callGuarded } from "../core/bootstrap.js";
 import { t } from "../core/i18n.js";
 import { S, save } from "../core/state.js";
@@ -30,7 +32,6 @@ import {
   renderGoals,
   toggleGoalCreateForm,
 } from "./goals-view.js";
-import { showToast } from "../core/toast.js";
 import { scheduleRender } from "../core/frame.js";
 
 const _GA_NAME_FLASH_MS = 900;
@@ -95,6 +96,7 @@ export function addGoal() {
     _gaFlash(nameEl);
     return null;
   }
+  if (!reportDateFields(["goal-deadline"])) return null;
   const descEl = _gaField("goal-desc");
   const catEl = _gaField("goal-category");
   const deadlineEl = _gaField("goal-deadline");

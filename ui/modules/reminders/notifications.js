@@ -1,9 +1,10 @@
 // Speaking up: the scheduler tick (day announcements and reminders), the history of notices
 // (`pushNotification`), system notifications (`nativeNotify`), the notification centre with its
 // badge, and the alert controls of the header and of the settings view.
+import { renderAll } from "../core/frame.js";
 import { _callGuarded, _hasVeskHost, appNotify } from "../core/bootstrap.js";
 import { getLocaleTag, t, tPlural } from "../core/i18n.js";
-import { LocalStore, S, save, settings } from "../core/state.js";
+import { S, save, settings, updateSettings } from "../core/state.js";
 import { escAttr, escHtml, today } from "../core/utils.js";
 import { deliverVeskSound } from "../focus/audio.js";
 import { getCategoryLabel } from "../tasks/categories.js";
@@ -29,7 +30,6 @@ import {
   restoreFiredReminders,
 } from "./scheduler.js";
 import { showToast } from "../core/toast.js";
-import { renderAll } from "../core/frame.js";
 
 const _NOTIF_ICONS = {
   schedule: "◷",
@@ -477,14 +477,6 @@ function _onCentreClick(e) {
 // ---------------------------------------------------------------------------------------------
 // Alert controls (header button and settings)
 
-function _persistSettingsRecord() {
-  try {
-    LocalStore.setItem("sv_settings", JSON.stringify(settings));
-  } catch (err) {
-    console.warn("[Vesk] Could not store the settings:", err);
-  }
-}
-
 function _announceAlertsOn() {
   const msg = _nt("notif_enabled_msg", "Notifications enabled successfully!");
   nativeNotify("Vesk", msg);
@@ -494,10 +486,9 @@ function _announceAlertsOn() {
 /** Switches alerts on (header and settings buttons). */
 export function requestNotif() {
   if (typeof settings === "object" && settings && settings.notifsEnabled === false) {
-    settings.notifsEnabled = true;
+    updateSettings({ notifsEnabled: true });
     const toggle = document.getElementById("settings-notifs-toggle");
     if (toggle) toggle.checked = true;
-    _persistSettingsRecord();
   }
   if (_insideHost() || _webPermissionGranted()) {
     _announceAlertsOn();
@@ -572,8 +563,7 @@ export function renderNotificationSettings(container) {
     "</p>";
   container.querySelector("#settings-notif-btn").addEventListener("click", requestNotif);
   container.querySelector("#settings-notifs-toggle").addEventListener("change", (e) => {
-    settings.notifsEnabled = !!e.target.checked;
-    _persistSettingsRecord();
+    updateSettings({ notifsEnabled: !!e.target.checked });
     updateNotifBtn();
   });
   updateNotifBtn();

@@ -2,13 +2,14 @@
 // font size, zoom and window size, layouts, density, radius, week width and the effect switches.
 // Loaded in the head: it repaints the last appearance from a small local copy before the first
 // paint, so a start never shows the default theme while the data file is being read.
+import { scheduleRender } from "../core/frame.js";
 import { rebuildCustomSelect } from "../controls/customselect.js";
 import { appWindow } from "../core/bootstrap.js";
 import { isDesktopApp } from "../core/desktop.js";
 import { t } from "../core/i18n.js";
-import { LocalStore, settings } from "../core/state.js";
+import { LocalStore, settings, updateSettings } from "../core/state.js";
+import { EVENTS, on } from "../core/events.js";
 import { renderWeekGrid } from "../tasks/week-grid.js";
-import { saveSettings } from "./settings-view.js";
 import {
   CARD_RADII,
   COLOR_SWATCHES,
@@ -29,7 +30,6 @@ import {
   themePalette,
 } from "./themes.js";
 import { showToast } from "../core/toast.js";
-import { scheduleRender } from "../core/frame.js";
 
 const APPEARANCE_MIRROR_KEY = "vesk_appearance";
 // Settings copied into the local mirror; everything the first paint depends on.
@@ -72,21 +72,6 @@ function _apToast(type, title, msg) {
 
 function _isHexColour(value) {
   return typeof value === "string" && /^#(?:[0-9a-f]{3}|[0-9a-f]{6})$/i.test(value.trim());
-}
-
-/** Writes the whole settings record (and the local appearance copy). */
-export function persistSettings() {
-  if (typeof settings !== "object" || !settings) return false;
-  try {
-    const text = JSON.stringify(settings);
-    // An unchanged record is not written again: each write schedules a file write.
-    if (LocalStore.getItem("sv_settings") !== text) LocalStore.setItem("sv_settings", text);
-  } catch (err) {
-    console.warn("[Vesk] settings save failed:", err);
-    return false;
-  }
-  _writeAppearanceMirror();
-  return true;
 }
 
 // Best effort: the data file stays the authority, this copy only avoids a wrong first paint.
@@ -157,10 +142,7 @@ export function applyTheme(themeOverride) {
     const listed = list && list.value && Array.from(list.options).some((o) => o.value === s.theme);
     theme = listed || !s.theme ? (list && list.value) || s.theme || "dark" : s.theme;
   }
-  if (typeof settings === "object" && settings) {
-    settings.theme = theme;
-    persistSettings();
-  }
+  updateSettings({ theme });
   const palette = _paintTheme(theme, _currentAccent(s));
   Promise.resolve(appWindow.setThemeColor(palette.bg, !isLightTheme(theme))).catch(() => {});
   _apRoot().style.setProperty("--ring-color", palette.text);
@@ -174,10 +156,7 @@ export function applyTheme(themeOverride) {
 export function setAccentColor(color) {
   if (!_isHexColour(color)) return false;
   const accent = color.trim().toLowerCase();
-  if (typeof settings === "object" && settings) {
-    settings.accentColor = accent;
-    persistSettings();
-  }
+  updateSettings({ accentColor: accent });
   _paintAccent(accent);
   updateAccentSwatches();
   _recolourFocusRing(accent);
@@ -255,10 +234,7 @@ export function applyFontSize() {
   const s = _apSettings();
   const list = _apEl("setting-fontSize");
   const size = (list && list.value) || s.fontSize || "large";
-  if (typeof settings === "object" && settings) {
-    settings.fontSize = size;
-    persistSettings();
-  }
+  updateSettings({ fontSize: size });
   const custom = size === "custom";
   _showRow("setting-custom-font-row", custom);
   if (custom) {
@@ -272,7 +248,6 @@ export function applyFontSize() {
 }
 
 export function onFontSizeChange(value) {
-  if (typeof settings === "object" && settings) settings.fontSize = value;
   const list = _apEl("setting-fontSize");
   if (list && list.value !== value) {
     list.value = value;
@@ -280,7 +255,6 @@ export function onFontSizeChange(value) {
   }
   _showRow("setting-custom-font-row", value === "custom");
   applyFontSize();
-  saveSettings();
 }
 
 export function onCustomFontSizeInput(value) {
@@ -293,17 +267,13 @@ export function onCustomFontSizeInput(value) {
 
 export function onCustomFontSizeChange(value) {
   const n = parseFloat(value);
-  if (typeof settings === "object" && settings) {
-    settings.customFontSize = Number.isFinite(n) ? n : 15;
-    settings.fontSize = "custom";
-  }
+  updateSettings({ customFontSize: Number.isFinite(n) ? n : 15, fontSize: "custom" });
   const list = _apEl("setting-fontSize");
   if (list) {
     list.value = "custom";
     rebuildCustomSelect(list);
   }
   applyFontSize();
-  saveSettings();
 }
 
 // --- Zoom and window size -----------------------------------------------------------------------------
@@ -349,7 +319,7 @@ export function applyResolutionScale(resizeWindow) {
 }
 
 export function onResolutionChange(value) {
-  if (typeof settings === "object" && settings) settings.resolution = value;
+  updateSettings({ resolution: value });
   const list = _apEl("setting-resolution");
   if (list && list.value !== value) {
     list.value = value;
@@ -357,7 +327,6 @@ export function onResolutionChange(value) {
   }
   _showRow("setting-custom-scale-row", value === "custom");
   applyResolutionScale(true);
-  saveSettings();
 }
 
 function _customScaleValue(value) {
@@ -369,14 +338,13 @@ export function onCustomScaleInput(value) {
   const pct = _customScaleValue(value);
   const label = _apEl("setting-customScale-label");
   if (label) label.textContent = pct + "%";
-  if (typeof settings === "object" && settings) settings.customScale = pct;
-  applyResolutionScale(false);
+  // Dragging previews the zoom; the value is stored when the slider is let go.
+  _paintZoom(_apSettings().resolution || "1080p", pct);
 }
 
 export function onCustomScaleChange(value) {
-  if (typeof settings === "object" && settings) settings.customScale = _customScaleValue(value);
+  updateSettings({ customScale: _customScaleValue(value) });
   applyResolutionScale(true);
-  saveSettings();
 }
 
 export function refreshCurrentScreenResolution() {
@@ -385,10 +353,9 @@ export function refreshCurrentScreenResolution() {
     list.value = "auto";
     rebuildCustomSelect(list);
   }
-  if (typeof settings === "object" && settings) settings.resolution = "auto";
+  updateSettings({ resolution: "auto" });
   _showRow("setting-custom-scale-row", false);
   applyResolutionScale(true);
-  saveSettings();
   _apToast("success", _apText("settings_res_refreshed", "Resolution and scale recalibrated for current screen!"), "");
 }
 
@@ -409,10 +376,6 @@ function _activeCardId(gridId) {
   return card ? card.getAttribute("data-id") : null;
 }
 
-function _store(key, value) {
-  if (typeof settings === "object" && settings) settings[key] = value;
-}
-
 export function selectMainLayout(card) {
   _markCard(card);
 }
@@ -420,8 +383,7 @@ export function selectMainLayout(card) {
 export function applyMainLayout(layout) {
   const chosen = layout !== undefined ? layout : _activeCardId("main-layout-grid") || "default";
   const value = _AP_MAIN_LAYOUTS.includes(chosen) ? chosen : "default";
-  _store("mainLayout", value);
-  persistSettings();
+  updateSettings({ mainLayout: value });
   const main = _apEl("main-layout");
   if (main) {
     for (const l of _AP_MAIN_LAYOUTS) main.classList.remove("mlayout-" + l);
@@ -442,8 +404,7 @@ export function selectNoteLayout(card) {
 export function applyNoteLayout(layout) {
   const chosen = layout !== undefined ? layout : _activeCardId("note-layout-grid") || "default";
   const value = _AP_NOTE_LAYOUTS.includes(chosen) ? chosen : "default";
-  _store("noteLayout", value);
-  persistSettings();
+  updateSettings({ noteLayout: value });
   const grid = _apEl("notes-layout") || document.querySelector(".notes-layout");
   if (grid) {
     for (const l of _AP_NOTE_LAYOUTS) grid.classList.remove("layout-" + l);
@@ -464,10 +425,8 @@ function _scheduleWeekGrid() {
 export function selectWeekView(card, id) {
   _markCard(card);
   const value = id || (card && card.getAttribute("data-id")) || "compact";
-  _store("weekView", _AP_WEEK_VIEWS.includes(value) ? value : "compact");
-  persistSettings();
+  updateSettings({ weekView: _AP_WEEK_VIEWS.includes(value) ? value : "compact" });
   _scheduleWeekGrid();
-  saveSettings();
   _apToast(
     "success",
     _apText("week_view_applied", "View applied"),
@@ -480,10 +439,10 @@ function applyUiDensity(density) {
 }
 
 export function selectUiDensity(card, id) {
+  if (!_AP_DENSITIES.includes(id)) return;
   _markCard(card);
-  _store("uiDensity", id);
+  updateSettings({ uiDensity: id });
   applyUiDensity(id);
-  saveSettings();
 }
 
 function applyCardRadius(radius) {
@@ -495,10 +454,10 @@ function applyCardRadius(radius) {
 }
 
 export function selectCardRadius(card, id) {
+  if (!Object.prototype.hasOwnProperty.call(CARD_RADII, id)) return;
   _markCard(card);
-  _store("cardRadius", id);
+  updateSettings({ cardRadius: id });
   applyCardRadius(id);
-  saveSettings();
 }
 
 function applyWeekWidthPreset(preset) {
@@ -507,8 +466,9 @@ function applyWeekWidthPreset(preset) {
 }
 
 export function selectWeekWidthPreset(card, id) {
+  if (!Object.prototype.hasOwnProperty.call(WEEK_WIDTHS, id)) return;
   _markCard(card);
-  _store("weekWidthPreset", id);
+  updateSettings({ weekWidthPreset: id });
   // A chosen preset replaces a width dragged earlier, now and at the next start.
   const panel = _apEl("week-panel");
   if (panel) panel.style.width = "";
@@ -518,7 +478,6 @@ export function selectWeekWidthPreset(card, id) {
     /* nothing stored */
   }
   applyWeekWidthPreset(id);
-  saveSettings();
   _apToast(
     "success",
     _apText("settings_week_width_title", "Week Sidebar Width"),
@@ -572,4 +531,6 @@ export function installAppearance() {
   })();
   // The stored look of the views (day progress bar, ...) as soon as the document exists.
   applyVisualPreferences();
+  // Every stored change: the switches and cards apply, and the early-paint copy follows.
+  on(EVENTS.settingsChanged, applyVisualPreferences);
 }

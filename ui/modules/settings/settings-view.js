@@ -1,13 +1,23 @@
 // The settings view: its seven tabs, the controls of every preference (filled from `settings` by
-// `loadSettings`, read back by `saveSettings`), the layout card grids and the data section.
+// `loadSettings`; each stores its own change through `updateSettings`), the layout card grids and
+// the data section.
 // Features built elsewhere (alerts, focus sessions, sounds, backups) are reached when present.
 import { exportData, importData } from "../backup/backup.js";
 import { rebuildCustomSelect } from "../controls/customselect.js";
 import { _callGuarded } from "../core/bootstrap.js";
 import { initAutostartSetting } from "../core/desktop.js";
 import { t } from "../core/i18n.js";
-import { S, SETTINGS_DEFAULTS, clearAllData, resetSettingsToDefaults, save, settings } from "../core/state.js";
+import {
+  S,
+  SETTINGS_DEFAULTS,
+  clearAllData,
+  resetSettingsToDefaults,
+  save,
+  settings,
+  updateSettings,
+} from "../core/state.js";
 import { openTasks, setView } from "../core/ui.js";
+import { getSystemTimezone } from "../core/utils.js";
 import { previewAlarmSound, previewVolume, setFocusTicking, updateVolumeLabel } from "../focus/audio.js";
 import { setSessionPreference } from "../focus/engine.js";
 import {
@@ -30,7 +40,6 @@ import {
   applyMainLayout,
   applyNoteLayout,
   applyTheme,
-  applyVisualPreferences,
   onCustomColorSelected,
   onCustomFontSizeChange,
   onCustomFontSizeInput,
@@ -39,7 +48,6 @@ import {
   onFontSizeChange,
   onResolutionChange,
   openColorPicker,
-  persistSettings,
   refreshCurrentScreenResolution,
   renderColorSwatches,
   selectCardRadius,
@@ -152,6 +160,20 @@ const _SWITCHES_ON = [
   "focusShowCount",
   "focusShowTask",
 ];
+// What a switch changes on screen once it is stored (the visual ones follow the settings event).
+const _SWITCH_EFFECTS = {
+  showSeconds: _redrawClocks,
+  clockShowDate: _redrawClocks,
+  focusShowPhase: () => _svCall(updateFocusSessionInfo),
+  focusShowCount: () => _svCall(updateFocusSessionInfo),
+  focusShowTask: () => _svCall(updateFocusSessionInfo),
+  weekShowRoutines: () => scheduleRender(renderToday, renderWeekGrid),
+  showTaskDuration: renderAll,
+  showTaskBadges: renderAll,
+  showDailyProgress: renderAll,
+  taskHoverGlow: renderAll,
+  notifsEnabled: _renderNotifControl,
+};
 // Session fields and their allowed ranges (used when the focus engine is not loaded).
 const _SESSION_NUMBERS = {
   defaultFocusMins: [1, 1439],
@@ -312,7 +334,6 @@ export function openSettings() {
 }
 
 export function closeSettings() {
-  saveSettings();
   openTasks();
 }
 
@@ -362,6 +383,7 @@ export function loadSettings() {
   }
 
   _svCall(applyFocusClockScale);
+  _renderTimeZone();
   renderWeekViewGrid();
   renderWeekWidthGrid();
   {
@@ -380,58 +402,9 @@ function _loadQuickAddRow(s) {
 
 function _bindQuickAddRow() {
   _bind("setting-quickAdd", "change", (e) => {
-    settings.quickAdd = !!e.target.checked;
-    persistSettings();
+    updateSettings({ quickAdd: !!e.target.checked });
     refreshQuickAddChips();
   });
-}
-
-/** Reads every control back into `settings`, stores the record and applies the visual preferences. */
-export function saveSettings() {
-  if (typeof settings !== "object" || !settings) return;
-  const s = settings;
-  // Outside the view its controls may hold values changed elsewhere since (the sort menu, the
-  // focus picker): refill them first so reading them back undoes nothing.
-  const view = _svEl("view-settings");
-  if (view && view.classList.contains("hidden")) loadSettings();
-  const list = (id) => {
-    const el = _svEl(id);
-    return el && el.value !== "" ? el.value : undefined;
-  };
-  const box = (id) => {
-    const el = _svEl(id);
-    return el ? !!el.checked : undefined;
-  };
-  const put = (key, value) => {
-    if (value !== undefined) s[key] = value;
-  };
-  for (const key of [
-    "theme",
-    "fontSize",
-    "resolution",
-    "alarmSound",
-    "focusStyle",
-    "tickingSound",
-    "taskSort",
-    "firstDayOfWeek",
-  ]) {
-    put(key, list("setting-" + key));
-  }
-  const font = _svEl("setting-customFontSize");
-  if (font) s.customFontSize = _svNumber(font.value, 15);
-  const scale = _svEl("setting-customScale");
-  if (scale) s.customScale = _svNumber(scale.value, 100);
-  const volume = _svEl("setting-volume");
-  // 0 is silence; only a value that is not a number falls back.
-  if (volume) s.volume = _svNumber(volume.value, 70);
-  const clockScale = _svEl("setting-focusClockScale");
-  if (clockScale) s.focusClockScale = _svNumber(clockScale.value, 100);
-  const clock = list("setting-clock24h");
-  if (clock !== undefined) s.clock24h = clock !== "false";
-  for (const key of _SWITCHES_ON) put(key, box("setting-" + key));
-  put("reduceMotion", box("setting-reduceMotion"));
-  persistSettings();
-  applyVisualPreferences();
 }
 
 // --- Session preferences, alerts, sounds, data --------------------------------------------------------
@@ -450,6 +423,30 @@ const _DATA_BUTTONS = [
   ["settings-export-btn", exportData],
   ["settings-import-btn", importData],
 ];
+
+// The zone the clocks use, read-only: the interface never sets it. A stored zone other than the
+// system's (from another device's backup) is shown beside the detected one.
+function _renderTimeZone() {
+  const active = _svEl("settings-tz-active");
+  if (!active) return;
+  const system = getSystemTimezone();
+  const stored = typeof settings.timezone === "string" && settings.timezone !== "auto" ? settings.timezone : "";
+  let zone = system;
+  if (stored) {
+    try {
+      zone = new Intl.DateTimeFormat("en-US", { timeZone: stored }).resolvedOptions().timeZone;
+    } catch (err) {
+      zone = system; // the clocks fall back the same way
+    }
+  }
+  active.textContent = zone;
+  const systemLine = _svEl("settings-tz-system-line");
+  const systemZone = _svEl("settings-tz-system");
+  if (systemZone) systemZone.textContent = system;
+  if (systemLine) systemLine.classList.toggle("hidden", zone === system);
+  const synced = _svEl("settings-tz-synced");
+  if (synced) synced.classList.toggle("hidden", zone !== system);
+}
 
 function _redrawClocks() {
   _svCall(tickClock);
@@ -508,18 +505,10 @@ export function installSettingsView() {
     _bind("custom-color-input", "input", onCustomColorSelected);
 
     // Focus and clock
-    for (const id of ["setting-clock24h", "setting-showSeconds", "setting-clockShowDate"]) {
-      _bind(id, "change", () => {
-        saveSettings();
-        _redrawClocks();
-      });
-    }
-    for (const id of ["setting-focusShowPhase", "setting-focusShowCount", "setting-focusShowTask"]) {
-      _bind(id, "change", () => {
-        saveSettings();
-        _svCall(updateFocusSessionInfo);
-      });
-    }
+    _bind("setting-clock24h", "change", (e) => {
+      updateSettings({ clock24h: e.target.value !== "false" });
+      _redrawClocks();
+    });
     _bind("setting-focusClockScale", "input", (e) => {
       _svCall(onFocusClockScaleInput, e.target.value);
     });
@@ -533,35 +522,28 @@ export function installSettingsView() {
       });
     });
     _bind("setting-focusStyle", "change", (e) => {
-      saveSettings();
+      updateSettings({ focusStyle: e.target.value });
       _svCall(applyFocusStyleToView, e.target.value);
     });
     _bind("setting-tickingSound", "change", (e) => {
-      saveSettings();
       _svCall(setFocusTicking, e.target.value);
     });
 
     // Week and tasks
-    _bind("setting-firstDayOfWeek", "change", () => {
-      saveSettings();
+    _bind("setting-firstDayOfWeek", "change", (e) => {
+      updateSettings({ firstDayOfWeek: e.target.value === "sun" ? "sun" : "mon" });
       renderAll();
-    });
-    _bind("setting-weekShowRoutines", "change", () => {
-      saveSettings();
-      scheduleRender(renderToday, renderWeekGrid);
     });
     _bind("setting-taskSort", "change", (e) => {
       setTaskSort(e.target.value);
-      saveSettings();
     });
-    for (const key of ["showTaskDuration", "showTaskBadges", "showDailyProgress", "taskHoverGlow"]) {
-      _bind("setting-" + key, "change", () => {
-        saveSettings();
-        renderAll();
+
+    // Every switch stores itself, then shows its effect.
+    for (const key of _SWITCHES_ON.concat("reduceMotion")) {
+      _bind("setting-" + key, "change", (e) => {
+        updateSettings({ [key]: !!e.target.checked });
+        if (_SWITCH_EFFECTS[key]) _SWITCH_EFFECTS[key]();
       });
-    }
-    for (const key of ["confirmDelete", "soundOnComplete", "reduceMotion", "ambientGlow"]) {
-      _bind("setting-" + key, "change", saveSettings);
     }
     _bindQuickAddRow();
 
@@ -571,10 +553,6 @@ export function installSettingsView() {
     _bind("note-layout-apply", "click", () => applyNoteLayout());
 
     // Sound and alerts
-    _bind("setting-notifsEnabled", "change", () => {
-      saveSettings();
-      _renderNotifControl();
-    });
     _bind("settings-notif-btn", "click", () => {
       requestNotif();
     });
@@ -582,17 +560,19 @@ export function installSettingsView() {
       _svCall(previewAlarmSound);
     };
     // Choosing a sound in the list plays it at once, as the Listen button does.
-    _bind("setting-alarmSound", "change", () => {
-      saveSettings();
+    _bind("setting-alarmSound", "change", (e) => {
+      updateSettings({ alarmSound: e.target.value });
       previewAlarm();
     });
     _bind("setting-alarm-preview", "click", previewAlarm);
-    _bind("setting-volume", "input", (e) => {
+    _bind("setting-volume", "input", () => {
       _svCall(updateVolumeLabel);
     });
-    _bind("setting-volume", "change", saveSettings);
+    // 0 is silence; only a value that is not a number falls back.
+    _bind("setting-volume", "change", (e) => {
+      updateSettings({ volume: Math.round(_svNumber(e.target.value, 70)) });
+    });
     _bind("setting-volume-listen", "click", () => {
-      saveSettings();
       _svCall(previewVolume);
     });
 

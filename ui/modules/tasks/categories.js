@@ -1,11 +1,11 @@
 // Categories: the three built-in ones and the user's own (kept in the settings), the colour and
 // label lookups every view reads, the category choices of the forms and the settings list.
+import { renderAll } from "../core/frame.js";
 import { rebuildCustomSelect } from "../controls/customselect.js";
 import { t } from "../core/i18n.js";
-import { LocalStore, settings } from "../core/state.js";
+import { settings, updateSettings } from "../core/state.js";
 import { escAttr, escHtml } from "../core/utils.js";
 import { showToast } from "../core/toast.js";
-import { renderAll } from "../core/frame.js";
 
 const DEFAULT_CATEGORY_COLOR = "#6366f1";
 const BUILTIN_CATEGORIES = [
@@ -102,14 +102,6 @@ export function refreshCategorySelects() {
   }
 }
 
-function _persistCategorySettings() {
-  try {
-    LocalStore.setItem("sv_settings", JSON.stringify(settings));
-  } catch (err) {
-    console.warn("[Vesk] Could not store the categories:", err);
-  }
-}
-
 function _afterCategoryChange() {
   refreshCategoryLookups();
   renderCustomCategories();
@@ -128,12 +120,10 @@ function addCustomCategory() {
     : "";
   if (!name) return;
   const color = colorField && _isHexColor(colorField.value) ? colorField.value : DEFAULT_CATEGORY_COLOR;
-  if (!Array.isArray(settings.customCategories)) settings.customCategories = [];
   const taken = new Set(getAllCategories().map((c) => c.id));
   let n = Date.now();
   while (taken.has("cat_" + n)) n++;
-  settings.customCategories.push({ id: "cat_" + n, name, color });
-  _persistCategorySettings();
+  updateSettings({ customCategories: _customCategoryList().concat({ id: "cat_" + n, name, color }) });
   nameField.value = "";
   _afterCategoryChange();
   {
@@ -151,8 +141,7 @@ function removeCustomCategory(id) {
   const list = _customCategoryList();
   const next = list.filter((entry) => (typeof entry === "string" ? entry : entry && String(entry.id)) !== want);
   if (next.length === list.length) return;
-  settings.customCategories = next;
-  _persistCategorySettings();
+  updateSettings({ customCategories: next });
   _afterCategoryChange();
 }
 

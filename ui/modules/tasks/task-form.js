@@ -1,7 +1,9 @@
 // The new-task form above the day list: recurrence choice with its date field and rule panels,
 // notes toggle, goal choice, adding a task (addTask), and the sort control of the day list.
 // The form's choices are not persisted; they last while the program runs.
+import { showToast } from "../core/toast.js";
 import { rebuildCustomSelect } from "../controls/customselect.js";
+import { reportDateFields } from "../controls/date-field.js";
 import { t } from "../core/i18n.js";
 import { S, save, settings } from "../core/state.js";
 import { escHtml, fmtDate, fmtMins, today } from "../core/utils.js";
@@ -19,7 +21,6 @@ import { renderTemplatePicker } from "./templates.js";
 import { syncTaskTimeLabel } from "./time-picker.js";
 import { renderToday } from "./today.js";
 import { fmtLongDay, renderWeekGrid } from "./week-grid.js";
-import { showToast } from "../core/toast.js";
 import { scheduleRender } from "../core/frame.js";
 
 const _NAME_FLASH_MS = 900;
@@ -237,6 +238,17 @@ function _taskFromForm(quick) {
   const goalId = read("inp-goal");
   const notesEl = _fEl("task-notes");
   const notes = notesEl && !notesEl.classList.contains("hidden") ? notesEl.value.trim() : "";
+
+  // A date typed so that it cannot be read stops the form, rather than falling back to a day.
+  const dateIds =
+    recur === "custom"
+      ? ["custom-recur-start", "custom-recur-end"]
+      : recur === "range"
+        ? ["range-recur-start", "range-recur-end"]
+        : _DATE_RECURS.includes(recur)
+          ? ["task-date"]
+          : [];
+  if (!reportDateFields(dateIds)) return null;
 
   const baseDay = activeDayKey();
   const chosenDay = _DATE_RECURS.includes(recur) ? read("task-date") || baseDay : baseDay;

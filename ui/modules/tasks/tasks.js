@@ -1,10 +1,11 @@
 // The task model: on which days a task is due (recurrence), how completion is kept per day,
 // sub-tasks, archiving, moving and the editing operations, and the orderings of a day list.
 // The due and completion logic touches no document, so it can run for every day of a year.
+import { renderAll, scheduleRender } from "../core/frame.js";
 import { writeClipboardText } from "../core/bootstrap.js";
 import { askText } from "../core/dialogs.js";
 import { getLocaleTag, t } from "../core/i18n.js";
-import { LocalStore, S, save, settings } from "../core/state.js";
+import { S, save, settings, updateSettings } from "../core/state.js";
 import { showConfirm } from "../core/ui.js";
 import { recordUndoable } from "../core/undo.js";
 import { fmtDate, today } from "../core/utils.js";
@@ -16,7 +17,6 @@ import { closeTaskSortMenu, updateTaskSortLabel } from "./task-form.js";
 import { renderToday } from "./today.js";
 import { renderWeekGrid } from "./week-grid.js";
 import { showToast } from "../core/toast.js";
-import { renderAll, scheduleRender } from "../core/frame.js";
 
 const RECUR_DAY_MAP = { mon: 1, tue: 2, wed: 3, thu: 4, fri: 5, sat: 6, sun: 0 };
 export const TASK_PRIORITIES = ["high", "normal", "low"];
@@ -748,12 +748,7 @@ export function sortTaskItems(items, mode) {
 
 /** Stores the ordering mode of the day list and redraws what shows it. */
 export function setTaskSort(mode) {
-  settings.taskSort = mode || "default";
-  try {
-    LocalStore.setItem("sv_settings", JSON.stringify(settings));
-  } catch (err) {
-    console.warn("[Vesk] Could not store the task order:", err);
-  }
+  updateSettings({ taskSort: TASK_SORT_MODES.some((m) => m.mode === mode) ? mode : "default" });
   updateTaskSortLabel();
   closeTaskSortMenu();
   _renderTaskViews();
