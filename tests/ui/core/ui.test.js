@@ -189,8 +189,8 @@ test('"N" focuses the new-task field unless typed into a field; "F" opens the fo
   const form = p.doc.createElement('div');
   form.innerHTML = '<input id="task-input"><textarea id="notes"></textarea><div id="ed" contenteditable="true"></div>';
   p.el('today-panel').appendChild(form);
-  let picker = 0;
-  p.window.openFocusPicker = () => { picker++; };
+  p.run('window.__pickerAsked = 0; on(EVENTS.focusPickerRequested, () => { window.__pickerAsked++; })');
+  const picker = () => p.run('window.__pickerAsked');
 
   let ev = p.key(p.el('task-input'), 'n');
   assert.ok(!ev.defaultPrevented, 'typing an "n" in the name field types it');
@@ -203,11 +203,13 @@ test('"N" focuses the new-task field unless typed into a field; "F" opens the fo
 
   p.doc.activeElement.blur();
   assert.ok(p.key(p.doc.body, 'f').defaultPrevented);
-  assert.equal(picker, 1);
+  assert.equal(picker(), 1);
+  assert.equal(p.el('modal-focus').classList.contains('hidden'), false, 'the app answers with the picker');
+  p.run('closeModal()');
   p.key(p.doc.body, 'f', { ctrlKey: true });
-  assert.equal(picker, 1, 'Ctrl+F does not open the focus picker');
+  assert.equal(picker(), 1, 'Ctrl+F does not open the focus picker');
   assert.ok(!p.key(p.el('notes'), 'F').defaultPrevented);
-  assert.equal(picker, 1);
+  assert.equal(picker(), 1);
 });
 
 function pointer(p, type, x) {

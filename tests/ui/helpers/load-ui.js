@@ -187,7 +187,7 @@ function flush() {
 
 /**
  * A page for the start-up and persistence tests: fake timers, toasts and warnings recorded, and
- * the real ui.js left out unless `withUi` (its toasts and dialogs are other tests' business), and
+ * the real ui.js and toast.js left out unless `withUi` (its toasts and dialogs are other tests' business), and
  * the reminder modules left out unless `withReminders` (their start-of-day entry saves at start).
  * @param {object} [options]  host, storage: as loadUi; `stubs(window)` installs more fakes;
  *   `language` sets navigator.language; `withUi` keeps ui.js; `withReminders` keeps reminders;
@@ -204,7 +204,7 @@ function loadPage(options = {}) {
     host: options.host,
     storage: options.storage,
     only: (src) =>
-      (options.withUi || !src.endsWith('modules/core/ui.js')) &&
+      (options.withUi || !/modules\/core\/(ui|toast)\.js$/.test(src)) &&
       (options.withReminders || !src.includes('modules/reminders/')) &&
       !(options.without || []).some((prefix) => src.startsWith(prefix)),
     beforeScripts(w) {

@@ -1,9 +1,7 @@
 // Backups entering and leaving the program: `exportData` offers the workspace as a
 // "vesk-backup-YYYYMMDD.vesk" download; `importData` reads a file (or a received text), validates
 // it, lets the user choose, asks, keeps the recovery copy and rolls everything back on failure.
-
 import { initCustomSelects, rebuildAllCustomSelects } from "../controls/customselect.js";
-import { renderAll, scheduleRender } from "../core/app.js";
 import { _callGuarded, _hasVeskHost } from "../core/bootstrap.js";
 import { tPlural } from "../core/i18n.js";
 import {
@@ -20,7 +18,7 @@ import {
   storedEntry,
 } from "../core/state.js";
 import { jsonByteSizeSteps, jsonCopySteps, runSliced } from "../core/slices.js";
-import { lastToastId, showConfirm, showToast } from "../core/ui.js";
+import { showConfirm } from "../core/ui.js";
 import { pushUndoEntry } from "../core/undo.js";
 import { offerDownload } from "../core/utils.js";
 import { ALARM_SOUND_IDS, TICK_SOUNDS } from "../focus/audio.js";
@@ -67,6 +65,8 @@ import {
   validateBackupDataSteps,
 } from "./backup-data.js";
 import { backupImportText, chooseBackupImport } from "./import-choice.js";
+import { lastToastId, showToast } from "../core/toast.js";
+import { renderAll, scheduleRender } from "../core/frame.js";
 
 export const BACKUP_RECOVERY_KEY = "vesk_before_import_v3";
 const _BK_STYLE_CHOICES = {

@@ -1,12 +1,11 @@
 // The items of each context menu (text field, note image, routine, goal, general note, link,
 // task, day, note editor, focus view, background). Each item only calls the operation of the
 // module that owns it, when that module is present.
-
 import { readClipboardText, writeClipboardText } from "../core/bootstrap.js";
 import { askText } from "../core/dialogs.js";
 import { getLocaleTag, t } from "../core/i18n.js";
 import { S } from "../core/state.js";
-import { setView, showToast } from "../core/ui.js";
+import { setView } from "../core/ui.js";
 import { addFocusMinutes, endFocus, isFocusPaused, isFocusTimerActive, togglePause } from "../focus/engine.js";
 import { openFocusPicker, openFocusWithTask } from "../focus/picker.js";
 import { exitFocusView, isFocusZenHidden, switchFocusTab, toggleFocusZenHideAll } from "../focus/view.js";
@@ -55,6 +54,7 @@ import {
   ctxHeaderName,
   ctxReplaceMenu,
 } from "./contextmenu.js";
+import { showToast } from "../core/toast.js";
 
 const _CTX_TEXT_COLORS = [
   ["color_default", "Default", "inherit", null],

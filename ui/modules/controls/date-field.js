@@ -2,9 +2,7 @@
 // small month calendar (the engines' own date inputs ignore the page's language). The input keeps
 // its id, label and classes, and its `value` reads and takes a DateKey ("" when empty or
 // unreadable), so the forms read dates as before; `reportDateFields` stops a form on bad text.
-
 import { getLocaleTag, t } from "../core/i18n.js";
-import { showToast } from "../core/ui.js";
 import { getDaysShort, getDocumentZoom, today, weekStartsOnSunday } from "../core/utils.js";
 import {
   dateKeyParts,
@@ -15,6 +13,7 @@ import {
   patternParts,
   stepDateKey,
 } from "./date-text.js";
+import { showToast } from "../core/toast.js";
 
 const _DF_SELECTOR = "input[data-date-field]";
 const _dfNativeValue = Object.getOwnPropertyDescriptor(HTMLInputElement.prototype, "value");

@@ -4,14 +4,25 @@
 
 import { initCustomSelects, rebuildAllCustomSelects } from "../controls/customselect.js";
 import { stopFocusTimer } from "../focus/engine.js";
-import { applyFocusClockScale, nextClockChange, tickClock, updateDateLabel } from "../focus/view.js";
+import { openFocusPicker } from "../focus/picker.js";
+import {
+  applyFocusClockScale,
+  nextClockChange,
+  onHeaderClockClick,
+  returnToFocus,
+  tickClock,
+  updateDateLabel,
+  updateFocusBanner,
+} from "../focus/view.js";
 import { openGoals, renderGoals } from "../goals/goals-view.js";
 import { openGeneralNotes, saveGeneralNote } from "../notes/general-notes.js";
 import { flushNoteSave, openNotes, renderMonthGridOnly, renderMonthNotes } from "../notes/notes.js";
 import { openOverview, renderOverview } from "../overview/overview.js";
 import {
   checkScheduledNotifications,
+  openNotifications,
   renderNotifications,
+  requestNotif,
   updateNotifBtn,
   updateNotificationBadge,
 } from "../reminders/notifications.js";
@@ -35,72 +46,17 @@ import { _callGuarded, _hasVeskHost, _revealApp } from "./bootstrap.js";
 import { EVENTS, on } from "./events.js";
 import { LANGUAGE_NAMES, _refreshStaticTexts, t } from "./i18n.js";
 import { S, _syncAllToFile, _todayKey, changeLanguage, save, settings } from "./state.js";
-import { initSidebarResizer, setView, showToast } from "./ui.js";
+import { _afterFirstFrame, _requestFrame, renderAll, scheduleRender, setRenderAll } from "./frame.js";
+import { showToast } from "./toast.js";
+import { initSidebarResizer, openTasks, setView } from "./ui.js";
+import { $ } from "./utils.js";
 
 const _SPLASH_DELAY_MS = 600;
 const _SPLASH_REMOVE_MS = 520;
 const _SAFETY_FALLBACK_MS = 2000;
 
 export let _appInitialized = false;
-let _renderPending = new Set();
-let _renderFrame = null;
 let _tornDown = false;
-
-// --- Render batching ------------------------------------------------------------------------------
-
-function _requestFrame(cb) {
-  if (typeof requestAnimationFrame === "function") return requestAnimationFrame(cb);
-  return setTimeout(cb, 16);
-}
-
-/** Runs `fn` once the next frame has been produced (a task queued from that frame). */
-export function _afterFirstFrame(fn) {
-  _requestFrame(() => setTimeout(fn, 0));
-}
-
-let _measurePending = new Set();
-
-function _runAll(fns, what) {
-  for (const fn of fns) {
-    try {
-      fn();
-    } catch (err) {
-      console.error("[Vesk] " + what + " failed:", err);
-    }
-  }
-}
-
-function _runRenderFrame() {
-  _renderFrame = null;
-  const fns = Array.from(_renderPending);
-  _renderPending = new Set();
-  _runAll(fns, "render");
-  // Layout is read once the frame's writes are done: a read between writes lays the page out twice.
-  const measures = Array.from(_measurePending);
-  _measurePending = new Set();
-  _runAll(measures, "measure");
-}
-
-/** Runs `fn` once this frame's redraws are done: focus() and layout reads in the middle of a
- *  redraw would lay the page out twice. */
-export function _afterRedraws(fn) {
-  scheduleMeasure(fn);
-}
-
-/** Queues render functions for the next display frame; each runs once however often asked. */
-export function scheduleRender(...fns) {
-  for (const fn of fns) {
-    if (typeof fn === "function") _renderPending.add(fn);
-  }
-  if (_renderPending.size && _renderFrame === null) _renderFrame = _requestFrame(_runRenderFrame);
-}
-
-/** Queues a function that reads layout (or focuses, which lays out) for the next frame, after that frame's renders. */
-export function scheduleMeasure(fn) {
-  if (typeof fn !== "function") return;
-  _measurePending.add(fn);
-  if (_renderFrame === null) _renderFrame = _requestFrame(_runRenderFrame);
-}
 
 // Shown = present and neither it nor an ancestor is hidden by attribute, class or inline style.
 function _isShown(el) {
@@ -114,8 +70,8 @@ function _shownById(id) {
   return _isShown(document.getElementById(id));
 }
 
-/** Requests the renders that depend on tasks and the calendar. */
-export function renderAll() {
+// The views that depend on tasks and the calendar; `renderAll` in core/frame.js runs this.
+function _renderAllViews() {
   const fns = [];
   fns.push(renderWeekGrid);
   fns.push(renderToday);
@@ -131,6 +87,47 @@ export function renderAll() {
   if (_shownById("notes-month-grid")) {
     scheduleRender(renderMonthNotes, renderMonthGridOnly);
   }
+}
+
+// Header buttons open their view through the view's own opener.
+function _openViewByName(view) {
+  const openers = {
+    main: openTasks,
+    notes: openNotes,
+    overview: openOverview,
+    settings: openSettings,
+    goals: openGoals,
+    routines: openRoutines,
+  };
+  const opener = openers[view];
+  if (opener) opener();
+  else setView(view);
+}
+
+function _initHeader() {
+  document.querySelectorAll("[data-nav]").forEach((btn) => {
+    btn.addEventListener("click", () => _openViewByName(btn.getAttribute("data-nav")));
+  });
+  const notifBtn = $("nav-notifications");
+  if (notifBtn)
+    notifBtn.addEventListener("click", () => {
+      openNotifications();
+    });
+  const clock = $("clock");
+  if (clock)
+    clock.addEventListener("click", () => {
+      onHeaderClockClick();
+    });
+  const chip = $("focus-bg-chip");
+  if (chip)
+    chip.addEventListener("click", () => {
+      returnToFocus();
+    });
+  const alerts = $("notif-btn");
+  if (alerts)
+    alerts.addEventListener("click", () => {
+      requestNotif();
+    });
 }
 
 // --- Splash ---------------------------------------------------------------------------------------
@@ -416,6 +413,15 @@ function _redrawNotificationCentreIfOpen() {
 
 /** Wires this module into the page; called once, in order, by the start-up in core/main.js. */
 export function installApp() {
+  setRenderAll(_renderAllViews);
+  on(EVENTS.viewLeaving, () => _runSteps([flushNoteSave, saveGeneralNote]));
+  on(EVENTS.viewChanged, () => {
+    updateFocusBanner();
+    // The full-screen clock may have come into view or gone: its seconds set the clock timer's pace.
+    rescheduleClockTick();
+  });
+  on(EVENTS.focusPickerRequested, openFocusPicker);
+  _initHeader();
   on(EVENTS.languageChanged, (lang) => {
     _runSteps([
       refreshCategoryLookups,

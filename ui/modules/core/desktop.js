@@ -1,13 +1,12 @@
 // Desktop integration on the interface side: the save-then-quit handshake that the tray's quit
 // item starts (`veskQuitAfterSave`), and the settings row for starting with the system.
 // The host commands are reached only through the host bridge's wrappers.
-
 import { saveGeneralNote } from "../notes/general-notes.js";
 import { flushNoteSave } from "../notes/notes.js";
 import { _hasVeskHost, autostartBridge } from "./bootstrap.js";
 import { t } from "./i18n.js";
 import { _syncAllToFile, save } from "./state.js";
-import { showToast } from "./ui.js";
+import { showToast } from "./toast.js";
 
 /** True when the page runs inside the Vesk host (the command channel exists). */
 export function isDesktopApp() {

@@ -16,6 +16,12 @@ export const EVENTS = Object.freeze({
   settingsChanged: "settings-changed",
   /** Pending edits (notes) must be written into the state now: the page may be going away. */
   flushRequested: "flush-requested",
+  /** The shown view is about to change: edits in progress (notes) are written into the state. */
+  viewLeaving: "view-leaving",
+  /** Another view is shown (its name). */
+  viewChanged: "view-changed",
+  /** The F key asked for the focus picker. */
+  focusPickerRequested: "focus-picker-requested",
 });
 
 const _known = new Set(Object.values(EVENTS));

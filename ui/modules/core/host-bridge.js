@@ -1,7 +1,6 @@
 // The host bridge: promise wrappers around the host commands that never reject, and the initial
 // load of the stored workspace, which fires `host-bridge-ready` once. Loaded last, so every
 // listener of that event is registered before it can fire.
-
 import { THEME_PALETTES } from "../settings/themes.js";
 import {
   _hasVeskHost,
@@ -19,7 +18,7 @@ import { t } from "./i18n.js";
 import { settings } from "./state.js";
 import { runSliced } from "./slices.js";
 import { jsonPiecesSteps } from "./sync-delta.js";
-import { showToast } from "./ui.js";
+import { showToast } from "./toast.js";
 
 /** Wires this module into the page; called once, in order, by the start-up in core/main.js. */
 export function installHostBridge() {

@@ -1,12 +1,11 @@
 // The names other code reaches on window: the host's injected scripts (quit, downloads), the
 // document, and the journeys that drive the page. The app itself never reads them back from window;
 // each is a getter, so `window.S` and `window.settings` stay the live objects after an import or a reset.
-
 import { validateBackupData } from "../backup/backup-data.js";
 import { mergeBackups } from "../backup/backup-merge.js";
 import { closeContextMenu } from "../controls/contextmenu.js";
 import { initCustomSelects } from "../controls/customselect.js";
-import { _appInitialized, renderAll, scheduleRender } from "./app.js";
+import { _appInitialized } from "./app.js";
 import { appNotify, appWindow, autostartBridge, readClipboardText, store, writeClipboardText } from "./bootstrap.js";
 import { veskQuitAfterSave } from "./desktop.js";
 import { getLocale, t } from "./i18n.js";
@@ -22,7 +21,7 @@ import {
   save,
   settings,
 } from "./state.js";
-import { setView, showConfirm, showToast } from "./ui.js";
+import { setView, showConfirm } from "./ui.js";
 import { escAttr, escHtml, fmtDate, fmtDurationFromSecs, fmtMins, getWeekDays, today } from "./utils.js";
 import { deliverVeskSound } from "../focus/audio.js";
 import { endFocus, focusEngine, focusTick, startFocus, startPomodoro } from "../focus/engine.js";
@@ -58,6 +57,8 @@ import { addTask } from "../tasks/task-form.js";
 import { activeTasksForDate, isCompleted, renameTask, setCompleted, taskActiveOnDate } from "../tasks/tasks.js";
 import { renderToday } from "../tasks/today.js";
 import { renderWeekGrid } from "../tasks/week-grid.js";
+import { showToast } from "./toast.js";
+import { renderAll, scheduleRender } from "./frame.js";
 
 const PUBLIC_NAMES = {
   writeClipboardText: () => writeClipboardText,

@@ -1,11 +1,11 @@
 // Undo and redo of the last destructive actions (completions, deletions, moves, a cleared note,
 // a backup import), in memory only. An action records copies of the records it touches before
 // and after; undoing puts the copies back into `S` and saves, so the data file follows.
-
-import { renderAll } from "./app.js";
 import { t } from "./i18n.js";
 import { S, save } from "./state.js";
-import { _isTypingTarget, _shownDialogs, addToastAction, lastToastId, showToast } from "./ui.js";
+import { _isTypingTarget, _shownDialogs } from "./ui.js";
+import { addToastAction, lastToastId, showToast } from "./toast.js";
+import { renderAll } from "./frame.js";
 
 const UNDO_LIMIT = 20;
 const UNDO_TOAST_MS = 8000;

@@ -277,3 +277,17 @@ export function offerDownload(name, text, mime) {
   a.remove();
   setTimeout(() => URL.revokeObjectURL(url), _OFFER_RELEASE_MS);
 }
+
+// --- Element lookup ---------------------------------------------------------------------------
+
+const _elCache = new Map();
+
+/** The element with that id; cached while it stays in the document, missing ones never cached. */
+export function $(id) {
+  const cached = _elCache.get(id);
+  if (cached && cached.isConnected) return cached;
+  const el = document.getElementById(id);
+  if (el) _elCache.set(id, el);
+  else _elCache.delete(id);
+  return el;
+}

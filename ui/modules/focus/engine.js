@@ -1,11 +1,10 @@
 // The focus engine: one countdown or endless pomodoro at a time, charged by the wall clock, the
 // focus history it appends to, the times-up step and the session settings with their ranges.
 // It drives the focus view and the sounds only through their named operations.
-
-import { scheduleRender } from "../core/app.js";
+import { scheduleRender } from "../core/frame.js";
 import { t } from "../core/i18n.js";
 import { S, SETTINGS_DEFAULTS, save, settings, updateSettings } from "../core/state.js";
-import { closeModal, setView, showToast } from "../core/ui.js";
+import { closeModal, setView } from "../core/ui.js";
 import { fmtDurationFromSecs, fmtMins, today } from "../core/utils.js";
 import { calcGoalProgress } from "../goals/goals-model.js";
 import { findTask, setCompleted } from "../tasks/tasks.js";
@@ -25,6 +24,7 @@ import {
   updateFocusTime,
   updatePauseUI,
 } from "./view.js";
+import { showToast } from "../core/toast.js";
 
 const FOCUS_MAX_SECS = 86400;
 const FOCUS_TICK_MS = 1000;

@@ -1,9 +1,8 @@
 // One notice to three places at once: a toast, the notification centre and, unless the user
 // turned notifications off, the operating system's notification.
-
 import { settings } from "../core/state.js";
-import { showToast } from "../core/ui.js";
 import { nativeNotify, pushNotification } from "../reminders/notifications.js";
+import { showToast } from "../core/toast.js";
 
 const NOTIFY_TOAST_MS = 6000;
 

@@ -1,11 +1,10 @@
 // The focus picker: the dialog in which a session is composed (mode, duration, task) before the
 // engine starts it. `openFocusPicker` is the entry point of the F key and the start buttons.
-
 import { rebuildCustomSelect } from "../controls/customselect.js";
 import { t, tPlural } from "../core/i18n.js";
 import { S, settings } from "../core/state.js";
-import { $, closeModal, handleOverlayClick } from "../core/ui.js";
-import { escAttr, escHtml, fmtDurationFromSecs, fmtMins, today } from "../core/utils.js";
+import { closeModal, handleOverlayClick } from "../core/ui.js";
+import { $, escAttr, escHtml, fmtDurationFromSecs, fmtMins, today } from "../core/utils.js";
 import { getCategoryLabel } from "../tasks/categories.js";
 import { findTask, isCompleted, taskActiveOnDate } from "../tasks/tasks.js";
 import { focusEngine, focusSetting, startFocus, startPomodoro } from "./engine.js";

@@ -1,12 +1,11 @@
 // The face of the focus engine: the full-window focus view (timer and clock panes, hide-all mode
 // and its keys, the times-up overlay), the header clock, date label and background chip, and the
 // display styles and size of the digits. Every write to the page happens only when the text changes.
-
 import { rescheduleClockTick } from "../core/app.js";
 import { getLocaleTag, t } from "../core/i18n.js";
 import { settings, updateSettings } from "../core/state.js";
-import { $, setView, showToast } from "../core/ui.js";
-import { escAttr, escHtml, fmtDurationFromSecs } from "../core/utils.js";
+import { setView } from "../core/ui.js";
+import { $, escAttr, escHtml, fmtDurationFromSecs } from "../core/utils.js";
 import { CATEGORY_COLORS, getCategoryLabel } from "../tasks/categories.js";
 import {
   confirmTaskComplete,
@@ -19,6 +18,7 @@ import {
   isFocusTimerActive,
   togglePause,
 } from "./engine.js";
+import { showToast } from "../core/toast.js";
 
 const FOCUS_STYLES = ["minimal", "ring", "zen", "mono"];
 

@@ -1,13 +1,12 @@
 // Goal changes: creating, deleting, completing and reopening goals, their deadline, category,
 // description and cover image, milestones with the "all done" announcement, and ticking linked
 // tasks from the goal's pages. Every change saves at once and redraws what shows the goal.
-
+import { showToast } from "../core/toast.js";
 import { reportDateFields } from "../controls/date-field.js";
-import { scheduleRender } from "../core/app.js";
 import { _callGuarded } from "../core/bootstrap.js";
 import { t } from "../core/i18n.js";
 import { S, save } from "../core/state.js";
-import { showConfirm, showToast } from "../core/ui.js";
+import { showConfirm } from "../core/ui.js";
 import { recordUndoable } from "../core/undo.js";
 import { today } from "../core/utils.js";
 import { notify } from "../focus/notify.js";
@@ -33,6 +32,7 @@ import {
   renderGoals,
   toggleGoalCreateForm,
 } from "./goals-view.js";
+import { scheduleRender } from "../core/frame.js";
 
 const _GA_NAME_FLASH_MS = 900;
 

@@ -1,11 +1,10 @@
 // General notes: the notebook view of titled, undated notes (`view-general-notes`), the switch
 // between daily and general notes, the operations on `S.generalNotes` and the export through the
 // host. The editor surface, the sanitiser and the autosave are the day notes' own.
-
 import { _hasVeskHost } from "../core/bootstrap.js";
 import { getLocaleTag, t, tPlural } from "../core/i18n.js";
 import { S, save } from "../core/state.js";
-import { dismissToast, setView, showConfirm, showToast } from "../core/ui.js";
+import { setView, showConfirm } from "../core/ui.js";
 import { recordUndoable } from "../core/undo.js";
 import { escAttr, escHtml, patchKeyedChildren } from "../core/utils.js";
 import { notify } from "../focus/notify.js";
@@ -28,6 +27,7 @@ import {
   sanitizeEditorHtml,
   saveSelectedNote,
 } from "./notes.js";
+import { dismissToast, showToast } from "../core/toast.js";
 
 let _gnSelected; // the view's copy of the selected id; undefined until first read
 let _gnBuilt = false;

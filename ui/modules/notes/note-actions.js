@@ -1,10 +1,8 @@
 // The insert tools of the note editors: checklists, code, quotes, dividers, the date stamp,
 // links (dialog and opening outside the program) and tables (dialog, editing bar and
 // `editNoteTable`). Every change goes through the editor's undoable insertion or its commands.
-
 import { _hasVeskHost } from "../core/bootstrap.js";
 import { getLocaleTag, t } from "../core/i18n.js";
-import { showToast } from "../core/ui.js";
 import { escAttr, escHtml } from "../core/utils.js";
 import { _commandEditor, updateEditorToolbarState } from "./note-ribbon.js";
 import {
@@ -20,6 +18,7 @@ import {
   updateNotePlaceholder,
 } from "./note-ui.js";
 import { _nText, saveSelectedNote } from "./notes.js";
+import { showToast } from "../core/toast.js";
 
 const _EMPTY_P = "<p><br></p>";
 const _MAX_TABLE_ROWS = 100;

@@ -1,8 +1,6 @@
 // Images in notes: the file check (types and the 5 MB limit), insertion as a data URL through
 // the editor's undoable insertion, the hidden file chooser, and the image editor dialog (crop,
 // rotate, flip, size, description, alignment).
-
-import { showToast } from "../core/ui.js";
 import { escAttr, escHtml } from "../core/utils.js";
 import {
   _noteEditorHidden,
@@ -16,6 +14,7 @@ import {
   setLastNoteEditor,
 } from "./note-ui.js";
 import { _nText, flushNoteSave, sanitizeNoteHtml, saveSelectedNote } from "./notes.js";
+import { showToast } from "../core/toast.js";
 
 const NOTE_IMAGE_TYPES = ["image/png", "image/jpeg", "image/webp", "image/gif"];
 const NOTE_IMAGE_MAX_BYTES = 5 * 1024 * 1024;

@@ -1,10 +1,8 @@
 // Notes leaving the program: a day or a month as a stand-alone HTML document (built from the
 // sanitised markup) handed to the web view as a download. Inside the desktop window the host
 // saves it in the Downloads folder and the page says where (core/desktop.js).
-
 import { getLocaleTag, tPlural } from "../core/i18n.js";
 import { settings } from "../core/state.js";
-import { showToast } from "../core/ui.js";
 import { escAttr, escHtml, offerDownload } from "../core/utils.js";
 import {
   _fmtNoteDate,
@@ -17,6 +15,7 @@ import {
   noteHasContent,
   sanitizeNoteHtml,
 } from "./notes.js";
+import { showToast } from "../core/toast.js";
 
 const _DAY_EXPORT_STYLE =
   "body{font-family:system-ui;max-width:700px;margin:40px auto;padding:0 20px;color:#222;line-height:1.7}" +

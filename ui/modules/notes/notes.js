@@ -1,13 +1,12 @@
 // Day notes: the stored markup and its one sanitiser (`sanitizeNoteHtml`, built on DOMPurify),
 // the content and word tests, the debounced autosave (`saveSelectedNote`, `flushNoteSave`), and
 // the notes view with its month calendar, rating dots and the selected day's task column.
-
 import DOMPurify from "dompurify";
 import { rebuildCustomSelect } from "../controls/customselect.js";
 import { EVENTS, on } from "../core/events.js";
 import { getLocaleTag, t } from "../core/i18n.js";
 import { S, save, settings } from "../core/state.js";
-import { openTasks, setView, showConfirm, showToast } from "../core/ui.js";
+import { openTasks, setView, showConfirm } from "../core/ui.js";
 import { recordUndoable } from "../core/undo.js";
 import { escAttr, escHtml, fmtDate, fmtMins, today } from "../core/utils.js";
 import { applyNoteLayout } from "../settings/appearance.js";
@@ -21,6 +20,7 @@ import {
   scheduleNoteToolbarState,
   updateNotePlaceholder,
 } from "./note-ui.js";
+import { showToast } from "../core/toast.js";
 
 // --- Note markup ---------------------------------------------------------------------------------
 

@@ -1,12 +1,10 @@
 // Speaking up: the scheduler tick (day announcements and reminders), the history of notices
 // (`pushNotification`), system notifications (`nativeNotify`), the notification centre with its
 // badge, and the alert controls of the header and of the settings view.
-
-import { renderAll } from "../core/app.js";
+import { renderAll } from "../core/frame.js";
 import { _callGuarded, _hasVeskHost, appNotify } from "../core/bootstrap.js";
 import { getLocaleTag, t, tPlural } from "../core/i18n.js";
 import { S, save, settings, updateSettings } from "../core/state.js";
-import { showToast } from "../core/ui.js";
 import { escAttr, escHtml, today } from "../core/utils.js";
 import { deliverVeskSound } from "../focus/audio.js";
 import { getCategoryLabel } from "../tasks/categories.js";
@@ -31,6 +29,7 @@ import {
   reminderMinutesDue,
   restoreFiredReminders,
 } from "./scheduler.js";
+import { showToast } from "../core/toast.js";
 
 const _NOTIF_ICONS = {
   schedule: "◷",

@@ -1,12 +1,10 @@
 // Routine changes: ticking a step (or a routine without steps) on a day, ticking all of today's
 // steps, creating routines and steps, and deleting them: anything with check-off history is
 // marked deleted instead of removed, so past days keep showing what was done.
-
-import { scheduleRender } from "../core/app.js";
 import { _callGuarded } from "../core/bootstrap.js";
 import { t } from "../core/i18n.js";
 import { S, save, settings } from "../core/state.js";
-import { showConfirm, showToast } from "../core/ui.js";
+import { showConfirm } from "../core/ui.js";
 import { recordUndoable } from "../core/undo.js";
 import { today } from "../core/utils.js";
 import { renderOverview } from "../overview/overview.js";
@@ -27,6 +25,8 @@ import {
   stepName,
 } from "./routines-model.js";
 import { _routineDays, clearRoutineFormDays, renderRoutines, toggleRoutineCreateForm } from "./routines-view.js";
+import { showToast } from "../core/toast.js";
+import { scheduleRender } from "../core/frame.js";
 
 const _RO_NAME_FLASH_MS = 900;
 

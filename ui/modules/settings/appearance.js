@@ -2,15 +2,13 @@
 // font size, zoom and window size, layouts, density, radius, week width and the effect switches.
 // Loaded in the head: it repaints the last appearance from a small local copy before the first
 // paint, so a start never shows the default theme while the data file is being read.
-
+import { scheduleRender } from "../core/frame.js";
 import { rebuildCustomSelect } from "../controls/customselect.js";
-import { scheduleRender } from "../core/app.js";
 import { appWindow } from "../core/bootstrap.js";
 import { isDesktopApp } from "../core/desktop.js";
 import { t } from "../core/i18n.js";
 import { LocalStore, settings, updateSettings } from "../core/state.js";
 import { EVENTS, on } from "../core/events.js";
-import { showToast } from "../core/ui.js";
 import { renderWeekGrid } from "../tasks/week-grid.js";
 import {
   CARD_RADII,
@@ -31,6 +29,7 @@ import {
   resolutionZoom,
   themePalette,
 } from "./themes.js";
+import { showToast } from "../core/toast.js";
 
 const APPEARANCE_MIRROR_KEY = "vesk_appearance";
 // Settings copied into the local mirror; everything the first paint depends on.

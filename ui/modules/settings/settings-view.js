@@ -2,10 +2,8 @@
 // `loadSettings`; each stores its own change through `updateSettings`), the layout card grids and
 // the data section.
 // Features built elsewhere (alerts, focus sessions, sounds, backups) are reached when present.
-
 import { exportData, importData } from "../backup/backup.js";
 import { rebuildCustomSelect } from "../controls/customselect.js";
-import { renderAll, scheduleRender } from "../core/app.js";
 import { _callGuarded } from "../core/bootstrap.js";
 import { initAutostartSetting } from "../core/desktop.js";
 import { t } from "../core/i18n.js";
@@ -70,6 +68,7 @@ import {
   _AP_WEEK_VIEWS,
   fontSizePx,
 } from "./themes.js";
+import { renderAll, scheduleRender } from "../core/frame.js";
 
 const SETTINGS_TABS = ["general", "appearance", "focus", "tasks", "layout", "audio", "data"];
 

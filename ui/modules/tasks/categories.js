@@ -1,12 +1,11 @@
 // Categories: the three built-in ones and the user's own (kept in the settings), the colour and
 // label lookups every view reads, the category choices of the forms and the settings list.
-
+import { renderAll } from "../core/frame.js";
 import { rebuildCustomSelect } from "../controls/customselect.js";
-import { renderAll } from "../core/app.js";
 import { t } from "../core/i18n.js";
 import { settings, updateSettings } from "../core/state.js";
-import { showToast } from "../core/ui.js";
 import { escAttr, escHtml } from "../core/utils.js";
+import { showToast } from "../core/toast.js";
 
 const DEFAULT_CATEGORY_COLOR = "#6366f1";
 const BUILTIN_CATEGORIES = [

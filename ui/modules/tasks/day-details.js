@@ -1,9 +1,7 @@
 // Day ratings (one of three marks per day) and the day details dialog: a day's items to tick,
 // its focus time, routines, note preview and rating, rebuilt from the model on every change.
 // Also the entry points that open the overview's month and year calendars.
-
 import { closeContextMenu } from "../controls/contextmenu.js";
-import { renderAll, scheduleRender } from "../core/app.js";
 import { getLocaleTag, t } from "../core/i18n.js";
 import { S, save } from "../core/state.js";
 import { setView } from "../core/ui.js";
@@ -15,6 +13,7 @@ import { CATEGORY_COLORS, getCategoryLabel } from "./categories.js";
 import { findTask, toggleTaskDate } from "./tasks.js";
 import { renderToday } from "./today.js";
 import { renderWeekGrid, selectDayFromWeek } from "./week-grid.js";
+import { renderAll, scheduleRender } from "../core/frame.js";
 
 const DAY_RATINGS = ["positive", "neutral", "negative"];
 const _DD_RATING_KEYS = { positive: "rating_positive", neutral: "rating_neutral", negative: "rating_negative" };

@@ -1,13 +1,11 @@
 // The new-task form above the day list: recurrence choice with its date field and rule panels,
 // notes toggle, goal choice, adding a task (addTask), and the sort control of the day list.
 // The form's choices are not persisted; they last while the program runs.
-
+import { showToast } from "../core/toast.js";
 import { rebuildCustomSelect } from "../controls/customselect.js";
 import { reportDateFields } from "../controls/date-field.js";
-import { scheduleRender } from "../core/app.js";
 import { t } from "../core/i18n.js";
 import { S, save, settings } from "../core/state.js";
-import { showToast } from "../core/ui.js";
 import { escHtml, fmtDate, fmtMins, today } from "../core/utils.js";
 import {
   TASK_PRIORITIES,
@@ -23,6 +21,7 @@ import { renderTemplatePicker } from "./templates.js";
 import { syncTaskTimeLabel } from "./time-picker.js";
 import { renderToday } from "./today.js";
 import { fmtLongDay, renderWeekGrid } from "./week-grid.js";
+import { scheduleRender } from "../core/frame.js";
 
 const _NAME_FLASH_MS = 900;
 const _DATE_RECURS = ["specific", "monthly", "yearly"];

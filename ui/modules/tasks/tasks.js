@@ -1,13 +1,12 @@
 // The task model: on which days a task is due (recurrence), how completion is kept per day,
 // sub-tasks, archiving, moving and the editing operations, and the orderings of a day list.
 // The due and completion logic touches no document, so it can run for every day of a year.
-
-import { renderAll, scheduleRender } from "../core/app.js";
+import { renderAll, scheduleRender } from "../core/frame.js";
 import { writeClipboardText } from "../core/bootstrap.js";
 import { askText } from "../core/dialogs.js";
 import { getLocaleTag, t } from "../core/i18n.js";
 import { S, save, settings, updateSettings } from "../core/state.js";
-import { showConfirm, showToast } from "../core/ui.js";
+import { showConfirm } from "../core/ui.js";
 import { recordUndoable } from "../core/undo.js";
 import { fmtDate, today } from "../core/utils.js";
 import { renderMonthGridOnly, renderNotesDayTasks } from "../notes/notes.js";
@@ -17,6 +16,7 @@ import { deleteRoutine, deleteRoutineTask, toggleRoutineTask } from "../routines
 import { closeTaskSortMenu, updateTaskSortLabel } from "./task-form.js";
 import { renderToday } from "./today.js";
 import { renderWeekGrid } from "./week-grid.js";
+import { showToast } from "../core/toast.js";
 
 const RECUR_DAY_MAP = { mon: 1, tue: 2, wed: 3, thu: 4, fri: 5, sat: 6, sun: 0 };
 export const TASK_PRIORITIES = ["high", "normal", "low"];

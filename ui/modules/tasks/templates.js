@@ -1,14 +1,13 @@
 // Task templates: a task's settings kept under a name (AppState.templates), the picker row under
 // the new-task form that fills the form from one, and setting a themed choice by value.
-
 import { rebuildCustomSelect } from "../controls/customselect.js";
 import { t } from "../core/i18n.js";
 import { S, save } from "../core/state.js";
-import { showToast } from "../core/ui.js";
 import { escAttr, escHtml } from "../core/utils.js";
 import { refreshQuickAddChips } from "./quick-add-chips.js";
 import { setTaskNotesOpen, toggleCustomRecurPanel, toggleDatePicker } from "./task-form.js";
 import { findTask } from "./tasks.js";
+import { showToast } from "../core/toast.js";
 
 const _TEMPLATE_FIELDS = ["name", "mins", "category", "priority", "recur", "goalId", "notes"];
 

@@ -1,11 +1,9 @@
 // The right panel's day list: the active day's tasks and routine items (pending first, each group
 // in the chosen order) with the day bar, header count, progress and text filter; and the pointer
 // drag engine that moves tasks to a day card or to a new place in the stored order.
-
-import { _afterRedraws, scheduleRender } from "../core/app.js";
+import { _afterRedraws, scheduleRender } from "../core/frame.js";
 import { getLocaleTag, t } from "../core/i18n.js";
 import { S, save, settings, updateSettings } from "../core/state.js";
-import { showToast } from "../core/ui.js";
 import { escAttr, escHtml, fmtMins, patchKeyedChildren, today } from "../core/utils.js";
 import { openFocusPicker } from "../focus/picker.js";
 import { openNotes } from "../notes/notes.js";
@@ -30,6 +28,7 @@ import {
 } from "./tasks.js";
 import { saveTaskAsTemplate } from "./templates.js";
 import { fmtLongDay, goToToday, renderWeekGrid, suppressNextWeekClick, taskMatchesFilter } from "./week-grid.js";
+import { showToast } from "../core/toast.js";
 
 // Rows drawn at once; a long day shows the rest on demand instead of building thousands of nodes.
 // A page more than fills a tall screen, and the next one is drawn as the list scrolls near its end.

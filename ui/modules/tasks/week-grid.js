@@ -1,9 +1,7 @@
 // The week panel: seven day cards in the chosen presentation, week navigation with its month and
 // year choices, the active day (selectDayFromWeek, goToToday, goToDay) and the three time-progress
 // bars. The day computation (items, counts, order) is kept apart from the markup for the tests.
-
 import { rebuildCustomSelect } from "../controls/customselect.js";
-import { _afterFirstFrame, _afterRedraws, scheduleRender } from "../core/app.js";
 import { getLocaleTag, t } from "../core/i18n.js";
 import { S, save, settings } from "../core/state.js";
 import { setView } from "../core/ui.js";
@@ -35,6 +33,7 @@ import {
   toggleTaskDate,
 } from "./tasks.js";
 import { getTaskFilterQuery, onPointerDownTask, renderToday } from "./today.js";
+import { _afterFirstFrame, _afterRedraws, scheduleRender } from "../core/frame.js";
 
 const WEEK_VIEWS = ["count", "clean", "compact", "full"];
 // A card shows this many items; the rest are one click away in the day's own list.
