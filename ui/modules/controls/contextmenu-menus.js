@@ -46,14 +46,7 @@ import {
 } from "../tasks/tasks.js";
 import { saveTaskAsTemplate } from "../tasks/templates.js";
 import { goToDay, goToToday } from "../tasks/week-grid.js";
-import {
-  CTX_SEPARATOR,
-  _ctxT,
-  closeContextMenu,
-  ctxAppendItems,
-  ctxHeaderName,
-  ctxReplaceMenu,
-} from "./contextmenu.js";
+import { CTX_SEPARATOR, closeContextMenu, ctxAppendItems, ctxHeaderName, ctxReplaceMenu } from "./contextmenu.js";
 import { showToast } from "../core/toast.js";
 
 const _CTX_TEXT_COLORS = [
@@ -97,8 +90,7 @@ function _ctxToast(type, title, msg, ms) {
 
 /** Writes `text` to the web clipboard; on failure an information toast names the keyboard. */
 function _ctxCopyToWebClipboard(text) {
-  const fail = () =>
-    _ctxToast("info", _ctxT("ctx_copy", "Copy"), _ctxT("ctx_copy_keyboard", "Use Ctrl+C to copy the selection."));
+  const fail = () => _ctxToast("info", t("ctx_copy"), t("ctx_copy_keyboard"));
   try {
     const clip = navigator.clipboard;
     if (!clip || typeof clip.writeText !== "function") return fail();
@@ -243,7 +235,7 @@ function _ctxDictionarySlot(word, replace, disabled) {
         .map((s) => ({
           icon: "spell",
           label: s,
-          shortcut: _ctxT("ctx_dict_title", "Dictionary"),
+          shortcut: t("ctx_dict_title"),
           source: "dictionary",
           disabled,
           onClick: () => replace(s),
@@ -269,12 +261,7 @@ function _ctxSpellCheck(word) {
 function _ctxAddWord(word) {
   if (typeof VeskSpell !== "object" || !VeskSpell) return;
   VeskSpell.addUserWord(word);
-  _ctxToast(
-    "success",
-    _ctxT("ctx_dict_title", "Dictionary"),
-    _ctxT("ctx_dict_word_added", '"{word}" was added.', { word: String(word).trim() }),
-    2500,
-  );
+  _ctxToast("success", t("ctx_dict_title"), t("ctx_dict_word_added", { word: String(word).trim() }), 2500);
 }
 
 // --- 1. Text field -----------------------------------------------------------------------------
@@ -296,7 +283,7 @@ function _ctxTextFieldMenu(field) {
     if (/^\p{L}+$/u.test(sel.text)) {
       items.push({
         icon: "plus",
-        label: _ctxT("ctx_add_dict", "Add to dictionary"),
+        label: t("ctx_add_dict"),
         onClick: () => _ctxAddWord(sel.text),
       });
     }
@@ -313,7 +300,7 @@ function _ctxTextFieldMenu(field) {
   items.push(
     {
       icon: "cut",
-      label: _ctxT("ctx_cut", "Cut"),
+      label: t("ctx_cut"),
       shortcut: "Ctrl+X",
       disabled: !hasSel || readOnly,
       onClick: () =>
@@ -321,27 +308,23 @@ function _ctxTextFieldMenu(field) {
           if (ok) sel.replace("");
         }),
     },
-    { icon: "copy", label: _ctxT("ctx_copy", "Copy"), shortcut: "Ctrl+C", disabled: !hasSel, onClick: copy },
+    { icon: "copy", label: t("ctx_copy"), shortcut: "Ctrl+C", disabled: !hasSel, onClick: copy },
     {
       icon: "paste",
-      label: _ctxT("ctx_paste", "Paste"),
+      label: t("ctx_paste"),
       shortcut: "Ctrl+V",
       disabled: readOnly,
       onClick: () =>
         Promise.resolve(readClipboardText()).then((text) => {
           if (typeof text === "string" && text) return sel.replace(text);
           sel.restore();
-          _ctxToast(
-            "info",
-            _ctxT("ctx_paste", "Paste"),
-            _ctxT("ctx_paste_keyboard", "Use Ctrl+V to paste into this field."),
-          );
+          _ctxToast("info", t("ctx_paste"), t("ctx_paste_keyboard"));
         }),
     },
     CTX_SEPARATOR,
     {
       icon: "undo",
-      label: _ctxPlainLabel(_ctxT("tb_undo", "Undo")),
+      label: _ctxPlainLabel(t("tb_undo")),
       shortcut: "Ctrl+Z",
       disabled: readOnly,
       onClick: () => {
@@ -351,7 +334,7 @@ function _ctxTextFieldMenu(field) {
     },
     {
       icon: "redo",
-      label: _ctxPlainLabel(_ctxT("tb_redo", "Redo")),
+      label: _ctxPlainLabel(t("tb_redo")),
       shortcut: "Ctrl+Y",
       disabled: readOnly,
       onClick: () => {
@@ -361,7 +344,7 @@ function _ctxTextFieldMenu(field) {
     },
     {
       icon: "text",
-      label: _ctxT("ctx_select_all", "Select All"),
+      label: t("ctx_select_all"),
       shortcut: "Ctrl+A",
       onClick: () => {
         field.focus({ preventScroll: true });
@@ -416,14 +399,14 @@ function _ctxPlaceImage(img, editor, style) {
 }
 
 function _ctxImageMenu(img, editor) {
-  const items = [{ header: _ctxT("image_edit", "Edit image") }];
+  const items = [{ header: t("image_edit") }];
   for (const [labelKey, icon, style] of _CTX_IMAGE_PLACES)
     items.push({ icon, label: t(labelKey), onClick: () => _ctxPlaceImage(img, editor, style) });
   items.push(
-    { icon: "settings", label: _ctxT("image_edit", "Edit image"), onClick: () => openNoteImageEditor(img) },
+    { icon: "settings", label: t("image_edit"), onClick: () => openNoteImageEditor(img) },
     {
       icon: "copy",
-      label: _ctxT("ctx_copy", "Copy"),
+      label: t("ctx_copy"),
       onClick: () => {
         selectNoteNode(editor, img);
         _ctxExec("copy");
@@ -431,7 +414,7 @@ function _ctxImageMenu(img, editor) {
     },
     {
       icon: "trash",
-      label: _ctxT("image_remove", "Remove image"),
+      label: t("image_remove"),
       danger: true,
       onClick: () => {
         if (!img.isConnected) return;
@@ -461,12 +444,12 @@ function _ctxRoutineMenu(id) {
     { header: routine.name || "" },
     {
       icon: "eye",
-      label: _ctxT("ctx_routine_expand", "Expand / collapse routine"),
+      label: t("ctx_routine_expand"),
       onClick: () => toggleRoutineExpand(id),
     },
     {
       icon: "plus",
-      label: _ctxT("routine_add_task", "Add task"),
+      label: t("routine_add_task"),
       onClick: () => {
         const c = card();
         if (c && !c.classList.contains("expanded")) toggleRoutineExpand(id);
@@ -478,12 +461,12 @@ function _ctxRoutineMenu(id) {
     },
     {
       icon: "copy",
-      label: _ctxT("ctx_copy_name", "Copy Name"),
+      label: t("ctx_copy_name"),
       onClick: () => _ctxCopyToWebClipboard(routine.name || ""),
     },
     {
       icon: "trash",
-      label: _ctxT("routine_delete_btn", "Delete routine"),
+      label: t("routine_delete_btn"),
       danger: true,
       onClick: () => deleteRoutine(id),
     },
@@ -495,13 +478,13 @@ function _ctxGoalMenu(id) {
   if (!goal) return [];
   return [
     { header: goal.name || goal.title || "" },
-    { icon: "eye", label: _ctxT("goal_stats_overview", "Overview"), onClick: () => openGoalStats(id) },
+    { icon: "eye", label: t("goal_stats_overview"), onClick: () => openGoalStats(id) },
     {
       icon: "copy",
-      label: _ctxT("ctx_copy_name", "Copy Name"),
+      label: t("ctx_copy_name"),
       onClick: () => _ctxCopyToWebClipboard(goal.name || goal.title || ""),
     },
-    { icon: "trash", label: _ctxT("goal_delete_btn", "Delete"), danger: true, onClick: () => deleteGoal(id) },
+    { icon: "trash", label: t("goal_delete_btn"), danger: true, onClick: () => deleteGoal(id) },
   ];
 }
 
@@ -566,7 +549,7 @@ function _ctxLinkMenu(link, editor) {
       shortcut: t("shortcut_ctrl_click"),
       onClick: () => openVeskLink(href),
     },
-    { icon: "copy", label: _ctxT("ctx_copy_link", "Copy link"), onClick: () => _ctxCopyToWebClipboard(href) },
+    { icon: "copy", label: t("ctx_copy_link"), onClick: () => _ctxCopyToWebClipboard(href) },
   ];
   if (editor) {
     const selectText = () => {
@@ -586,10 +569,7 @@ function _ctxLinkMenu(link, editor) {
             title: t("link_address"),
             value: href,
             inputType: "url",
-            validate: (v) =>
-              ctxLinkAddress(v)
-                ? ""
-                : _ctxT("link_address_invalid", "Enter an address that starts with https://, http:// or mailto:."),
+            validate: (v) => (ctxLinkAddress(v) ? "" : t("link_address_invalid")),
           });
           asked.then((answer) => {
             const address = ctxLinkAddress(answer);
@@ -628,44 +608,44 @@ function _ctxTaskMenu(id) {
   return [
     { header: ctxHeaderName(task.name) },
     done
-      ? { icon: "undo", label: _ctxT("ctx_reopen", "Reopen Task"), onClick: () => toggleTaskDate(id, day) }
-      : { icon: "check", label: _ctxT("ctx_complete", "Complete Task"), onClick: () => toggleTaskDate(id, day) },
-    { icon: "focus", label: _ctxT("ctx_focus", "Start Focus"), onClick: () => openFocusWithTask(id) },
+      ? { icon: "undo", label: t("ctx_reopen"), onClick: () => toggleTaskDate(id, day) }
+      : { icon: "check", label: t("ctx_complete"), onClick: () => toggleTaskDate(id, day) },
+    { icon: "focus", label: t("ctx_focus"), onClick: () => openFocusWithTask(id) },
     CTX_SEPARATOR,
-    { header: _ctxT("settings_alert_mode", "Alert type") },
+    { header: t("settings_alert_mode") },
     {
       icon: "check",
-      label: _ctxT("settings_alert_notification", "Notification"),
+      label: t("settings_alert_notification"),
       onClick: () => setTaskAlertMode(id, "notification"),
     },
     {
       icon: "focus",
-      label: _ctxT("settings_alert_alarm", "Alarm"),
+      label: t("settings_alert_alarm"),
       disabled: !task.scheduledTime,
       onClick: () => setTaskAlertMode(id, "alarm"),
     },
     CTX_SEPARATOR,
-    { header: _ctxT("ctx_priority", "Priority") },
-    { icon: prioIcon("high"), label: _ctxT("ctx_priority_high", "Urgent"), onClick: () => setTaskPriority(id, "high") },
+    { header: t("ctx_priority") },
+    { icon: prioIcon("high"), label: t("ctx_priority_high"), onClick: () => setTaskPriority(id, "high") },
     {
       icon: prioIcon("normal"),
-      label: _ctxT("ctx_priority_normal", "Normal"),
+      label: t("ctx_priority_normal"),
       onClick: () => setTaskPriority(id, "normal"),
     },
-    { icon: prioIcon("low"), label: _ctxT("ctx_priority_low", "Low"), onClick: () => setTaskPriority(id, "low") },
+    { icon: prioIcon("low"), label: t("ctx_priority_low"), onClick: () => setTaskPriority(id, "low") },
     CTX_SEPARATOR,
-    { icon: "copy", label: _ctxT("ctx_copy_name", "Copy Name"), shortcut: "Ctrl+C", onClick: () => copyTaskName(id) },
-    { icon: "plus", label: _ctxT("ctx_add_subtask", "Add Subtask"), onClick: () => promptAddSubtask(id) },
+    { icon: "copy", label: t("ctx_copy_name"), shortcut: "Ctrl+C", onClick: () => copyTaskName(id) },
+    { icon: "plus", label: t("ctx_add_subtask"), onClick: () => promptAddSubtask(id) },
     CTX_SEPARATOR,
-    { icon: "today", label: _ctxT("ctx_move_today", "Move to Today"), onClick: () => moveTaskToToday(id) },
+    { icon: "today", label: t("ctx_move_today"), onClick: () => moveTaskToToday(id) },
     {
       icon: "arrowRight",
-      label: _ctxT("ctx_move_tomorrow", "Move to Tomorrow"),
+      label: t("ctx_move_tomorrow"),
       onClick: () => moveTaskToTomorrow(id),
     },
-    { icon: "template", label: _ctxT("ctx_save_template", "Save as Template"), onClick: () => saveTaskAsTemplate(id) },
+    { icon: "template", label: t("ctx_save_template"), onClick: () => saveTaskAsTemplate(id) },
     CTX_SEPARATOR,
-    { icon: "trash", label: _ctxT("ctx_delete_task", "Delete Task"), danger: true, onClick: () => deleteTask(id) },
+    { icon: "trash", label: t("ctx_delete_task"), danger: true, onClick: () => deleteTask(id) },
   ];
 }
 
@@ -701,7 +681,7 @@ function _ctxRatingRow(dateStr) {
     dot.className = "ctx-dot";
     dot.style.background = colour;
     const label = document.createElement("span");
-    label.textContent = _ctxT(key, english);
+    label.textContent = t(key, english);
     btn.append(dot, label);
     btn.addEventListener("click", (e) => {
       e.stopPropagation();
@@ -716,18 +696,18 @@ function _ctxRatingRow(dateStr) {
 function _ctxDayMenu(dateStr) {
   return [
     { header: ctxDayHeader(dateStr) },
-    { icon: "search", label: _ctxT("ctx_day_details", "View Day Details"), onClick: () => openDayDetail(dateStr) },
+    { icon: "search", label: t("ctx_day_details"), onClick: () => openDayDetail(dateStr) },
     {
       icon: "plus",
-      label: _ctxT("ctx_new_task_day", "New Task for Day"),
+      label: t("ctx_new_task_day"),
       onClick: () => {
         goToDay(dateStr);
         _ctxFocusLater(() => document.getElementById("task-input"));
       },
     },
-    { icon: "notes", label: _ctxT("ctx_open_notes_day", "Open Day Notes"), onClick: () => openNotes(dateStr) },
+    { icon: "notes", label: t("ctx_open_notes_day"), onClick: () => openNotes(dateStr) },
     CTX_SEPARATOR,
-    { header: _ctxT("ctx_day_rating", "Day Rating") },
+    { header: t("ctx_day_rating") },
     { custom: _ctxRatingRow(dateStr) },
   ];
 }
@@ -739,7 +719,7 @@ function _ctxSwatches(titleKey, titleEnglish, colours, command, editor, target) 
   box.className = "ctx-colors";
   const title = document.createElement("div");
   title.className = "ctx-header";
-  title.textContent = _ctxT(titleKey, titleEnglish);
+  title.textContent = t(titleKey, titleEnglish);
   const row = document.createElement("div");
   row.className = "ctx-swatch-row";
   for (const [key, english, value, solid] of colours) {
@@ -747,7 +727,7 @@ function _ctxSwatches(titleKey, titleEnglish, colours, command, editor, target) 
     b.type = "button";
     b.className = "ctx-swatch" + (value === "inherit" || value === "transparent" ? " ctx-swatch-none" : "");
     b.tabIndex = -1;
-    const name = _ctxT(key, english);
+    const name = t(key, english);
     b.title = name;
     b.setAttribute("aria-label", name);
     b.setAttribute("data-tooltip", name);
@@ -801,16 +781,16 @@ function _ctxNoteEditorMenu(editor, event) {
       _ctxRangeSelection(editor, wordRange).replace(s);
       save();
     };
-    items.push({ header: _ctxT("ctx_spelling_suggestions", "Spelling Suggestions") + ': "' + word + '"' });
+    items.push({ header: t("ctx_spelling_suggestions") + ': "' + word + '"' });
     const check = _ctxSpellCheck(word) || { isCorrect: true, suggestions: [] };
     if (check.suggestions.length) {
       for (const s of check.suggestions) items.push({ icon: "spell", label: s, onClick: () => replaceWord(s) });
       items.push(
         CTX_SEPARATOR,
-        { icon: "plus", label: _ctxT("ctx_add_dict", "Add to dictionary"), onClick: () => _ctxAddWord(word) },
+        { icon: "plus", label: t("ctx_add_dict"), onClick: () => _ctxAddWord(word) },
         {
           icon: "undo",
-          label: _ctxT("ctx_ignore_word", "Ignore word"),
+          label: t("ctx_ignore_word"),
           onClick: () => {
             if (typeof VeskSpell === "object") VeskSpell.ignoreWord(word);
           },
@@ -819,13 +799,11 @@ function _ctxNoteEditorMenu(editor, event) {
     } else {
       items.push({
         icon: "spell",
-        label: check.isCorrect
-          ? _ctxT("ctx_spelling_none", "No suggestions available")
-          : _ctxT("ctx_spelling_unknown", "No suggestions in the local dictionary"),
+        label: check.isCorrect ? t("ctx_spelling_none") : t("ctx_spelling_unknown"),
         onClick: () => {},
       });
       if (!check.isCorrect) items.push({ custom: _ctxDictionarySlot(word, replaceWord, false) });
-      items.push({ icon: "plus", label: _ctxT("ctx_add_dict", "Add to dictionary"), onClick: () => _ctxAddWord(word) });
+      items.push({ icon: "plus", label: t("ctx_add_dict"), onClick: () => _ctxAddWord(word) });
     }
     items.push(CTX_SEPARATOR);
   }
@@ -856,7 +834,7 @@ function _ctxNoteEditorMenu(editor, event) {
   items.push(
     {
       icon: "undo",
-      label: _ctxPlainLabel(_ctxT("tb_undo", "Undo")),
+      label: _ctxPlainLabel(t("tb_undo")),
       shortcut: "Ctrl+Z",
       onClick: () => {
         target.restore();
@@ -866,7 +844,7 @@ function _ctxNoteEditorMenu(editor, event) {
     },
     {
       icon: "redo",
-      label: _ctxPlainLabel(_ctxT("tb_redo", "Redo")),
+      label: _ctxPlainLabel(t("tb_redo")),
       shortcut: "Ctrl+Y",
       onClick: () => {
         target.restore();
@@ -876,7 +854,7 @@ function _ctxNoteEditorMenu(editor, event) {
     },
     {
       icon: "text",
-      label: _ctxT("ctx_select_all", "Select All"),
+      label: t("ctx_select_all"),
       shortcut: "Ctrl+A",
       onClick: () => {
         const r = document.createRange();
@@ -912,7 +890,7 @@ function _ctxNoteEditorMenu(editor, event) {
     CTX_SEPARATOR,
     {
       icon: "cut",
-      label: _ctxT("ctx_cut", "Cut"),
+      label: t("ctx_cut"),
       shortcut: "Ctrl+X",
       onClick: () =>
         copy().then((ok) => {
@@ -922,10 +900,10 @@ function _ctxNoteEditorMenu(editor, event) {
           save();
         }),
     },
-    { icon: "copy", label: _ctxT("ctx_copy", "Copy"), shortcut: "Ctrl+C", onClick: copy },
+    { icon: "copy", label: t("ctx_copy"), shortcut: "Ctrl+C", onClick: copy },
     {
       icon: "paste",
-      label: _ctxT("ctx_paste", "Paste"),
+      label: t("ctx_paste"),
       shortcut: "Ctrl+V",
       onClick: () =>
         Promise.resolve(readClipboardText()).then((text) => {
@@ -936,27 +914,27 @@ function _ctxNoteEditorMenu(editor, event) {
         }),
     },
     CTX_SEPARATOR,
-    { icon: "bold", label: _ctxT("ctx_bold", "Bold"), shortcut: "Ctrl+B", onClick: format("bold") },
-    { icon: "italic", label: _ctxT("ctx_italic", "Italic"), shortcut: "Ctrl+I", onClick: format("italic") },
-    { icon: "underline", label: _ctxT("ctx_underline", "Underline"), shortcut: "Ctrl+U", onClick: format("underline") },
+    { icon: "bold", label: t("ctx_bold"), shortcut: "Ctrl+B", onClick: format("bold") },
+    { icon: "italic", label: t("ctx_italic"), shortcut: "Ctrl+I", onClick: format("italic") },
+    { icon: "underline", label: t("ctx_underline"), shortcut: "Ctrl+U", onClick: format("underline") },
     {
       icon: "strikethrough",
-      label: _ctxT("ctx_strikethrough", "Strikethrough"),
+      label: t("ctx_strikethrough"),
       shortcut: "Ctrl+Shift+X",
       onClick: format("strikeThrough"),
     },
     CTX_SEPARATOR,
-    { icon: "heading", label: _ctxT("ctx_h1", "Heading 1 (H1)"), onClick: format("formatBlock", "<H1>") },
-    { icon: "heading", label: _ctxT("ctx_h2", "Heading 2 (H2)"), onClick: format("formatBlock", "<H2>") },
-    { icon: "quote", label: _ctxT("ctx_quote", "Blockquote"), onClick: format("formatBlock", "<BLOCKQUOTE>") },
-    { icon: "code", label: _ctxT("ctx_code", "Inline Code / Terminal"), onClick: format("formatBlock", "<PRE>") },
-    { icon: "list", label: _ctxT("ctx_bullet_list", "Bullet List"), onClick: format("insertUnorderedList") },
-    { icon: "numList", label: _ctxT("ctx_num_list", "Numbered List"), onClick: format("insertOrderedList") },
-    { icon: "clearFormat", label: _ctxT("ctx_clear_format", "Clear Formatting"), onClick: format("removeFormat") },
+    { icon: "heading", label: t("ctx_h1"), onClick: format("formatBlock", "<H1>") },
+    { icon: "heading", label: t("ctx_h2"), onClick: format("formatBlock", "<H2>") },
+    { icon: "quote", label: t("ctx_quote"), onClick: format("formatBlock", "<BLOCKQUOTE>") },
+    { icon: "code", label: t("ctx_code"), onClick: format("formatBlock", "<PRE>") },
+    { icon: "list", label: t("ctx_bullet_list"), onClick: format("insertUnorderedList") },
+    { icon: "numList", label: t("ctx_num_list"), onClick: format("insertOrderedList") },
+    { icon: "clearFormat", label: t("ctx_clear_format"), onClick: format("removeFormat") },
     CTX_SEPARATOR,
     {
       icon: "clock",
-      label: _ctxT("ctx_insert_datetime", "Insert Date & Time"),
+      label: t("ctx_insert_datetime"),
       onClick: () => {
         let stamp;
         try {
@@ -980,15 +958,15 @@ function _ctxNoteEditorMenu(editor, event) {
 function _ctxFocusMenu() {
   const clockPane = document.getElementById("focus-clock-pane");
   const onClock = !!(clockPane && !clockPane.classList.contains("hidden"));
-  const items = [{ header: onClock ? _ctxT("focus_tab_clock", "Clock") : _ctxT("focus_tab_focus", "Focus") }];
+  const items = [{ header: onClock ? t("focus_tab_clock") : t("focus_tab_focus") }];
   if (!onClock && isFocusTimerActive()) {
     const paused = isFocusPaused();
     items.push(
       paused
-        ? { icon: "play", label: _ctxT("focus_resume", "Resume"), shortcut: "Espaço", onClick: () => togglePause() }
-        : { icon: "pause", label: _ctxT("focus_pause", "Pause"), shortcut: "Espaço", onClick: () => togglePause() },
-      { icon: "plus", label: _ctxT("ctx_focus_add_5m", "+5 Minutes"), onClick: () => addFocusMinutes(5) },
-      { icon: "stop", label: _ctxT("focus_stop", "Stop"), danger: true, onClick: () => endFocus() },
+        ? { icon: "play", label: t("focus_resume"), shortcut: "Espaço", onClick: () => togglePause() }
+        : { icon: "pause", label: t("focus_pause"), shortcut: "Espaço", onClick: () => togglePause() },
+      { icon: "plus", label: t("ctx_focus_add_5m"), onClick: () => addFocusMinutes(5) },
+      { icon: "stop", label: t("focus_stop"), danger: true, onClick: () => endFocus() },
       CTX_SEPARATOR,
     );
   }
@@ -997,13 +975,13 @@ function _ctxFocusMenu() {
     hidden
       ? {
           icon: "eye",
-          label: _ctxT("focus_show_all", "Show all"),
+          label: t("focus_show_all"),
           shortcut: "Z",
           onClick: () => toggleFocusZenHideAll(),
         }
       : {
           icon: "eyeOff",
-          label: _ctxT("focus_hide_all", "Hide all"),
+          label: t("focus_hide_all"),
           shortcut: "Z",
           onClick: () => toggleFocusZenHideAll(),
         },
@@ -1011,7 +989,7 @@ function _ctxFocusMenu() {
     CTX_SEPARATOR,
     {
       icon: "arrowLeft",
-      label: _ctxT("ctx_focus_exit", "Exit Focus Mode"),
+      label: t("ctx_focus_exit"),
       shortcut: "Esc",
       onClick: () => exitFocusView(),
     },
@@ -1020,8 +998,8 @@ function _ctxFocusMenu() {
 
   function onClick(clock) {
     return clock
-      ? { icon: "focus", label: _ctxT("focus_tab_focus", "Focus"), onClick: () => switchFocusTab("focus") }
-      : { icon: "clock", label: _ctxT("focus_tab_clock", "Clock"), onClick: () => switchFocusTab("clock") };
+      ? { icon: "focus", label: t("focus_tab_focus"), onClick: () => switchFocusTab("focus") }
+      : { icon: "clock", label: t("focus_tab_clock"), onClick: () => switchFocusTab("clock") };
   }
 }
 
@@ -1044,7 +1022,7 @@ function _ctxBackgroundMenu() {
     items.push(
       {
         icon: "copy",
-        label: _ctxT("ctx_copy", "Copy"),
+        label: t("ctx_copy"),
         onClick: () => {
           try {
             const clip = navigator.clipboard;
@@ -1062,20 +1040,20 @@ function _ctxBackgroundMenu() {
     );
   }
   items.push(
-    { icon: "today", label: _ctxT("ctx_go_today", "Go to Today"), onClick: () => goToToday() },
+    { icon: "today", label: t("ctx_go_today"), onClick: () => goToToday() },
     {
       icon: "plus",
-      label: _ctxT("ctx_new_task", "New Task"),
+      label: t("ctx_new_task"),
       onClick: () => {
         setView("main");
         _ctxFocusLater(() => document.getElementById("task-input"));
       },
     },
-    { icon: "focus", label: _ctxT("ctx_focus_mode", "Focus Mode"), onClick: () => openFocusPicker() },
-    { icon: "overview", label: _ctxT("ctx_overview", "Overview"), onClick: () => openOverview() },
-    { icon: "notes", label: _ctxT("ctx_month_notes", "Month Notes"), onClick: () => openNotes() },
+    { icon: "focus", label: t("ctx_focus_mode"), onClick: () => openFocusPicker() },
+    { icon: "overview", label: t("ctx_overview"), onClick: () => openOverview() },
+    { icon: "notes", label: t("ctx_month_notes"), onClick: () => openNotes() },
     CTX_SEPARATOR,
-    { icon: "settings", label: _ctxT("ctx_settings", "Settings"), onClick: () => openSettings() },
+    { icon: "settings", label: t("ctx_settings"), onClick: () => openSettings() },
   );
   return items;
 }

@@ -3,7 +3,6 @@
 // walked by the keyboard; and the double-click shortcuts on tasks and day cards.
 // The menus' items are built in contextmenu-menus.js.
 
-import { t } from "../core/i18n.js";
 import { getDocumentZoom } from "../core/utils.js";
 import { openFocusWithTask } from "../focus/picker.js";
 import { openDayDetail } from "../tasks/day-details.js";
@@ -83,10 +82,6 @@ const _CTX_MARGIN = 8;
 
 let _activeMenu = null;
 let _ctxReturnFocus = null;
-
-export function _ctxT(key, fallback, vars) {
-  return t(key, fallback, vars);
-}
 
 /** A task name for a menu header: names over 28 characters keep their first 26 and "…". */
 export function ctxHeaderName(name) {

@@ -26,7 +26,7 @@ let _dfCount = 0;
 const _dfFields = new Set();
 
 function _dfPattern() {
-  return t("date_field_pattern", "dd/mm/yyyy");
+  return t("date_field_pattern");
 }
 
 function _dfText(input) {
@@ -56,7 +56,7 @@ export function dateFieldProblem(input) {
   if (!input || !input.hasAttribute("data-date-field")) return "";
   const read = parseDateText(_dfText(input), _dfShownPattern || _dfPattern());
   if (read.error === "format") return t("date_field_invalid", { pattern: _dfPattern() });
-  if (read.error === "day") return t("date_field_no_day", "That day is not in the calendar.");
+  if (read.error === "day") return t("date_field_no_day");
   return "";
 }
 
@@ -68,7 +68,7 @@ export function reportDateFields(ids) {
     if (!problem) continue;
     _dfShowProblem(input, problem);
     input.focus();
-    showToast("warn", t("date_field_invalid_title", "Check the date"), problem);
+    showToast("warn", t("date_field_invalid_title"), problem);
     return false;
   }
   return true;
@@ -153,8 +153,8 @@ export function upgradeDateField(input) {
   button.innerHTML = _DF_CALENDAR_ICON;
   button.setAttribute("aria-haspopup", "dialog");
   button.setAttribute("aria-expanded", "false");
-  button.setAttribute("aria-label", t("date_field_open", "Choose a date"));
-  button.title = t("date_field_open", "Choose a date");
+  button.setAttribute("aria-label", t("date_field_open"));
+  button.title = t("date_field_open");
   const error = document.createElement("span");
   error.className = "date-field-error";
   error.id = (input.id || "date-field-" + ++_dfCount) + "-error";
@@ -197,8 +197,8 @@ function _dfRelabel() {
     input.placeholder = next;
     const button = input.parentNode.querySelector(".date-field-btn");
     if (button) {
-      button.setAttribute("aria-label", t("date_field_open", "Choose a date"));
-      button.title = t("date_field_open", "Choose a date");
+      button.setAttribute("aria-label", t("date_field_open"));
+      button.title = t("date_field_open");
     }
   }
   _dfShownPattern = next;
@@ -249,7 +249,7 @@ function _calElement() {
 
 function _calRender() {
   const el = _calElement();
-  el.setAttribute("aria-label", t("date_field_open", "Choose a date"));
+  el.setAttribute("aria-label", t("date_field_open"));
   el.textContent = "";
   const head = document.createElement("div");
   head.className = "date-calendar-head";
@@ -259,9 +259,9 @@ function _calRender() {
   title.setAttribute("aria-live", "polite");
   title.textContent = _calCap(_calFmt(first, { month: "long", year: "numeric" }));
   head.append(
-    _calButton("date-calendar-nav", t("date_prev_month", "Previous month"), "‹"),
+    _calButton("date-calendar-nav", t("date_prev_month"), "‹"),
     title,
-    _calButton("date-calendar-nav", t("date_next_month", "Next month"), "›"),
+    _calButton("date-calendar-nav", t("date_next_month"), "›"),
   );
   head.firstChild.dataset.step = "-1";
   head.lastChild.dataset.step = "1";
@@ -305,7 +305,7 @@ function _calRender() {
   }
   const foot = document.createElement("div");
   foot.className = "date-calendar-foot";
-  const todayBtn = _calButton("btn btn-ghost btn-sm date-calendar-today", t("today", "Today"), t("today", "Today"));
+  const todayBtn = _calButton("btn btn-ghost btn-sm date-calendar-today", t("today"), t("today"));
   todayBtn.dataset.date = todayKey;
   foot.appendChild(todayBtn);
   el.append(head, grid, foot);

@@ -87,14 +87,10 @@ export function _revealApp() {
 }
 
 /** A catalog text when the catalogs are loaded, else the English text given. */
-export function _veskText(key, english) {
-  return t(key, english);
-}
-
 /** Shows a toast when the toast service exists; storage errors use `ms` 0 (until clicked). */
 export function _veskToast(type, titleKey, titleEnglish, msgKey, msgEnglish, ms) {
   try {
-    return presentToast(type, _veskText(titleKey, titleEnglish), _veskText(msgKey, msgEnglish), ms);
+    return presentToast(type, t(titleKey, titleEnglish), t(msgKey, msgEnglish), ms);
   } catch (err) {
     console.warn("[Vesk] toast failed:", err);
     return -1;

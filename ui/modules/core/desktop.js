@@ -83,19 +83,9 @@ function toggleAutostart(enable) {
   const on = !!enable;
   return Promise.resolve(autostartBridge.set(on)).then((ok) => {
     if (ok === true) {
-      showToast(
-        "success",
-        t("autostart_updated", "Startup updated"),
-        on
-          ? t("autostart_enabled_msg", "Vesk will open when your computer starts.")
-          : t("autostart_disabled_msg", "Autostart disabled."),
-      );
+      showToast("success", t("autostart_updated"), on ? t("autostart_enabled_msg") : t("autostart_disabled_msg"));
     } else {
-      showToast(
-        "warning",
-        t("autostart_updated", "Startup updated"),
-        t("autostart_failed_msg", "Could not change autostart settings."),
-      );
+      showToast("warning", t("autostart_updated"), t("autostart_failed_msg"));
     }
     return ok === true;
   });
@@ -107,14 +97,9 @@ function _onHostDownloadFinished(e) {
   const detail = e && e.detail;
   if (!detail) return;
   if (detail.ok) {
-    showToast(
-      "success",
-      t("download_saved", "File saved"),
-      t("download_saved_msg", "Saved to {path}", { path: String(detail.path || "") }),
-      8000,
-    );
+    showToast("success", t("download_saved"), t("download_saved_msg", { path: String(detail.path || "") }), 8000);
   } else {
-    showToast("error", t("download_failed", "Download failed"), String(detail.error || ""), 8000);
+    showToast("error", t("download_failed"), String(detail.error || ""), 8000);
   }
 }
 

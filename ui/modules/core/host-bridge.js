@@ -6,7 +6,6 @@ import {
   _hasVeskHost,
   _revealApp,
   _veskInitialLoad,
-  _veskText,
   _veskToast,
   appNotify,
   appWindow,
@@ -223,7 +222,7 @@ export function installHostBridge() {
             const vars = { name: status.damagedCopy };
             const msg = t("storage_damaged_kept_msg", vars);
             {
-              showToast("warn", _veskText("storage_damaged_kept", "Data file damaged"), msg, 0);
+              showToast("warn", t("storage_damaged_kept"), msg, 0);
             }
           }
         },

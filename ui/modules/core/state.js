@@ -3,9 +3,9 @@
 // sync of that copy to the host's data file, and the restore of the file's content at start (the
 // file is the authority).
 
-import { _hasVeskHost, _veskText, _veskToast, store } from "./bootstrap.js";
+import { _hasVeskHost, _veskToast, store } from "./bootstrap.js";
 import { EVENTS, dismissPresentedToast, emit, presentConfirm } from "./events.js";
-import { activateLocale, hasLocale } from "./i18n.js";
+import { activateLocale, hasLocale, t } from "./i18n.js";
 import { runSliced } from "./slices.js";
 import { createSyncDelta } from "./sync-delta.js";
 import { setFirstDayOfWeekReader, today } from "./utils.js";
@@ -891,9 +891,9 @@ export const setAppLanguage = changeLanguage;
 export function clearAllData() {
   presentConfirm({
     type: "danger",
-    title: _veskText("clear_title", "Clear all data"),
-    msg: _veskText("clear_msg", "This action removes tasks, goals, notes and history. It cannot be undone."),
-    okLabel: _veskText("clear_btn", "Clear all"),
+    title: t("clear_title"),
+    msg: t("clear_msg"),
+    okLabel: t("clear_btn"),
     onOk: _clearAllDataConfirmed,
   });
 }
@@ -928,12 +928,9 @@ function _clearAllDataConfirmed() {
 export function resetSettingsToDefaults() {
   presentConfirm({
     type: "warn",
-    title: _veskText("settings_reset_title", "Reset Settings"),
-    msg: _veskText(
-      "settings_reset_msg",
-      "Are you sure you want to reset all settings to default factory values? (Your tasks, notes, and goals will be kept).",
-    ),
-    okLabel: _veskText("settings_reset_btn", "Reset settings"),
+    title: t("settings_reset_title"),
+    msg: t("settings_reset_msg"),
+    okLabel: t("settings_reset_btn"),
     onOk: _resetSettingsConfirmed,
   });
 }

@@ -54,7 +54,7 @@ export function showToast(type, title, msg, ms) {
     msgHtml +
     "</div>" +
     '<button type="button" class="toast-close" aria-label="' +
-    escAttr(t("common_close", "Close")) +
+    escAttr(t("common_close")) +
     '">×</button>';
   el.addEventListener("click", () => dismissToast(id));
   area.appendChild(el);

@@ -199,7 +199,7 @@ export function deliverVeskSound(title, alertMode = "notification") {
   if (veskAlarmTimeout !== null) clearTimeout(veskAlarmTimeout);
   veskAlarmRepeat = setInterval(() => playAlarmSound(_currentAlarmSound()), VESK_ALARM_REPEAT_MS);
   veskAlarmTimeout = setTimeout(stopVeskAlarm, VESK_ALARM_LIMIT_MS);
-  const label = t("settings_alert_stop", "Stop alarm");
+  const label = t("settings_alert_stop");
   _alarmStopButton().textContent = label + " · " + (title ? String(title) : "Vesk");
 }
 

@@ -58,10 +58,6 @@ function _focusNow() {
   return Date.now();
 }
 
-function _focusT(key, fallback, vars) {
-  return t(key, fallback, vars);
-}
-
 // The engine drives the views through these calls; a failing redraw must not stop the timer.
 function _focusCall(fn, ...args) {
   try {
@@ -116,7 +112,7 @@ function getFocusCurrentTask() {
 /** The linked task's name, or the free-focus text when there is none (or it was deleted). */
 export function focusTaskLabel() {
   const task = getFocusCurrentTask();
-  return task && task.name ? String(task.name) : _focusT("focus_free_task", "Free focus");
+  return task && task.name ? String(task.name) : t("focus_free_task");
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -158,12 +154,7 @@ export function startFocus(taskId, hours, mins, secs) {
     : _focusNum(hours) * 3600 + _focusNum(mins) * 60 + _focusNum(secs);
   const whole = Math.round(length);
   if (!Number.isFinite(length) || whole <= 0 || length > FOCUS_MAX_SECS) {
-    _focusCall(
-      showToast,
-      "warn",
-      _focusT("focus_invalid_dur", "Invalid duration"),
-      _focusT("focus_invalid_dur_msg", "Set at least 1 second."),
-    );
+    _focusCall(showToast, "warn", t("focus_invalid_dur"), t("focus_invalid_dur_msg"));
     return false;
   }
   const hasId = taskId !== undefined && taskId !== null && taskId !== "";
@@ -261,13 +252,7 @@ export function addFocusMinutes(mins) {
   e.remainMs += m * 60000;
   _focusCall(updateFocusTime);
   const left = fmtMins(Math.ceil(e.remainSecs / 60));
-  _focusCall(
-    showToast,
-    "info",
-    "+" + m + " min",
-    _focusT("focus_resumed_msg", "{mins} remaining. Focus!", { mins: left }),
-    2000,
-  );
+  _focusCall(showToast, "info", "+" + m + " min", t("focus_resumed_msg", { mins: left }), 2000);
 }
 
 export function endFocus() {
@@ -280,8 +265,8 @@ export function endFocus() {
     _focusCall(
       showToast,
       "focus",
-      _focusT("focus_interrupted", "Session interrupted"),
-      focusTaskLabel() + " — " + _focusT("focus_interrupted_msg", "{mins} of focus logged.", { mins: spent }),
+      t("focus_interrupted"),
+      focusTaskLabel() + " — " + t("focus_interrupted_msg", { mins: spent }),
     );
   }
   if (isFocusZenHidden()) _focusCall(toggleFocusZenHideAll);
@@ -325,8 +310,8 @@ function sessionDone() {
   const minutes = focusRecordMinutes(e.totalSecs);
   _focusCountRecord(minutes);
   const task = getFocusCurrentTask();
-  _focusAppend(buildFocusRecord(task, minutes, e.totalSecs, _focusT("focus_free_task", "Free focus"), _focusNow()));
-  const title = _focusT("focus_completed", "Session completed!");
+  _focusAppend(buildFocusRecord(task, minutes, e.totalSecs, t("focus_free_task"), _focusNow()));
+  const title = t("focus_completed");
   const length = fmtDurationFromSecs(e.totalSecs);
   _focusCall(notify, "success", title, focusTaskLabel() + " — " + length);
   _focusCall(deliverVeskSound, title);
@@ -348,7 +333,7 @@ function _logPomodoroWorkSession() {
 
 function focusCycleLabel(cycle) {
   const total = focusSetting("focusCycles");
-  return _focusT("focus_pomodoro_cycle", "POMODORO {n}/4", { n: cycle }).replace(/\/4\b/, "/" + total);
+  return t("focus_pomodoro_cycle", { n: cycle }).replace(/\/4\b/, "/" + total);
 }
 
 /**
@@ -375,7 +360,7 @@ export function focusSessionInfo() {
 
 function _nextPomodoroPhase() {
   const e = focusEngine;
-  const sound = _focusT("focus_completed", "Session completed!");
+  const sound = t("focus_completed");
   if (e._pomodoroPhase === "work") {
     _logPomodoroWorkSession();
     e._pomodoroCycle += 1;
@@ -383,31 +368,14 @@ function _nextPomodoroPhase() {
     if (long) e._pomodoroCycle = 1;
     e._pomodoroPhase = "break";
     _focusSetLength((long ? focusSetting("focusLongBreakMins") : focusSetting("focusBreakMins")) * 60);
-    if (long)
-      _focusCall(
-        notify,
-        "pause",
-        _focusT("focus_pause_long_notif", "Long break"),
-        _focusT("focus_pause_long_rest", "15 min of rest."),
-      );
-    else
-      _focusCall(
-        notify,
-        "pause",
-        _focusT("focus_pause_short_notif", "Time for a break"),
-        _focusT("focus_pause_short_rest", "5 min of rest."),
-      );
+    if (long) _focusCall(notify, "pause", t("focus_pause_long_notif"), t("focus_pause_long_rest"));
+    else _focusCall(notify, "pause", t("focus_pause_short_notif"), t("focus_pause_short_rest"));
     _focusCall(deliverVeskSound, sound);
     e.isPaused = !(settings && settings.focusAutoBreaks === true);
   } else {
     e._pomodoroPhase = "work";
     _focusSetLength(focusSetting("focusWorkMins") * 60);
-    _focusCall(
-      notify,
-      "focus",
-      _focusT("focus_pomodoro_notif", "Back to focus"),
-      focusCycleLabel(e._pomodoroCycle) + ".",
-    );
+    _focusCall(notify, "focus", t("focus_pomodoro_notif"), focusCycleLabel(e._pomodoroCycle) + ".");
     _focusCall(deliverVeskSound, sound);
     e.isPaused = !(settings && settings.focusAutoStart === true);
   }
@@ -425,16 +393,7 @@ export function focusEstimateNote(task, secs) {
   const est = mins * 60;
   const diff = secs - est;
   const f = fmtDurationFromSecs;
-  return (
-    " (" +
-    _focusT("focus_estimated", "estimated") +
-    ": " +
-    f(est) +
-    ", " +
-    (diff >= 0 ? "+" : "-") +
-    f(Math.abs(diff)) +
-    ")"
-  );
+  return " (" + t("focus_estimated") + ": " + f(est) + ", " + (diff >= 0 ? "+" : "-") + f(Math.abs(diff)) + ")";
 }
 
 function _focusGoalNotice(goal) {
@@ -445,18 +404,13 @@ function _focusGoalNotice(goal) {
   const name = '"' + String(goal.name || "") + '"';
   setTimeout(() => {
     if (prog >= 100) {
-      _focusCall(
-        notify,
-        "goal",
-        _focusT("focus_goal_done", "Goal completed!"),
-        name + " — " + _focusT("focus_goal_done_msg", "100% complete."),
-      );
+      _focusCall(notify, "goal", t("focus_goal_done"), name + " — " + t("focus_goal_done_msg"));
     } else {
       _focusCall(
         showToast,
         "goal",
-        _focusT("focus_goal_almost", "Goal almost done!"),
-        name + " — " + _focusT("focus_goal_almost_msg", "{pct}% complete.", { pct: Math.round(prog) }),
+        t("focus_goal_almost"),
+        name + " — " + t("focus_goal_almost_msg", { pct: Math.round(prog) }),
       );
     }
   }, _FOCUS_GOAL_NOTICE_MS);

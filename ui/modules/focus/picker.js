@@ -12,10 +12,6 @@ import { focusEngine, focusSetting, startFocus, startPomodoro } from "./engine.j
 const FOCUS_PICKER_FIELDS = Object.freeze({ "picker-hours": 23, "picker-mins": 59, "picker-secs": 59 });
 let focusPickerMode = "timer";
 
-function _fpT(key, fallback, vars) {
-  return t(key, fallback, vars);
-}
-
 function _fpEl(id) {
   return $(id);
 }
@@ -60,7 +56,7 @@ function focusPickerOptionLabel(task) {
     label += cat + " — ";
   }
   const mins = Number(task.mins) || 0;
-  const est = mins > 0 ? fmtMins(mins) : _fpT("task_dur_indef", "Indefinite");
+  const est = mins > 0 ? fmtMins(mins) : t("task_dur_indef");
   return label + String(task.name || "") + " (" + est + ")";
 }
 
@@ -143,8 +139,7 @@ function syncFocusPicker() {
   if (focusPickerMode === "pomodoro") {
     const work = _pickerSetting("focusWorkMins");
     const rest = _pickerSetting("focusBreakMins");
-    if (summary)
-      summary.textContent = _fpT("picker_pomodoro_description", "{work} min focus · {rest} min break", { work, rest });
+    if (summary) summary.textContent = t("picker_pomodoro_description", { work, rest });
     const set = (id, text) => {
       const el = _fpEl(id);
       if (el) el.textContent = text;
@@ -153,14 +148,11 @@ function syncFocusPicker() {
     set("picker-pomo-rest", String(rest));
     set(
       "picker-pomo-cycles",
-      tPlural("picker_cycles_detail", _pickerSetting("focusCycles"), "{count} cycles", {
+      tPlural("picker_cycles_detail", _pickerSetting("focusCycles"), {
         count: _pickerSetting("focusCycles"),
       }),
     );
-    set(
-      "picker-pomo-long",
-      _fpT("picker_long_rest_detail", "Long break · {mins} min", { mins: _pickerSetting("focusLongBreakMins") }),
-    );
+    set("picker-pomo-long", t("picker_long_rest_detail", { mins: _pickerSetting("focusLongBreakMins") }));
     if (start) start.disabled = false;
     return;
   }
@@ -168,13 +160,13 @@ function syncFocusPicker() {
   const total = _pickerTotal(d);
   if (summary) {
     if (total === 0) {
-      summary.textContent = _fpT("picker_duration_needed", "Choose a duration to begin.");
+      summary.textContent = t("picker_duration_needed");
     } else {
       const sel = _fpEl("picker-task");
       const task = sel && sel.value ? findTask(sel.value) : null;
-      const name = task ? String(task.name || "") : _fpT("task_focus_free", "-- No task (free focus) --");
+      const name = task ? String(task.name || "") : t("task_focus_free");
       const duration = fmtDurationFromSecs(total);
-      summary.textContent = _fpT("picker_summary", "{duration} · {task}", { duration, task: name });
+      summary.textContent = t("picker_summary", { duration, task: name });
     }
   }
   if (start) start.disabled = total === 0;
@@ -188,7 +180,7 @@ function syncFocusPicker() {
 function _fillPickerTasks() {
   const sel = _fpEl("picker-task");
   if (!sel) return;
-  const options = ['<option value="">' + escHtml(_fpT("task_focus_free", "-- No task (free focus) --")) + "</option>"];
+  const options = ['<option value="">' + escHtml(t("task_focus_free")) + "</option>"];
   for (const task of focusPickerTasks()) {
     options.push(
       '<option value="' + escAttr(String(task.id)) + '">' + escHtml(focusPickerOptionLabel(task)) + "</option>",

@@ -34,10 +34,6 @@ const _EYE_OPEN =
 const _EYE_SHUT =
   '<svg class="ico" viewBox="0 0 24 24" aria-hidden="true" focusable="false"><path d="M2.5 12S6 5.5 12 5.5 21.5 12 21.5 12 18 18.5 12 18.5 2.5 12 2.5 12z"/><circle cx="12" cy="12" r="3"/><path d="M4 4l16 16"/></svg>';
 
-function _fvT(key, fallback, vars) {
-  return t(key, fallback, vars);
-}
-
 function _fvEl(id) {
   return $(id);
 }
@@ -123,18 +119,8 @@ export function updatePauseUI() {
   else if (present) state = "paused";
   if (btn && btn.dataset.state !== state) {
     btn.dataset.state = state;
-    const label =
-      state === "running"
-        ? _fvT("focus_pause", "Pause")
-        : state === "paused"
-          ? _fvT("focus_resume", "Resume")
-          : _fvT("picker_start", "Start session");
-    const title =
-      state === "running"
-        ? _fvT("focus_pause_title", "Pause session")
-        : state === "paused"
-          ? _fvT("focus_resume_title", "Resume session")
-          : label;
+    const label = state === "running" ? t("focus_pause") : state === "paused" ? t("focus_resume") : t("picker_start");
+    const title = state === "running" ? t("focus_pause_title") : state === "paused" ? t("focus_resume_title") : label;
     btn.innerHTML =
       (state === "running" ? _PAUSE_ICON : _PLAY_ICON) + '<span class="focus-ctrl-label">' + escHtml(label) + "</span>";
     btn.title = title;
@@ -168,16 +154,13 @@ export function updateFocusSessionInfo() {
   if (pane) {
     pane.dataset.phase = info.phase || "timer";
   }
-  const phaseText = info.phase ? _fvT(_PHASE_TEXTS[info.phase][0], _PHASE_TEXTS[info.phase][1]) : "";
+  const phaseText = info.phase ? t(_PHASE_TEXTS[info.phase][0], _PHASE_TEXTS[info.phase][1]) : "";
   if (phaseEl) {
     _setText(phaseEl, phaseText);
     phaseEl.classList.toggle("hidden", !phaseText || s.focusShowPhase === false);
   }
   if (cycleEl) {
-    _setText(
-      cycleEl,
-      info.phase ? _fvT("focus_session_n", "Cycle {n}/{total}", { n: info.cycle, total: info.total }) : "",
-    );
+    _setText(cycleEl, info.phase ? t("focus_session_n", { n: info.cycle, total: info.total }) : "");
     cycleEl.classList.toggle("hidden", !info.phase || s.focusShowCount === false);
   }
   if (taskEl) {
@@ -209,12 +192,7 @@ export function updateFocusBanner() {
   if (chip.classList.contains("is-paused") !== !!e.isPaused) chip.classList.toggle("is-paused", !!e.isPaused);
   const name = focusTaskLabel();
   const title =
-    name +
-    " (" +
-    time +
-    (e.isPaused ? " · " + _fvT("focus_paused", "PAUSED") : "") +
-    ") — " +
-    _fvT("focus_click_to_return", "Click to return");
+    name + " (" + time + (e.isPaused ? " · " + t("focus_paused") : "") + ") — " + t("focus_click_to_return");
   if (title !== _chipTitle) {
     _chipTitle = title;
     chip.title = title;
@@ -263,7 +241,7 @@ export function toggleFocusZenHideAll() {
   if (view) view.classList.toggle("zen-hidden", focusZenHidden);
   const btn = _fvEl("focus-zen-btn");
   if (btn) {
-    const label = focusZenHidden ? _fvT("focus_show_all", "Show all") : _fvT("focus_hide_all", "Hide all");
+    const label = focusZenHidden ? t("focus_show_all") : t("focus_hide_all");
     btn.innerHTML = focusZenHidden ? _EYE_OPEN : _EYE_SHUT;
     btn.title = label;
     btn.setAttribute("aria-label", label);
@@ -306,12 +284,7 @@ export function exitFocusView() {
   const e = _engine();
   if (e.timer !== null) {
     const name = focusTaskLabel();
-    showToast(
-      "info",
-      _fvT("focus_tab_focus", "Focus"),
-      _fvT("focus_bg_msg", '"{name}" continues in background.', { name }),
-      3000,
-    );
+    showToast("info", t("focus_tab_focus"), t("focus_bg_msg", { name }), 3000);
   }
 }
 
@@ -461,16 +434,13 @@ export function renderTimesUpSummary(task) {
   if (!overlay) return;
   const e = _engine();
   const secs = e.totalSecs;
-  _setText(
-    _fvEl("timesup-activity"),
-    task && task.name ? String(task.name) : _fvT("focus_free_session", "Free focus session"),
-  );
+  _setText(_fvEl("timesup-activity"), task && task.name ? String(task.name) : t("focus_free_session"));
   const length = fmtDurationFromSecs(secs);
   _setText(_fvEl("timesup-time"), length + focusEstimateNote(task, secs));
   const taskCell = _fvEl("timesup-task");
   if (taskCell) {
     if (!task) {
-      taskCell.textContent = _fvT("focus_no_task", "No task associated");
+      taskCell.textContent = t("focus_no_task");
     } else if (task.category) {
       const label = getCategoryLabel(task.category) || task.category;
       const colors = typeof CATEGORY_COLORS === "object" && CATEGORY_COLORS ? CATEGORY_COLORS : {};

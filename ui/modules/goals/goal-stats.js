@@ -25,10 +25,6 @@ let _goalStatsFilter = "milestones";
 
 let _gsReturnFocus = null;
 
-function _gsText(key, fallback, vars) {
-  return t(key, fallback, vars);
-}
-
 function _gsModal() {
   return typeof document !== "undefined" ? document.getElementById("modal-goal-stats") : null;
 }
@@ -65,15 +61,14 @@ function _gsSub(text) {
 function _gsMilestonesTab(goal) {
   const subs = goalSubGoals(goal);
   let html = "";
-  if (!subs.length)
-    html = '<p class="gw-empty">' + escHtml(_gsText("goal_milestones_empty", "No milestones defined yet.")) + "</p>";
+  if (!subs.length) html = '<p class="gw-empty">' + escHtml(t("goal_milestones_empty")) + "</p>";
   else {
     html = '<ul class="gw-list gs-list">';
     for (const s of subs) {
       const sid = escAttr(_gmStr(s.id));
       const name = _gmStr(s.name);
       const done = s.done === true;
-      const remove = _gsText("goal_remove_milestone", "Remove milestone");
+      const remove = t("goal_remove_milestone");
       html +=
         '<li class="gw-ms' +
         (done ? " done" : "") +
@@ -103,7 +98,7 @@ function _gsMilestonesTab(goal) {
     }
     html += "</ul>";
   }
-  const ph = _gsText("goal_add_milestone_placeholder", "+ Add milestone...");
+  const ph = t("goal_add_milestone_placeholder");
   return (
     html +
     '<div class="gw-add"><input type="text" id="goal-stats-sub-input" class="field-input" maxlength="200" autocomplete="off" data-fk="gs-input" placeholder="' +
@@ -111,33 +106,26 @@ function _gsMilestonesTab(goal) {
     '" aria-label="' +
     escAttr(ph) +
     '"><button type="button" class="btn btn-primary btn-sm" data-action="gs-ms-add" data-fk="gs-add">' +
-    escHtml(_gsText("goal_add_milestone_btn", "Add")) +
+    escHtml(t("goal_add_milestone_btn")) +
     "</button></div>"
   );
 }
 
 function _gsTasksTab(tasks) {
-  if (!tasks.length)
-    return (
-      '<p class="gw-empty">' +
-      escHtml(_gsText("goal_linked_tasks_empty", "No daily tasks linked to this goal.")) +
-      "</p>"
-    );
+  if (!tasks.length) return '<p class="gw-empty">' + escHtml(t("goal_linked_tasks_empty")) + "</p>";
   const day = today();
   let html = '<ul class="gw-list gs-list">';
   for (const task of tasks) {
     const tid = escAttr(_gmStr(task.id));
     const name = _gmStr(task.name);
     const done = isCompleted(task, day);
-    const label = done
-      ? _gsText("goal_stats_task_done_today", "Completed today")
-      : _gsText("goal_stats_task_mark_today", "Mark completed today");
-    const recur = getTaskRecurLabel(task) || _gsText("recur_once", "Once");
+    const label = done ? t("goal_stats_task_done_today") : t("goal_stats_task_mark_today");
+    const recur = getTaskRecurLabel(task) || t("recur_once");
     const pills = [recur];
     if (typeof task.scheduledTime === "string" && task.scheduledTime) pills.push(task.scheduledTime);
     pills.push(goalTaskMinutes(task) + " min");
     const completions = goalTaskCompletionCount(task);
-    pills.push(tPlural("goal_stats_total_completions", completions, "{n} historical completions", { n: completions }));
+    pills.push(tPlural("goal_stats_total_completions", completions, { n: completions }));
     html +=
       '<li class="gw-task' +
       (done ? " done" : "") +
@@ -186,7 +174,7 @@ function renderGoalStats(goalId) {
       '">' +
       escHtml(m.deadlineStatus.label) +
       "</span>"
-    : '<span class="gs-badge dl-none">' + escHtml(_gsText("goal_stats_no_deadline", "No deadline set")) + "</span>";
+    : '<span class="gs-badge dl-none">' + escHtml(t("goal_stats_no_deadline")) + "</span>";
   const filter = _goalStatsFilter === "tasks" ? "tasks" : "milestones";
   let html =
     '<div class="gs-header"><div class="gs-badges"><span class="gs-badge gs-cat" style="--cat:' +
@@ -196,72 +184,64 @@ function renderGoalStats(goalId) {
     '</span><span class="gs-badge gw-status ' +
     (m.completed ? "is-done" : "is-active") +
     '">' +
-    escHtml(m.completed ? _gsText("goal_status_done", "Completed") : _gsText("goal_status_active", "In progress")) +
+    escHtml(m.completed ? t("goal_status_done") : t("goal_status_active")) +
     "</span>" +
     deadline +
     '<span class="gs-created">' +
-    escHtml(_gsText("goal_stats_created_at", "Created on {date}", { date: m.createdLabel })) +
+    escHtml(t("goal_stats_created_at", { date: m.createdLabel })) +
     '</span></div><h3 class="gs-name">' +
     escHtml(goalName(goal)) +
     "</h3>" +
     (desc ? '<p class="gs-desc">' + escHtml(desc) + "</p>" : "") +
     '</div><div class="gs-kpis">';
   html += _gsCard(
-    _gsText("goal_stats_milestones_kpi", "Milestones Progress"),
+    t("goal_stats_milestones_kpi"),
     p.prog + "%",
     p.prog,
     _gsSub(
       p.subTotal
-        ? tPlural("goal_stats_milestones_sub", p.subDone, "{done} of {total} milestones completed", {
+        ? tPlural("goal_stats_milestones_sub", p.subDone, {
             done: p.subDone,
             total: p.subTotal,
           })
-        : _gsText("goal_stats_no_milestones_desc", "No milestones defined"),
+        : t("goal_stats_no_milestones_desc"),
     ),
   );
   html += _gsCard(
-    _gsText("goal_stats_tasks_kpi", "Linked Tasks"),
+    t("goal_stats_tasks_kpi"),
     String(p.taskCount),
     p.taskPct,
     _gsSub(
       p.taskCount
-        ? tPlural("goal_stats_tasks_today_sub", p.tasksDoneToday, "{done} of {total} completed today", {
+        ? tPlural("goal_stats_tasks_today_sub", p.tasksDoneToday, {
             done: p.tasksDoneToday,
             total: p.taskCount,
           })
-        : _gsText("goal_stats_no_linked_tasks", "No tasks linked to this goal."),
+        : t("goal_stats_no_linked_tasks"),
     ),
   );
   html += _gsCard(
-    _gsText("goal_stats_time_kpi", "Estimated Time & Focus"),
+    t("goal_stats_time_kpi"),
     p.taskCount ? m.estimate + "m" : "—",
     null,
-    _gsSub(
-      p.taskCount
-        ? _gsText("goal_stats_est_daily", "{mins} min / cycle", { mins: m.estimate })
-        : _gsText("goal_stats_no_est_daily", "0 min / cycle"),
-    ) +
-      _gsSub(
-        m.focusMinutes
-          ? _gsText("goal_stats_focus_logged", "{mins} min logged focus", { mins: m.focusMinutes })
-          : _gsText("goal_stats_no_focus_logged", "0 min logged focus"),
-      ),
+    _gsSub(p.taskCount ? t("goal_stats_est_daily", { mins: m.estimate }) : t("goal_stats_no_est_daily")) +
+      _gsSub(m.focusMinutes ? t("goal_stats_focus_logged", { mins: m.focusMinutes }) : t("goal_stats_no_focus_logged")),
   );
   html += _gsCard(
-    _gsText("goal_stats_deadline_kpi", "Deadline & Pace"),
+    t("goal_stats_deadline_kpi"),
     m.deadlineStatus ? m.deadlineStatus.label : "—",
     null,
     _gsSub(
       m.activeDays
-        ? tPlural("goal_stats_active_days_count", m.activeDays, "{n} active days per week", { n: m.activeDays })
-        : _gsText("goal_stats_active_days_none", "No active days scheduled"),
-    ) + _gsSub(m.deadline || _gsText("goal_stats_no_deadline", "No deadline set")),
+        ? tPlural("goal_stats_active_days_count", m.activeDays, { n: m.activeDays })
+        : t("goal_stats_active_days_none"),
+    ) + _gsSub(m.deadline || t("goal_stats_no_deadline")),
     m.deadlineStatus ? "dl-" + m.deadlineStatus.cls : "",
   );
   html += '</div><div class="gs-tabs" role="tablist">';
   for (const [key, label, count] of [
-    ["milestones", _gsText("goal_stats_filter_milestones", "Milestones"), p.subTotal],
-    ["tasks", _gsText("goal_stats_filter_tasks", "Task List"), p.taskCount],
+    ["milestones", t("goal_stats_filter_milestones"), p.subTotal],
+    ["tasks", t("goal_stats_filter_tasks"), p.taskCount],
   ]) {
     const on = key === filter;
     html +=

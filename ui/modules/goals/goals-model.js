@@ -15,10 +15,6 @@ const _GM_DAY_MS = 86400000;
 // A cover is kept only as a base64 image data URL: nothing else may reach an img src.
 const _GM_IMAGE_RE = /^data:image\/[a-z0-9.+-]+;base64,[a-z0-9+/]*={0,2}$/i;
 
-function _gmText(key, fallback, vars) {
-  return t(key, fallback, vars);
-}
-
 // --- Reading stored records ------------------------------------------------------------------
 
 function _gmIsObj(v) {
@@ -199,12 +195,10 @@ export function getDeadlineStatus(deadline, now) {
   const n = now instanceof Date ? now : new Date();
   const base = _gmMidnight(n.getFullYear(), n.getMonth() + 1, n.getDate());
   const days = Math.round((due.getTime() - base.getTime()) / _GM_DAY_MS);
-  if (days < 0)
-    return { label: tPlural("goal_deadline_overdue", -days, "{n}d overdue", { n: -days }), cls: "overdue", days };
-  if (days === 0) return { label: _gmText("goal_deadline_due_today", "Ends today"), cls: "due-today", days };
-  if (days === 1) return { label: _gmText("goal_deadline_tomorrow", "Tomorrow"), cls: "due-soon", days };
-  if (days <= 7)
-    return { label: _gmText("goal_deadline_days_left", "{n} days left", { n: days }), cls: "due-soon", days };
+  if (days < 0) return { label: tPlural("goal_deadline_overdue", -days, { n: -days }), cls: "overdue", days };
+  if (days === 0) return { label: t("goal_deadline_due_today"), cls: "due-today", days };
+  if (days === 1) return { label: t("goal_deadline_tomorrow"), cls: "due-soon", days };
+  if (days <= 7) return { label: t("goal_deadline_days_left", { n: days }), cls: "due-soon", days };
   return { label: goalDateLabel(due, false), cls: "", days };
 }
 
@@ -264,13 +258,12 @@ export function goalTaskCompletionLines(task) {
   const range = isRangeTask(task);
   if (range && task.rangeDone === true) {
     if (typeof task.rangeCompletedAt === "string" && task.rangeCompletedAt) stamps.push(task.rangeCompletedAt);
-    else lines.push({ sort: "", text: _gmText("goal_completion_date_unknown", "Completed · date not recorded") });
+    else lines.push({ sort: "", text: t("goal_completion_date_unknown") });
   }
   const dated = [];
   for (const s of stamps) {
     const d = _gmReadDate(s);
-    if (d)
-      dated.push({ sort: s, text: _gmText("goal_completed_on", "Completed on {date}", { date: _gmDayMonthYear(d) }) });
+    if (d) dated.push({ sort: s, text: t("goal_completed_on", { date: _gmDayMonthYear(d) }) });
   }
   dated.sort((a, b) => (a.sort < b.sort ? 1 : a.sort > b.sort ? -1 : 0));
   return dated.concat(lines);
@@ -338,7 +331,7 @@ export function goalStatsModel(goal, now) {
     cat && typeof CATEGORY_COLORS === "object" && CATEGORY_COLORS && typeof CATEGORY_COLORS[cat] === "string"
       ? CATEGORY_COLORS[cat]
       : GOAL_DEFAULT_COLOR;
-  const catLabel = cat ? getCategoryLabel(cat) || cat : _gmText("task_cat_none", "No category");
+  const catLabel = cat ? getCategoryLabel(cat) || cat : t("task_cat_none");
   let estimate = 0;
   for (const task of tasks) estimate += _gmTaskMins(task);
   return {

@@ -63,10 +63,6 @@ export function forgetExpandedGoal(goalId) {
 
 const GOAL_FORM_FOCUS_DELAY_MS = 80;
 
-function _gvText(key, fallback, vars) {
-  return t(key, fallback, vars);
-}
-
 function _gvEl(id) {
   return typeof document !== "undefined" ? document.getElementById(id) : null;
 }
@@ -231,9 +227,9 @@ export function renderGoalImagePreview() {
     ? '<img src="' +
       escAttr(url) +
       '" alt="' +
-      escAttr(_gvText("goal_img_alt", "Goal preview")) +
+      escAttr(t("goal_img_alt")) +
       '"><button type="button" class="btn btn-ghost btn-sm" data-action="clear-pending-image">' +
-      escHtml(_gvText("goal_remove_photo", "Remove")) +
+      escHtml(t("goal_remove_photo")) +
       "</button>"
     : "";
 }
@@ -251,12 +247,12 @@ function _gvCard(goal, index) {
   const catColor =
     cat && typeof CATEGORY_COLORS === "object" && CATEGORY_COLORS ? _gvHex(CATEGORY_COLORS[cat], "") : "";
   const status = getDeadlineStatus(goalDeadline(goal));
-  const tasksWord = p.taskCount === 1 ? _gvText("goal_task_singular", "task") : _gvText("goal_task_plural", "tasks");
+  const tasksWord = p.taskCount === 1 ? t("goal_task_singular") : t("goal_task_plural");
   const cover = image
     ? '<img class="gc-img" src="' + escAttr(image) + '" alt="">'
     : '<span class="gc-mark" aria-hidden="true">' + (done ? "✓" : "◎") + "</span>";
-  const completeLabel = done ? _gvText("goal_reopen", "Reopen") : _gvText("goal_complete_btn", "Complete");
-  const delLabel = _gvText("goal_delete_title", "Delete goal");
+  const completeLabel = done ? t("goal_reopen") : t("goal_complete_btn");
+  const delLabel = t("goal_delete_title");
   return (
     '<article class="goal-card' +
     (done ? " completed" : "") +
@@ -270,14 +266,14 @@ function _gvCard(goal, index) {
     '</span><span class="gc-body"><span class="gc-cat"' +
     (catColor ? ' style="--cat:' + catColor + '"' : "") +
     ">" +
-    escHtml(cat ? _gvCategoryLabel(cat) : _gvText("task_cat_none", "No category")) +
+    escHtml(cat ? _gvCategoryLabel(cat) : t("task_cat_none")) +
     '</span><span class="gc-name">' +
     escHtml(name) +
     "</span>" +
     (desc ? '<span class="gc-desc">' + escHtml(desc) + "</span>" : "") +
     '<span class="gc-meta">' +
     escHtml(
-      tPlural("goal_milestones_count", p.subDone, "{done} of {total} milestones completed", {
+      tPlural("goal_milestones_count", p.subDone, {
         done: p.subDone,
         total: p.subTotal,
       }),
@@ -293,7 +289,7 @@ function _gvCard(goal, index) {
     '%</span></span></span></button><div class="gc-foot"><span class="gc-deadline ' +
     (status ? "dl-" + status.cls : "dl-none") +
     '">' +
-    escHtml(status ? status.label : _gvText("goals_no_deadline", "No deadline")) +
+    escHtml(status ? status.label : t("goals_no_deadline")) +
     '</span><button type="button" class="btn btn-ghost btn-sm gc-complete" data-action="complete" data-fk="complete:' +
     escAttr(id) +
     '" aria-pressed="' +
@@ -314,21 +310,21 @@ function _gvEmpty() {
   if (_goalSearchQuery) {
     return (
       '<div class="gl-empty"><h3>' +
-      escHtml(_gvText("goal_search_empty_title", "No goals found")) +
+      escHtml(t("goal_search_empty_title")) +
       "</h3><p>" +
-      escHtml(_gvText("goal_search_empty_desc", "Try another search or clear the filter.")) +
+      escHtml(t("goal_search_empty_desc")) +
       '</p><button type="button" class="btn btn-ghost" data-action="clear-search" data-fk="clear-search">' +
-      escHtml(_gvText("common_clear_search", "Clear search")) +
+      escHtml(t("common_clear_search")) +
       "</button></div>"
     );
   }
   return (
     '<div class="gl-empty"><span class="gl-empty-mark" aria-hidden="true">◎</span><h3>' +
-    escHtml(_gvText("goals_empty_title", "No goals")) +
+    escHtml(t("goals_empty_title")) +
     "</h3><p>" +
-    escHtml(_gvText("goals_empty_desc", "Create your first goal to track strategic milestones and achievements.")) +
+    escHtml(t("goals_empty_desc")) +
     '</p><button type="button" class="btn btn-primary" data-action="first-create" data-fk="first-create">' +
-    escHtml(_gvText("goal_first_create_btn", "Create first goal")) +
+    escHtml(t("goal_first_create_btn")) +
     "</button></div>"
   );
 }
@@ -345,11 +341,11 @@ function _gvRenderList(index) {
       '<span class="gl-sum"><b>' +
       counts.active +
       "</b> " +
-      escHtml(_gvText("filter_active", "In progress")) +
+      escHtml(t("filter_active")) +
       '</span><span class="gl-sum"><b>' +
       counts.completed +
       "</b> " +
-      escHtml(_gvText("filter_completed", "Completed")) +
+      escHtml(t("filter_completed")) +
       "</span>";
   }
   for (const tab of document.querySelectorAll("#goals-tabs [data-goal-filter]")) {
@@ -368,15 +364,14 @@ function _gvMilestones(goal) {
   const subs = goalSubGoals(goal);
   const gid = escAttr(String(goal.id));
   let html = "";
-  if (!subs.length)
-    html += '<p class="gw-empty">' + escHtml(_gvText("goal_milestones_empty", "No milestones defined yet.")) + "</p>";
+  if (!subs.length) html += '<p class="gw-empty">' + escHtml(t("goal_milestones_empty")) + "</p>";
   else {
     html += '<ul class="gw-list gw-milestones">';
     for (const s of subs) {
       const sid = escAttr(_gmStr(s.id));
       const name = _gmStr(s.name);
       const done = s.done === true;
-      const remove = _gvText("goal_remove_milestone", "Remove milestone");
+      const remove = t("goal_remove_milestone");
       html +=
         '<li class="gw-ms' +
         (done ? " done" : "") +
@@ -402,7 +397,7 @@ function _gvMilestones(goal) {
     }
     html += "</ul>";
   }
-  const ph = _gvText("goal_sub_placeholder", "New sub-goal...");
+  const ph = t("goal_sub_placeholder");
   return (
     html +
     '<div class="gw-add"><input type="text" id="goal-ws-sub-input" class="field-input" maxlength="200" autocomplete="off" data-goal-id="' +
@@ -412,37 +407,30 @@ function _gvMilestones(goal) {
     '" aria-label="' +
     escAttr(ph) +
     '"><button type="button" class="btn btn-primary btn-sm" data-action="ms-add" data-fk="ms-add">' +
-    escHtml(_gvText("goal_sub_add", "Add")) +
+    escHtml(t("goal_sub_add")) +
     "</button></div>"
   );
 }
 
 function _gvLinkedTasks(tasks) {
-  if (!tasks.length)
-    return (
-      '<p class="gw-empty">' +
-      escHtml(_gvText("goal_linked_tasks_empty", "No daily tasks linked to this goal.")) +
-      "</p>"
-    );
+  if (!tasks.length) return '<p class="gw-empty">' + escHtml(t("goal_linked_tasks_empty")) + "</p>";
   const day = today();
   let html = '<ul class="gw-list gw-tasks">';
   for (const task of tasks) {
     const tid = escAttr(_gmStr(task.id));
     const name = _gmStr(task.name);
     const done = isCompleted(task, day);
-    const recur = getTaskRecurLabel(task) || _gvText("recur_once", "Once");
+    const recur = getTaskRecurLabel(task) || t("recur_once");
     const mins = Number(task.mins);
     const meta = [
-      tPlural("goal_task_completion_times", goalTaskCompletionCount(task), "{n} completions", {
+      tPlural("goal_task_completion_times", goalTaskCompletionCount(task), {
         n: goalTaskCompletionCount(task),
       }),
       recur,
     ];
     if (Number.isFinite(mins) && mins > 0) meta.push(fmtMins(mins));
     const lines = goalTaskCompletionLines(task);
-    const label = done
-      ? _gvText("goal_stats_task_done_today", "Completed today")
-      : _gvText("goal_stats_task_mark_today", "Mark completed today");
+    const label = done ? t("goal_stats_task_done_today") : t("goal_stats_task_mark_today");
     html +=
       '<li class="gw-task' +
       (done ? " done" : "") +
@@ -467,7 +455,7 @@ function _gvLinkedTasks(tasks) {
       '</div><span class="gw-pill ' +
       (done ? "is-done" : "is-pending") +
       '">' +
-      escHtml(done ? _gvText("goal_task_done", "Done") : _gvText("goal_task_pending", "Pending")) +
+      escHtml(done ? t("goal_task_done") : t("goal_task_pending")) +
       "</span></li>";
   }
   return html + "</ul>";
@@ -475,7 +463,7 @@ function _gvLinkedTasks(tasks) {
 
 function _gvCategoryOptions(current) {
   const cats = getAllCategories();
-  let html = '<option value="">' + escHtml(_gvText("task_cat_none", "No category")) + "</option>";
+  let html = '<option value="">' + escHtml(t("task_cat_none")) + "</option>";
   let found = !current;
   for (const c of cats) {
     if (c.id === current) found = true;
@@ -503,19 +491,19 @@ function _gvWorkspace(goal) {
   const status = getDeadlineStatus(deadline);
   const tasks = goalLinkedTasks(goal);
   const dateValue = /^\d{4}-\d{2}-\d{2}$/.test(deadline) ? deadline : "";
-  const notesPh = _gvText("goal_notes_placeholder", "Notes or context about this goal...");
-  const completeLabel = done ? _gvText("goal_reopen", "Reopen") : _gvText("goal_complete_btn", "Complete");
+  const notesPh = t("goal_notes_placeholder");
+  const completeLabel = done ? t("goal_reopen") : t("goal_complete_btn");
   return (
     '<div class="gw" data-goal-id="' +
     id +
     '"><div class="gw-bar"><button type="button" class="btn btn-ghost btn-sm" data-action="back" data-fk="back">← ' +
-    escHtml(_gvText("goal_back_all", "Back to goals")) +
+    escHtml(t("goal_back_all")) +
     '</button><button type="button" class="btn btn-ghost btn-sm" data-action="stats" data-fk="stats">' +
-    escHtml(_gvText("goal_stats_overview", "Overview")) +
+    escHtml(t("goal_stats_overview")) +
     ' ↗</button></div><div class="gw-head"><span class="gw-status ' +
     (done ? "is-done" : "is-active") +
     '">' +
-    escHtml(done ? _gvText("goal_status_done", "Completed") : _gvText("goal_status_active", "In progress")) +
+    escHtml(done ? t("goal_status_done") : t("goal_status_active")) +
     '</span><h2 class="gw-name" id="goal-ws-title">' +
     escHtml(name) +
     '</h2><textarea id="goal-ws-desc" class="gw-desc" rows="2" maxlength="2000" data-fk="desc" placeholder="' +
@@ -527,7 +515,7 @@ function _gvWorkspace(goal) {
     '</textarea></div><div class="gw-grid"><div class="gw-main">' +
     (image ? '<img class="gw-cover" src="' + escAttr(image) + '" alt="' + escAttr(name) + '">' : "") +
     '<section class="gw-section" aria-labelledby="gw-ms-title"><h3 class="gw-section-title" id="gw-ms-title">' +
-    escHtml(_gvText("goal_milestones_title", "Goal Milestones")) +
+    escHtml(t("goal_milestones_title")) +
     '<span class="gw-count">' +
     p.subDone +
     " / " +
@@ -535,26 +523,26 @@ function _gvWorkspace(goal) {
     "</span></h3>" +
     _gvMilestones(goal) +
     '</section><section class="gw-section" aria-labelledby="gw-tasks-title"><h3 class="gw-section-title" id="gw-tasks-title">' +
-    escHtml(_gvText("goal_linked_tasks_title", "Vesk Tasks")) +
+    escHtml(t("goal_linked_tasks_title")) +
     '<span class="gw-count">' +
     tasks.length +
     "</span></h3>" +
     _gvLinkedTasks(tasks) +
     '</section></div><aside class="gw-side"><div class="gw-card gw-progress"><span class="gw-label">' +
-    escHtml(_gvText("goals_progress_label", "Progress")) +
+    escHtml(t("goals_progress_label")) +
     '</span><span class="gw-big">' +
     p.prog +
     "%</span>" +
-    _gvPctBar("pbar", p.prog, _gvText("goals_progress_label", "Progress")) +
+    _gvPctBar("pbar", p.prog, t("goals_progress_label")) +
     '<span class="gw-sub">' +
     escHtml(
-      tPlural("goal_milestones_count", p.subDone, "{done} of {total} milestones completed", {
+      tPlural("goal_milestones_count", p.subDone, {
         done: p.subDone,
         total: p.subTotal,
       }),
     ) +
     '</span></div><div class="gw-card"><label class="gw-label" for="goal-ws-deadline">' +
-    escHtml(_gvText("goal_set_deadline", "Set deadline")) +
+    escHtml(t("goal_set_deadline")) +
     '</label><input type="text" data-date-field id="goal-ws-deadline" class="field-date" data-fk="deadline" value="' +
     escAttr(dateValue) +
     '" data-initial="' +
@@ -562,23 +550,23 @@ function _gvWorkspace(goal) {
     '"><span class="gw-deadline ' +
     (status ? "dl-" + status.cls : "dl-none") +
     '">' +
-    escHtml(status ? status.label : _gvText("goals_no_deadline", "No deadline")) +
+    escHtml(status ? status.label : t("goals_no_deadline")) +
     "</span>" +
     (deadline
       ? '<button type="button" class="btn btn-ghost btn-sm" data-action="clear-deadline" data-fk="clear-deadline">' +
-        escHtml(_gvText("notes_clear_btn", "Clear")) +
+        escHtml(t("notes_clear_btn")) +
         "</button>"
       : "") +
     '</div><div class="gw-card"><label class="gw-label" for="goal-ws-category">' +
-    escHtml(_gvText("goals_category_label", "Category")) +
+    escHtml(t("goals_category_label")) +
     '</label><select id="goal-ws-category" class="custom-select">' +
     _gvCategoryOptions(goalCategory(goal)) +
     '</select></div><div class="gw-card gw-photo"><input type="file" id="goal-ws-image-input" class="hidden" accept="image/*" tabindex="-1"><button type="button" class="btn btn-ghost btn-sm" data-action="photo" data-fk="photo">' +
-    escHtml(image ? _gvText("goal_change_photo", "Change") : _gvText("goal_add_cover", "+ Add cover photo")) +
+    escHtml(image ? t("goal_change_photo") : t("goal_add_cover")) +
     "</button>" +
     (image
       ? '<button type="button" class="btn btn-ghost btn-sm" data-action="remove-photo" data-fk="remove-photo">' +
-        escHtml(_gvText("goal_remove_photo", "Remove")) +
+        escHtml(t("goal_remove_photo")) +
         "</button>"
       : "") +
     '</div><div class="gw-actions"><button type="button" class="btn ' +
@@ -588,7 +576,7 @@ function _gvWorkspace(goal) {
     '">' +
     escHtml(completeLabel) +
     '</button><button type="button" class="btn btn-danger-ghost" data-action="delete" data-fk="ws-delete">' +
-    escHtml(_gvText("goal_delete_title", "Delete goal")) +
+    escHtml(t("goal_delete_title")) +
     "</button></div></aside></div></div>"
   );
 }

@@ -39,10 +39,6 @@ const _GA_NAME_FLASH_MS = 900;
 // A cover image chosen before the goal exists (memory only).
 export let _pendingGoalImage = null;
 
-function _gaText(key, fallback, vars) {
-  return t(key, fallback, vars);
-}
-
 function _gaToast(type, title, msg) {
   showToast(type, title, msg);
 }
@@ -123,7 +119,7 @@ export function addGoal() {
   expandGoal(goal.id);
   _gaRedraw();
   _gaRefreshTaskForm();
-  _gaToast("goal", _gaText("goal_created", "Goal created"), name);
+  _gaToast("goal", t("goal_created"), name);
   return goal;
 }
 
@@ -160,7 +156,7 @@ function _gaRemoveGoal(goal) {
       if (_activeStatsGoalId !== null && String(_activeStatsGoalId) === gid) closeGoalStatsModal();
       _gaRefreshTaskForm();
       _gaScheduleDayLists();
-      _gaToast("info", _gaText("goal_removed", "Goal removed"), goalName(goal));
+      _gaToast("info", t("goal_removed"), goalName(goal));
     },
     redraw,
   );
@@ -173,13 +169,9 @@ export function deleteGoal(id) {
 
   showConfirm({
     type: "danger",
-    title: _gaText("goal_delete_title", "Delete goal"),
-    msg: _gaText(
-      "goal_delete_msg",
-      'Delete "{name}"? Associated tasks will not be deleted, but will lose their link.',
-      { name: goalName(goal) },
-    ),
-    okLabel: _gaText("goal_delete_btn", "Delete"),
+    title: t("goal_delete_title"),
+    msg: t("goal_delete_msg", { name: goalName(goal) }),
+    okLabel: t("goal_delete_btn"),
     onOk: () => _gaRemoveGoal(goal),
   });
 }
@@ -212,10 +204,8 @@ export function updateGoalDeadline(goalId, newDate) {
   _gaRedraw(goal.id);
   _gaToast(
     "info",
-    _gaText("goal_deadline_updated", "Deadline updated"),
-    value
-      ? _gaText("goal_deadline_set_to", "New deadline: {date}", { date: value })
-      : _gaText("goal_deadline_removed", "Deadline removed"),
+    t("goal_deadline_updated"),
+    value ? t("goal_deadline_set_to", { date: value }) : t("goal_deadline_removed"),
   );
 }
 
@@ -257,11 +247,7 @@ function _gaReadImage(input, done) {
     return;
   }
   if (file.size > GOAL_IMAGE_MAX_BYTES) {
-    _gaToast(
-      "warn",
-      _gaText("img_too_large", "Image too large"),
-      _gaText("img_too_large_msg_3mb", "Please choose an image up to 3 MB."),
-    );
+    _gaToast("warn", t("img_too_large"), t("img_too_large_msg_3mb"));
     reset();
     return;
   }
@@ -296,11 +282,7 @@ export function uploadGoalImageInline(id, input) {
     goal.image = url;
     save();
     _gaRedraw(goal.id);
-    _gaToast(
-      "success",
-      _gaText("goal_img_updated", "Image updated"),
-      _gaText("goal_img_updated_msg", 'Cover image updated for "{name}".', { name: goalName(goal) }),
-    );
+    _gaToast("success", t("goal_img_updated"), t("goal_img_updated_msg", { name: goalName(goal) }));
   });
 }
 
@@ -310,11 +292,7 @@ export function removeExistingGoalImage(id) {
   delete goal.image;
   save();
   _gaRedraw(goal.id);
-  _gaToast(
-    "info",
-    _gaText("goal_img_removed", "Image removed"),
-    _gaText("goal_img_removed_msg", 'Cover image of goal "{name}" was removed.', { name: goalName(goal) }),
-  );
+  _gaToast("info", t("goal_img_removed"), t("goal_img_removed_msg", { name: goalName(goal) }));
 }
 
 // --- Milestones ------------------------------------------------------------------------------
@@ -372,19 +350,9 @@ function checkGoalSubGoalCompletion(goal) {
   const subs = goalSubGoals(goal);
   if (!subs.length || isGoalCompleted(goal) || !subs.every((s) => s.done === true)) return false;
   const name = goalName(goal);
-  _gaToast(
-    "goal",
-    _gaText("goal_unlocked", "Goal unlocked!"),
-    _gaText("goal_unlocked_msg", 'All sub-goals of "{name}" are completed.', { name }),
-  );
+  _gaToast("goal", t("goal_unlocked"), t("goal_unlocked_msg", { name }));
   {
-    _callGuardedGoal(
-      "notify",
-      notify,
-      "goal",
-      _gaText("goal_unlocked_notif", "Goal unlocked!"),
-      _gaText("goal_unlocked_notif_msg", 'All sub-goals of "{name}" have been completed.', { name }),
-    );
+    _callGuardedGoal("notify", notify, "goal", t("goal_unlocked_notif"), t("goal_unlocked_notif_msg", { name }));
   }
   return true;
 }

@@ -53,10 +53,6 @@ function _gnLabel(key, tag = "span") {
   return "<" + tag + ' data-i18n="' + key + '">' + escHtml(t(key)) + "</" + tag + ">";
 }
 
-function _gnT(key, fallback, vars) {
-  return t(key, fallback, vars);
-}
-
 function _gnEl(id) {
   return document.getElementById(id);
 }
@@ -85,8 +81,8 @@ function _gnSave() {
 }
 
 function _gnToastSaved(ok, key, fallback) {
-  if (ok) showToast("success", _gnT(key, fallback));
-  else showToast("error", _gnT("storage_save_error", "Unable to save"));
+  if (ok) showToast("success", t(key, fallback));
+  else showToast("error", t("storage_save_error"));
 }
 
 // --- The view -----------------------------------------------------------------------------------
@@ -121,7 +117,7 @@ function _gnViewHtml() {
   return (
     '<header class="notes-head gn-head">' +
     '<h1 class="notes-title" id="general-notes-title">' +
-    escHtml(_gnT("nav_notes", "Notes")) +
+    escHtml(t("nav_notes")) +
     "</h1>" +
     _gnSwitchHtml(true) +
     '<span class="gn-head-spacer"></span>' +
@@ -130,9 +126,9 @@ function _gnViewHtml() {
     _gnLabel("general_note_new") +
     "</button>" +
     '<button type="button" class="icon-btn notes-close" id="general-notes-close" title="' +
-    escAttr(_gnT("common_back_to_tasks", "Back to tasks")) +
+    escAttr(t("common_back_to_tasks")) +
     '" aria-label="' +
-    escAttr(_gnT("common_back_to_tasks", "Back to tasks")) +
+    escAttr(t("common_back_to_tasks")) +
     '">' +
     _gnIcon("close") +
     "</button>" +
@@ -145,7 +141,7 @@ function _gnViewHtml() {
     '<div class="gn-search">' +
     _gnIcon("search") +
     '<input type="search" id="general-notes-search" maxlength="200" autocomplete="off" placeholder="' +
-    escAttr(_gnT("general_notes_search_placeholder", "Search notes…")) +
+    escAttr(t("general_notes_search_placeholder")) +
     '" data-i18n-placeholder="general_notes_search_placeholder" data-i18n="general_notes_search_label" data-i18n-attr="aria-label" aria-label="' +
     escAttr(t("general_notes_search_label")) +
     '"></div>' +
@@ -258,9 +254,9 @@ function buildGeneralNotesView() {
 
 function _gnOnLanguage() {
   const title = _gnEl("general-notes-title");
-  if (title) title.textContent = _gnT("nav_notes", "Notes");
+  if (title) title.textContent = t("nav_notes");
   const search = _gnEl("general-notes-search");
-  if (search) search.placeholder = _gnT("general_notes_search_placeholder", "Search notes…");
+  if (search) search.placeholder = t("general_notes_search_placeholder");
   renderGeneralNotes();
   _gnPinLabel();
   _gnStatus(t("general_note_autosaved"));
@@ -361,7 +357,7 @@ export function saveGeneralNote() {
   note.updatedAt = Date.now();
   const ok = _gnSave();
   renderGeneralNotes();
-  _gnStatus(ok ? t("general_note_autosaved") : _gnT("storage_save_error", "Unable to save"));
+  _gnStatus(ok ? t("general_note_autosaved") : t("storage_save_error"));
 }
 
 export function pinGeneralNote() {
@@ -491,7 +487,7 @@ export function renderGeneralNotes() {
     patchKeyedChildren(list, rows);
   }
   const total = _gnEl("general-notes-total");
-  if (total) total.textContent = tPlural("general_notes_count", notes.length, "{n} notes", { n: notes.length });
+  if (total) total.textContent = tPlural("general_notes_count", notes.length, { n: notes.length });
 }
 
 // --- Export -------------------------------------------------------------------------------------
@@ -506,33 +502,23 @@ async function exportGeneralNote() {
     const note = generalNoteRecord();
     const title = note.title || t("general_note_untitled");
     const doc = buildGeneralNoteDocument(title, note.html);
-    working = showToast("info", _gnT("general_export_working", "Exporting note…"), "", 0);
+    working = showToast("info", t("general_export_working"), "", 0);
     const host = _hasVeskHost() ? window.veskHost : null;
     if (host) {
       const path = await host.invoke("export_general_note", { html: doc, title });
-      showToast("success", _gnT("general_export_saved", "Note exported to Downloads"), String(path), 8000);
-      notify("success", _gnT("general_export_saved", "Note exported to Downloads"), title);
+      showToast("success", t("general_export_saved"), String(path), 8000);
+      notify("success", t("general_export_saved"), title);
     } else {
       offerHtmlDownload("vesk-note-" + note.id + ".html", doc);
       {
-        showToast(
-          "info",
-          _gnT("general_export_started", "Download started"),
-          _gnT("general_export_download_hint", "Check your browser downloads for the HTML file."),
-          6500,
-        );
+        showToast("info", t("general_export_started"), t("general_export_download_hint"), 6500);
       }
-      notify("info", _gnT("general_export_saved", "Note exported to Downloads"), title);
+      notify("info", t("general_export_saved"), title);
     }
   } catch (err) {
     console.error("[Vesk] Note export failed:", err);
     {
-      showToast(
-        "error",
-        _gnT("general_export_error", "Could not export the note"),
-        _gnT("general_export_retry", "Try again. Your note is still in your notebook."),
-        8000,
-      );
+      showToast("error", t("general_export_error"), t("general_export_retry"), 8000);
     }
   } finally {
     if (working >= 0) dismissToast(working);

@@ -17,7 +17,7 @@ import {
   selectionMayBeInNote,
   updateNotePlaceholder,
 } from "./note-ui.js";
-import { _nText, saveSelectedNote } from "./notes.js";
+import { saveSelectedNote } from "./notes.js";
 import { showToast } from "../core/toast.js";
 
 const _EMPTY_P = "<p><br></p>";
@@ -117,7 +117,7 @@ export function insertNoteCode() {
   const text = noteRangeText(range);
   if (/\r|\n/.test(text)) insertNoteHtml(editor, "<pre><code>" + escHtml(text) + "</code></pre>" + _EMPTY_P);
   else if (text) insertNoteHtml(editor, "<code>" + escHtml(text) + "</code>&nbsp;");
-  else insertNoteHtml(editor, "<code>" + escHtml(_nText("tb_code", "Code")) + "</code>&nbsp;");
+  else insertNoteHtml(editor, "<code>" + escHtml(t("tb_code")) + "</code>&nbsp;");
   _afterTool(editor);
 }
 

@@ -1,6 +1,7 @@
 // Images in notes: the file check (types and the 5 MB limit), insertion as a data URL through
 // the editor's undoable insertion, the hidden file chooser, and the image editor dialog (crop,
 // rotate, flip, size, description, alignment).
+import { t } from "../core/i18n.js";
 import { escAttr, escHtml } from "../core/utils.js";
 import {
   _noteEditorHidden,
@@ -13,7 +14,7 @@ import {
   selectNoteNode,
   setLastNoteEditor,
 } from "./note-ui.js";
-import { _nText, flushNoteSave, sanitizeNoteHtml, saveSelectedNote } from "./notes.js";
+import { flushNoteSave, sanitizeNoteHtml, saveSelectedNote } from "./notes.js";
 import { showToast } from "../core/toast.js";
 
 const NOTE_IMAGE_TYPES = ["image/png", "image/jpeg", "image/webp", "image/gif"];
@@ -23,19 +24,11 @@ const _IMG_MAX_SIDE = 4096;
 /** True when the file may go into a note; otherwise tells the user why not. */
 function validNoteImageFile(file) {
   if (!file || !NOTE_IMAGE_TYPES.includes(file.type)) {
-    showToast(
-      "warning",
-      _nText("image_edit", "Edit image"),
-      _nText("image_error", "Unable to edit this image. Try inserting a local file."),
-    );
+    showToast("warning", t("image_edit"), t("image_error"));
     return false;
   }
   if (file.size > NOTE_IMAGE_MAX_BYTES) {
-    showToast(
-      "warning",
-      _nText("img_too_large", "Image too large"),
-      _nText("img_too_large_msg_5mb", "Please choose an image up to 5 MB."),
-    );
+    showToast("warning", t("img_too_large"), t("img_too_large_msg_5mb"));
     return false;
   }
   return true;
@@ -46,7 +39,7 @@ function noteImageHtml(dataUrl) {
     '<p><img src="' +
     escAttr(dataUrl) +
     '" alt="' +
-    escAttr(_nText("notes_img_alt", "Image in note")) +
+    escAttr(t("notes_img_alt")) +
     '" class="note-embedded-image" loading="lazy"></p><p><br></p>'
   );
 }
@@ -185,7 +178,7 @@ export function openNoteImageEditor(image) {
   if (!editor) return;
   flushNoteSave();
   _closeImageEditor();
-  const tx = (key, fallback) => _nText(key, fallback);
+  const tx = (key, fallback) => t(key, fallback);
   const startW = Math.min(
     4096,
     Math.max(24, Math.round(image.getBoundingClientRect().width || image.naturalWidth || 320)),
@@ -496,7 +489,7 @@ function _imgBarButton(action, key, english, extraClass) {
     '" data-img-act="' +
     action +
     '">' +
-    escHtml(_nText(key, english)) +
+    escHtml(t(key, english)) +
     "</button>"
   );
 }
@@ -504,7 +497,7 @@ function _imgBarButton(action, key, english, extraClass) {
 function _imgBarHtml() {
   return (
     '<span class="note-image-bar-label">' +
-    escHtml(_nText("common_image", "Image")) +
+    escHtml(t("common_image")) +
     "</span>" +
     '<span class="note-image-bar-group">' +
     _imgBarButton("right", "note_img_text_right", "Text on right") +
@@ -512,7 +505,7 @@ function _imgBarHtml() {
     _imgBarButton("left", "note_img_text_left", "Text on left") +
     "</span>" +
     '<label class="note-image-bar-width"><span>' +
-    escHtml(_nText("note_img_width", "Width")) +
+    escHtml(t("note_img_width")) +
     "</span>" +
     '<input type="range" min="15" max="100" step="5" value="100"><output>100%</output></label>' +
     '<span class="note-image-bar-group">' +
@@ -556,7 +549,7 @@ function showNoteImageBar(img) {
   const el = document.createElement("div");
   el.className = "note-image-bar";
   el.setAttribute("role", "toolbar");
-  el.setAttribute("aria-label", _nText("common_image", "Image"));
+  el.setAttribute("aria-label", t("common_image"));
   el.innerHTML = _imgBarHtml();
   editor.parentNode.insertBefore(el, editor);
   // The image leaving the document (undo, a note switch, a deletion) takes the bar with it.

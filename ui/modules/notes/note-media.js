@@ -1,12 +1,11 @@
 // Notes leaving the program: a day or a month as a stand-alone HTML document (built from the
 // sanitised markup) handed to the web view as a download. Inside the desktop window the host
 // saves it in the Downloads folder and the page says where (core/desktop.js).
-import { getLocaleTag, tPlural } from "../core/i18n.js";
+import { getLocaleTag, t, tPlural } from "../core/i18n.js";
 import { settings } from "../core/state.js";
 import { escAttr, escHtml, offerDownload } from "../core/utils.js";
 import {
   _fmtNoteDate,
-  _nText,
   _noteKey,
   _selectedNoteKey,
   _shownMonth,
@@ -100,11 +99,7 @@ export function offerHtmlDownload(name, text) {
 
 function _nothingToExport() {
   {
-    showToast(
-      "info",
-      _nText("notes_export_empty_title", "No note"),
-      _nText("notes_export_empty_msg", "No note to export for this day/month."),
-    );
+    showToast("info", t("notes_export_empty_title"), t("notes_export_empty_msg"));
   }
 }
 
@@ -114,11 +109,7 @@ export function exportCurrentNote() {
   if (!doc) return _nothingToExport();
   offerHtmlDownload(doc.name, doc.html);
   {
-    showToast(
-      "success",
-      _nText("notes_export_ok", "Note exported"),
-      _nText("notes_export_ok_msg", "Note for {date} exported.", { date: doc.label }),
-    );
+    showToast("success", t("notes_export_ok"), t("notes_export_ok_msg", { date: doc.label }));
   }
 }
 
@@ -128,10 +119,6 @@ export function exportMonthNotes() {
   if (!doc) return _nothingToExport();
   offerHtmlDownload(doc.name, doc.html);
   {
-    showToast(
-      "success",
-      _nText("notes_export_ok", "Note exported"),
-      tPlural("notes_export_month_msg", doc.count, "{count} notes exported.", { count: doc.count }),
-    );
+    showToast("success", t("notes_export_ok"), tPlural("notes_export_month_msg", doc.count, { count: doc.count }));
   }
 }

@@ -23,7 +23,7 @@ import {
   setLastNoteEditor,
   updateNotePlaceholder,
 } from "./note-ui.js";
-import { _nText, clearSelectedNote, saveSelectedNote } from "./notes.js";
+import { clearSelectedNote, saveSelectedNote } from "./notes.js";
 
 const NOTE_HIGHLIGHTS = [
   ["#fef08a", "hl_yellow", "Yellow"],
@@ -136,7 +136,7 @@ export function buildNoteToolbar(container, options) {
   const isDay = !!(options && options.day);
   container.classList.add("month-note-tools");
   container.setAttribute("role", "toolbar");
-  container.setAttribute("aria-label", _nText("notes_formatting", "Text formatting"));
+  container.setAttribute("aria-label", t("notes_formatting"));
   container.innerHTML = "";
   container._noteTools = [];
   for (const group of _ribbonGroups(isDay)) {
@@ -185,7 +185,7 @@ export function buildNoteToolbar(container, options) {
           sw.className = "mnt-swatch" + (color === "transparent" ? " clear" : "");
           sw.style.background = color === "transparent" ? "" : color;
           sw.setAttribute("role", "menuitem");
-          sw.title = _nText(hlKey, hlText);
+          sw.title = t(hlKey, hlText);
           sw.setAttribute("aria-label", sw.title);
           sw._noteTool = { key: hlKey, fallback: hlText, spec: {} };
           container._noteTools.push(sw);
@@ -226,8 +226,7 @@ function _toolbarEditor(toolbar) {
 /** Re-applies the toolbar titles after a language change. */
 export function refreshNoteToolbars() {
   for (const bar of document.querySelectorAll(".month-note-tools")) {
-    if (bar.getAttribute("role") === "toolbar")
-      bar.setAttribute("aria-label", _nText("notes_formatting", "Text formatting"));
+    if (bar.getAttribute("role") === "toolbar") bar.setAttribute("aria-label", t("notes_formatting"));
     for (const btn of bar._noteTools || []) {
       const title = t(btn._noteTool.key);
       btn.title = title;

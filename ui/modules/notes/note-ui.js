@@ -7,7 +7,7 @@ import { escAttr, escHtml } from "../core/utils.js";
 import { openVeskLink } from "./note-actions.js";
 import { insertNoteImageFile } from "./note-images.js";
 import { refreshNoteToolbars, updateEditorToolbarState } from "./note-ribbon.js";
-import { _ZERO_WIDTH, _nText, sanitizeNoteHtml, saveSelectedNote } from "./notes.js";
+import { _ZERO_WIDTH, sanitizeNoteHtml, saveSelectedNote } from "./notes.js";
 import { installNoteKeyHandling } from "./text-editing.js";
 
 // --- Active editor and selection -------------------------------------------------------------------
@@ -295,8 +295,8 @@ export function installNoteEditorSurface(root) {
     editor.setAttribute("contenteditable", "true");
     editor.setAttribute("role", "textbox");
     editor.setAttribute("aria-multiline", "true");
-    editor.setAttribute("aria-label", _nText("editor_placeholder", "Write your notes here..."));
-    editor.setAttribute("data-placeholder", _nText("editor_placeholder", "Write your notes here..."));
+    editor.setAttribute("aria-label", t("editor_placeholder"));
+    editor.setAttribute("data-placeholder", t("editor_placeholder"));
     editor.addEventListener("paste", _onNotePaste);
     editor.addEventListener("dragover", _onNoteDragOver);
     editor.addEventListener("dragleave", _onNoteDragLeave);
@@ -323,8 +323,8 @@ export function installNoteEditorSurface(root) {
 
 function _onNoteLanguageChange() {
   for (const editor of document.querySelectorAll(".month-note-editor")) {
-    editor.setAttribute("aria-label", _nText("editor_placeholder", "Write your notes here..."));
-    editor.setAttribute("data-placeholder", _nText("editor_placeholder", "Write your notes here..."));
+    editor.setAttribute("aria-label", t("editor_placeholder"));
+    editor.setAttribute("data-placeholder", t("editor_placeholder"));
   }
   refreshNoteToolbars();
 }

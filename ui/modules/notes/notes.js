@@ -577,10 +577,6 @@ function getNoteWordCount(html) {
 
 // --- Dates ---------------------------------------------------------------------------------------
 
-export function _nText(key, fallback, vars) {
-  return t(key, fallback, vars);
-}
-
 /** The local day a DateKey names (at 12:00), or null when the key names no real day. */
 function _noteDateOf(key) {
   const m = /^(\d{4})-(\d{2})-(\d{2})$/.exec(typeof key === "string" ? key : "");
@@ -675,18 +671,15 @@ function _setNoteStatus(el, text, saved) {
 /** The status text: "Saved" with the word count, or the status alone. */
 function noteStatusText(status, words) {
   if (!words) return status;
-  const count =
-    words === 1
-      ? _nText("notes_word_count_single", "1 word")
-      : _nText("notes_words_count", "{count} words", { count: words });
+  const count = words === 1 ? t("notes_word_count_single") : t("notes_words_count", { count: words });
   return status + " · " + count;
 }
 
 function _showDaySaved(ok, html) {
   const words = _noteWords(html);
   const status = document.getElementById("notes-save-status");
-  if (ok === false) _setNoteStatus(status, _nText("storage_save_error", "Unable to save"), false);
-  else _setNoteStatus(status, noteStatusText(_nText("notes_saved", "Saved"), words), true);
+  if (ok === false) _setNoteStatus(status, t("storage_save_error"), false);
+  else _setNoteStatus(status, noteStatusText(t("notes_saved"), words), true);
 }
 
 /** Called on every edit: the save runs 600 ms after the last one. */
@@ -694,12 +687,12 @@ export function saveSelectedNote() {
   const general = _generalEditor();
   if (general && _focusIn(general)) {
     _noteSaveTarget = "general";
-    _setNoteStatus(document.getElementById("general-note-status"), _nText("notes_saving", "Saving..."), false);
+    _setNoteStatus(document.getElementById("general-note-status"), t("notes_saving"), false);
   } else {
     const editor = _dayEditor();
     if (!editor || !_focusIn(editor) || !S.selectedNoteDate) return;
     _noteSaveTarget = "day";
-    _setNoteStatus(document.getElementById("notes-save-status"), _nText("notes_saving", "Saving..."), false);
+    _setNoteStatus(document.getElementById("notes-save-status"), t("notes_saving"), false);
   }
   if (_noteSaveTimer !== null) clearTimeout(_noteSaveTimer);
   _noteSaveTimer = setTimeout(() => {
@@ -992,20 +985,16 @@ export function clearSelectedNote() {
         save();
         _redrawNotes();
         {
-          showToast(
-            "info",
-            _nText("notes_deleted", "Note deleted"),
-            _nText("notes_deleted_msg", "{date} removed.", { date: dateText }),
-          );
+          showToast("info", t("notes_deleted"), t("notes_deleted_msg", { date: dateText }));
         }
       },
       _redrawNotes,
     );
 
   showConfirm({
-    title: _nText("notes_clear", "Clear note"),
-    msg: _nText("notes_clear_msg", "Delete the note for {date}? This action cannot be undone.", { date: dateText }),
-    okLabel: _nText("notes_clear_btn", "Clear"),
+    title: t("notes_clear"),
+    msg: t("notes_clear_msg", { date: dateText }),
+    okLabel: t("notes_clear_btn"),
     type: "danger",
     onOk: run,
   });
@@ -1055,9 +1044,9 @@ function _taskRowHtml(task, key) {
   const del = routine
     ? ""
     : '<button type="button" class="nt-del" data-act="delete" title="' +
-      escAttr(_nText("task_delete", "Delete task")) +
+      escAttr(t("task_delete")) +
       '" aria-label="' +
-      escAttr(_nText("task_delete", "Delete task")) +
+      escAttr(t("task_delete")) +
       '">×</button>';
   let subs = "";
   if (!routine && Array.isArray(task.subtasks)) {
@@ -1128,21 +1117,21 @@ export function renderNotesDayTasks() {
     if (count) count.textContent = done.length + "/" + tasks.length;
   }
   if (!tasks.length) {
-    list.innerHTML = '<p class="nt-empty">' + escHtml(_nText("notes_empty", "No tasks for this day.")) + "</p>";
+    list.innerHTML = '<p class="nt-empty">' + escHtml(t("notes_empty")) + "</p>";
     return;
   }
   let html = "";
   if (pending.length) {
     html +=
       '<h4 class="nt-section">' +
-      escHtml(_nText("notes_pending", "Pending") + " · " + pending.length) +
+      escHtml(t("notes_pending") + " · " + pending.length) +
       "</h4>" +
       pending.map((tk) => _taskRowHtml(tk, key)).join("");
   }
   if (done.length) {
     html +=
       '<h4 class="nt-section">' +
-      escHtml(_nText("notes_done", "Completed") + " · " + done.length) +
+      escHtml(t("notes_done") + " · " + done.length) +
       "</h4>" +
       done.map((tk) => _taskRowHtml(tk, key)).join("");
   }

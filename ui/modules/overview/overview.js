@@ -72,10 +72,6 @@ let _ovMonthOffset = 0;
 let _ovYearOffset = 0;
 let _ovTab = "week";
 
-function _ovT(key, fallback, vars) {
-  return t(key, fallback, vars);
-}
-
 function _ovEl(id) {
   return document.getElementById(id);
 }
@@ -262,11 +258,11 @@ function _renderOvWeekGrid(focus) {
   }
   if (typeof VeskWeekCalendar === "object" && VeskWeekCalendar) {
     VeskWeekCalendar.mount(grid, days, {
-      hourLabel: _ovT("calendar_hours", "Hours"),
-      unscheduledLabel: _ovT("calendar_unscheduled", "No time"),
-      addLabel: _ovT("task_add", "Add"),
-      completeLabel: _ovT("calendar_complete", "Complete"),
-      reopenLabel: _ovT("calendar_reopen", "Reopen"),
+      hourLabel: t("calendar_hours"),
+      unscheduledLabel: t("calendar_unscheduled"),
+      addLabel: t("task_add"),
+      completeLabel: t("calendar_complete"),
+      reopenLabel: t("calendar_reopen"),
       isDone: (task, dateStr) => isCompleted(task, dateStr),
       color: _ovItemColor,
       onToggle: (task, dateStr) => {
@@ -283,12 +279,11 @@ function _renderOvWeekGrid(focus) {
   }
   const tt = model.totals;
   const pairs = [
-    [_ovT("ov_week_tasks", "Tasks"), tt.tasksDone + " / " + tt.tasksTotal],
-    [_ovT("month_focus", "Focus"), ovFmtWeekFocus(tt.focusMins)],
-    [_ovT("ov_active_days", "Active days"), tt.activeDays + " / 7"],
+    [t("ov_week_tasks"), tt.tasksDone + " / " + tt.tasksTotal],
+    [t("month_focus"), ovFmtWeekFocus(tt.focusMins)],
+    [t("ov_active_days"), tt.activeDays + " / 7"],
   ];
-  if (tt.routinesTotal > 0)
-    pairs.push([_ovT("month_routines", "Routines"), tt.routinesDone + " / " + tt.routinesTotal]);
+  if (tt.routinesTotal > 0) pairs.push([t("month_routines"), tt.routinesDone + " / " + tt.routinesTotal]);
   foot.innerHTML = pairs
     .map(
       ([k, v]) =>
@@ -314,7 +309,7 @@ function _renderOvMonthGrid(focus) {
   const en = ["Mon", "Tue", "Wed", "Thu", "Fri", "Sat", "Sun"];
   let html =
     '<div class="ov-mg-head" aria-hidden="true">' +
-    heads.map((k, i) => "<span>" + escHtml(_ovT(k, en[i])) + "</span>").join("") +
+    heads.map((k, i) => "<span>" + escHtml(t(k, en[i])) + "</span>").join("") +
     "</div>";
   html += '<div class="ov-mg-days">';
   for (let i = 0; i < model.lead; i++) html += '<span class="ov-mg-blank" aria-hidden="true"></span>';
@@ -365,11 +360,10 @@ function _renderOvMonthSidebar(focus) {
       ? ""
       : '<span class="ov-strip-bar" aria-hidden="true"><span style="width:' + pct + '%"></span></span>') +
     "</div>";
-  const parts = [cell(s.tasksDone + "/" + s.tasksTotal, _ovT("month_tasks", "Tasks"), s.tasksPct)];
-  if (s.routinesTotal > 0)
-    parts.push(cell(s.routinesDone + "/" + s.routinesTotal, _ovT("month_routines", "Routines"), s.routinesPct));
-  parts.push(cell(ovFmtHM(s.focusMins), _ovT("month_focus", "Focus")));
-  parts.push(cell(s.activeDays + "d", _ovT("ov_active_days", "Active days")));
+  const parts = [cell(s.tasksDone + "/" + s.tasksTotal, t("month_tasks"), s.tasksPct)];
+  if (s.routinesTotal > 0) parts.push(cell(s.routinesDone + "/" + s.routinesTotal, t("month_routines"), s.routinesPct));
+  parts.push(cell(ovFmtHM(s.focusMins), t("month_focus")));
+  parts.push(cell(s.activeDays + "d", t("ov_active_days")));
   if (s.deadlines.length) {
     const list = s.deadlines
       .slice(0, 3)
@@ -391,7 +385,7 @@ function _renderOvMonthSidebar(focus) {
       .join("");
     parts.push(
       '<div class="ov-strip-cell ov-strip-goals"><span class="ov-strip-k">' +
-        escHtml(_ovT("ov_goal_deadlines", "Goal deadlines")) +
+        escHtml(t("ov_goal_deadlines")) +
         '</span><ul class="ov-dl">' +
         list +
         "</ul></div>",
@@ -404,7 +398,7 @@ function _renderOvMonthSidebar(focus) {
 // Annual page
 
 function _ovMonthName(m) {
-  return _ovT(_OV_MONTH_KEYS[m], _OV_MONTH_EN[m]);
+  return t(_OV_MONTH_KEYS[m], _OV_MONTH_EN[m]);
 }
 
 /** Heatmap month caption: letters only, first upper-cased, three letters ("Jan"), or four where
@@ -425,7 +419,7 @@ function _ovRatingText(r) {
     neutral: ["ctx_rating_neutral", "Neutral"],
     negative: ["ctx_rating_negative", "Negative"],
   };
-  return r ? _ovT(keys[r][0], keys[r][1]) : "";
+  return r ? t(keys[r][0], keys[r][1]) : "";
 }
 
 function _ovKpi(label, value, sub) {
@@ -455,15 +449,7 @@ function _ovHeatmapSvg(model, todayKey) {
     " " +
     (top + h) +
     '" role="group" aria-label="' +
-    escAttr(
-      _ovT("year_cal_heatmap_title", "Annual Productivity Matrix (365 Days)") +
-        " " +
-        model.year +
-        ": " +
-        model.completed +
-        " " +
-        _ovT("insp_done_tasks", "tasks completed"),
-    ) +
+    escAttr(t("year_cal_heatmap_title") + " " + model.year + ": " + model.completed + " " + t("insp_done_tasks")) +
     '">';
   let firstCol = -1;
   for (const c of grid.cells) {
@@ -477,7 +463,7 @@ function _ovHeatmapSvg(model, todayKey) {
     if (firstCol < 0) firstCol = c.col;
   }
   wdKeys.forEach((k, i) => {
-    svg += '<text class="ov-heat-wd" x="0" y="' + (top + i * _OV_PITCH + 10) + '">' + escHtml(_ovT(k, k)) + "</text>";
+    svg += '<text class="ov-heat-wd" x="0" y="' + (top + i * _OV_PITCH + 10) + '">' + escHtml(t(k, k)) + "</text>";
   });
   for (const c of grid.cells) {
     const count = model.completionsByDay.get(c.key) || 0;
@@ -487,7 +473,7 @@ function _ovHeatmapSvg(model, todayKey) {
     if (rating) cls += " rated-" + rating;
     if (c.key === todayKey) cls += " today";
     if (c.key > todayKey) cls += " future";
-    let title = c.key + ": " + count + " " + _ovT("insp_done_tasks", "tasks completed");
+    let title = c.key + ": " + count + " " + t("insp_done_tasks");
     if (rating) title += " · " + _ovRatingText(rating);
     svg +=
       '<rect class="' +
@@ -510,10 +496,7 @@ function _ovHeatmapSvg(model, todayKey) {
 }
 
 function _ovCategoryChart(model) {
-  if (!model.categories.length)
-    return (
-      '<p class="ov-chart-empty">' + escHtml(_ovT("stats_no_tasks_year", "No tasks recorded for this year.")) + "</p>"
-    );
+  if (!model.categories.length) return '<p class="ov-chart-empty">' + escHtml(t("stats_no_tasks_year")) + "</p>";
   return (
     '<ul class="ov-cats">' +
     model.categories
@@ -524,7 +507,7 @@ function _ovCategoryChart(model) {
           CATEGORY_COLORS &&
           typeof CATEGORY_COLORS[c.cat] === "string";
         const color = known && _OV_HEX.test(CATEGORY_COLORS[c.cat]) ? CATEGORY_COLORS[c.cat] : "var(--accent)";
-        const name = known ? getCategoryLabel(c.cat) : _ovT("task_cat_none", "No category");
+        const name = known ? getCategoryLabel(c.cat) : t("task_cat_none");
         const value = c.count + " (" + c.pct + "%)";
         return (
           '<li class="ov-cat" style="--ov-cat:' +
@@ -556,14 +539,14 @@ function _ovHourlyChart(model) {
     " " +
     (track + 18) +
     '" role="group" aria-label="' +
-    escAttr(_ovT("stats_hourly_title", "Hourly Distribution (Peak Hours)")) +
+    escAttr(t("stats_hourly_title")) +
     '">';
   for (let h = 0; h < 24; h++) {
     const mins = Math.round(model.focusByHour[h]);
     const pct = Math.round((model.focusByHour[h] / max) * 100);
     const bh = (pct / 100) * track;
     const peak = model.focusByHour[h] === max && model.focusByHour[h] > 0;
-    const title = (h < 10 ? "0" + h : h) + ":00 - " + _ovT("ov_focus_logged", "{mins} min of focus logged", { mins });
+    const title = (h < 10 ? "0" + h : h) + ":00 - " + t("ov_focus_logged", { mins });
     svg += '<g class="ov-hour' + (peak ? " peak" : "") + '"><title>' + escHtml(title) + "</title>";
     svg +=
       '<rect class="ov-bar-track" x="' +
@@ -596,11 +579,7 @@ function _ovHourlyChart(model) {
     svg += "</g>";
   }
   svg += "</svg>";
-  if (model.focusMins <= 0)
-    svg +=
-      '<p class="ov-chart-empty">' +
-      escHtml(_ovT("stats_no_focus_year", "Complete a focus session to see your hourly distribution.")) +
-      "</p>";
+  if (model.focusMins <= 0) svg += '<p class="ov-chart-empty">' + escHtml(t("stats_no_focus_year")) + "</p>";
   return svg;
 }
 
@@ -615,17 +594,18 @@ function _ovMonthChart(model) {
     " " +
     (top + track + 18) +
     '" role="group" aria-label="' +
-    escAttr(_ovT("stats_tasks_by_month", "Tasks by month")) +
+    escAttr(t("stats_tasks_by_month")) +
     '">';
   for (let m = 0; m < 12; m++) {
     const sched = model.monthScheduled[m];
     const done = model.monthDone[m];
     const short = _ovFmt(new Date(model.year, m, 1, 12), { month: "short" }).replace(".", "");
-    const title = _ovT(
-      "stats_month_task_counts",
-      "{month}: {done} completed out of {total} tasks; {mins} focus minutes.",
-      { month: short, done, total: sched, mins: Math.round(model.focusByMonth[m]) },
-    );
+    const title = t("stats_month_task_counts", {
+      month: short,
+      done,
+      total: sched,
+      mins: Math.round(model.focusByMonth[m]),
+    });
     const sh = (Math.round((sched / max) * 100) / 100) * track;
     const dh = (Math.round((done / max) * 100) / 100) * track;
     const x = m * colW;
@@ -674,15 +654,8 @@ function _ovMonthChart(model) {
       "</text></g>";
   }
   svg += "</svg>";
-  let cap =
-    '<p class="ov-chart-caption">' +
-    escHtml(_ovT("stats_month_task_legend", "Completed / total. Each task is counted once per month.")) +
-    "</p>";
-  if (model.yearTasks === 0)
-    cap +=
-      '<p class="ov-chart-empty">' +
-      escHtml(_ovT("stats_no_monthly_tasks_year", "No tasks scheduled for this year yet.")) +
-      "</p>";
+  let cap = '<p class="ov-chart-caption">' + escHtml(t("stats_month_task_legend")) + "</p>";
+  if (model.yearTasks === 0) cap += '<p class="ov-chart-empty">' + escHtml(t("stats_no_monthly_tasks_year")) + "</p>";
   return svg + cap;
 }
 
@@ -692,9 +665,9 @@ function _ovTwelveMonths(model, todayKey) {
   const heads = [];
   for (let i = 0; i < 7; i++) {
     const k = _OV_WD_SHORT_KEYS[(i + first) % 7];
-    heads.push(_ovCap(_ovT(k, k).replace(/\.$/, "")));
+    heads.push(_ovCap(t(k, k).replace(/\.$/, "")));
   }
-  const doneWord = _ovT("task_filter_done", "Done").toLowerCase();
+  const doneWord = t("task_filter_done").toLowerCase();
   let html = "";
   for (let m = 0; m < 12; m++) {
     const dim = new Date(model.year, m + 1, 0).getDate();
@@ -704,7 +677,7 @@ function _ovTwelveMonths(model, todayKey) {
       escHtml(_ovMonthName(m)) +
       '</span><span class="ov-ym-badge">' +
       escHtml(
-        tPlural("ov_month_completed", model.completionsByMonth[m], "{count} completed", {
+        tPlural("ov_month_completed", model.completionsByMonth[m], {
           count: model.completionsByMonth[m],
         }),
       ) +
@@ -756,56 +729,52 @@ function _renderOvYearPage(year, focus) {
     (now.getHours() < 10 ? "0" : "") + now.getHours() + ":" + (now.getMinutes() < 10 ? "0" : "") + now.getMinutes();
   let html = '<div class="ov-kpis">';
   html += _ovKpi(
-    _ovT("year_kpi_year_progress", "Year Progress"),
+    t("year_kpi_year_progress"),
     p.yearPct + "%",
-    p.dayOfYear + " / " + p.days + " " + _ovT("common_day_plural", "days"),
+    p.dayOfYear + " / " + p.days + " " + t("common_day_plural"),
   );
-  html += _ovKpi(_ovT("year_kpi_day_progress", "Day Progress"), p.dayPct + "%", p.isCurrent ? hhmm : "—");
+  html += _ovKpi(t("year_kpi_day_progress"), p.dayPct + "%", p.isCurrent ? hhmm : "—");
   html += _ovKpi(
-    _ovT("year_kpi_completed_tasks", "Completed Tasks this Year"),
+    t("year_kpi_completed_tasks"),
     String(model.completed),
-    tPlural("year_kpi_active_days_sub", model.activeDays, "{n} active days this year", { n: model.activeDays }),
+    tPlural("year_kpi_active_days_sub", model.activeDays, { n: model.activeDays }),
   );
   html += _ovKpi(
-    _ovT("year_kpi_focus_hours", "Focus Hours this Year"),
+    t("year_kpi_focus_hours"),
     (model.focusMins / 60).toFixed(1) + "h",
-    _ovT("year_kpi_focus_mins_sub", "{mins} min focus", { mins: Math.round(model.focusMins) }),
+    t("year_kpi_focus_mins_sub", { mins: Math.round(model.focusMins) }),
   );
-  html += _ovKpi(
-    _ovT("year_kpi_days_left", "Days Remaining in Year"),
-    String(p.remaining),
-    _ovT("year_kpi_until_eoy", "until December 31"),
-  );
+  html += _ovKpi(t("year_kpi_days_left"), String(p.remaining), t("year_kpi_until_eoy"));
   html += "</div>";
   html +=
     '<section class="ov-card ov-heat"><h3 class="ov-card-title">' +
-    escHtml(_ovT("year_cal_heatmap_title", "Annual Productivity Matrix (365 Days)")) +
+    escHtml(t("year_cal_heatmap_title")) +
     '</h3><div class="ov-heat-scroll">' +
     _ovHeatmapSvg(model, todayKey) +
     "</div></section>";
   html += '<div class="ov-charts">';
   html +=
     '<section class="ov-card"><h3 class="ov-card-title">' +
-    escHtml(_ovT("stats_by_category", "Tasks by category")) +
+    escHtml(t("stats_by_category")) +
     "</h3>" +
     _ovCategoryChart(model) +
     "</section>";
   html +=
     '<section class="ov-card"><h3 class="ov-card-title">' +
-    escHtml(_ovT("stats_hourly_title", "Hourly Distribution (Peak Hours)")) +
+    escHtml(t("stats_hourly_title")) +
     "</h3>" +
     _ovHourlyChart(model) +
     "</section>";
   html +=
     '<section class="ov-card"><h3 class="ov-card-title">' +
-    escHtml(_ovT("stats_tasks_by_month", "Tasks by month")) +
+    escHtml(t("stats_tasks_by_month")) +
     "</h3>" +
     _ovMonthChart(model) +
     "</section>";
   html += "</div>";
   html +=
     '<section class="ov-card"><h3 class="ov-card-title">' +
-    escHtml(_ovT("year_cal_months_title", "Months of the Year")) +
+    escHtml(t("year_cal_months_title")) +
     '</h3><div class="ov-ym-all">' +
     _ovTwelveMonths(model, todayKey) +
     "</div></section>";

@@ -52,7 +52,7 @@ function _ltStopPolling(st) {
 // The footer button closes the dialog; it speaks of closing the connection only while one is open.
 function _ltCloseLabel(st, connected) {
   const btn = _ltEl(st, "phone-link-close");
-  if (btn) btn.textContent = connected ? t("phone_link_stop") : t("common_close", "Close");
+  if (btn) btn.textContent = connected ? t("phone_link_stop") : t("common_close");
 }
 
 function _ltHideCode(st) {
@@ -222,7 +222,7 @@ function _ltMarkup(hasRecovery) {
     escHtml(t("phone_link_title")) +
     "</h2>" +
     '<button type="button" class="icon-btn phone-link-close" data-lt="close" aria-label="' +
-    escAttr(t("common_close", "Close")) +
+    escAttr(t("common_close")) +
     '">×</button></header>' +
     '<ol class="phone-link-steps">' +
     step(1, "phone_link_network", "phone_link_network_help") +
@@ -245,7 +245,7 @@ function _ltMarkup(hasRecovery) {
       : "") +
     '<div class="backup-actions">' +
     '<button type="button" class="btn btn-ghost" id="phone-link-close" data-lt="close">' +
-    escHtml(t("common_close", "Close")) +
+    escHtml(t("common_close")) +
     "</button>" +
     '<button type="button" class="btn btn-primary" id="phone-link-start" data-lt="start">' +
     escHtml(t("phone_link_start")) +

@@ -46,10 +46,6 @@ const _NOTIF_ICONS = {
 // Scheduler memory for this run; only the keys fired today also go into the workspace.
 export const _reminderMemory = createReminderMemory();
 
-function _nt(key, fallback, vars) {
-  return t(key, fallback, vars);
-}
-
 function _notifFormat(date, options) {
   try {
     return date.toLocaleString(getLocaleTag(), options);
@@ -123,7 +119,7 @@ function _doneOn(item, day) {
 function _announceDay(state, now, day, previousDay) {
   const label = _dayLabel(now);
   const count = _dayItems(day).length;
-  const native = tPlural("notif_day_transition_native", count, "{day} — {count} tasks planned for today.", {
+  const native = tPlural("notif_day_transition_native", count, {
     day: label,
     count,
   });
@@ -131,25 +127,16 @@ function _announceDay(state, now, day, previousDay) {
   if (previousDay) {
     const before = _dayItems(previousDay);
     const done = before.filter((item) => _doneOn(item, previousDay)).length;
-    title = _nt("notif_day_started", "Day Transition");
+    title = t("notif_day_started");
     pushNotification(
       "info",
       title,
-      tPlural(
-        "notif_day_transition_msg",
-        count,
-        "{day} — {count} tasks for today ({done}/{total} completed yesterday)",
-        { day: label, count, done, total: before.length },
-      ),
+      tPlural("notif_day_transition_msg", count, { day: label, count, done, total: before.length }),
     );
   } else {
-    title = _nt("notif_day_start_title", "Day Started");
+    title = t("notif_day_start_title");
     state._lastDayNotifDate = day;
-    pushNotification(
-      "info",
-      title,
-      tPlural("notif_day_start_msg", count, "{day} — {count} tasks planned for today", { day: label, count }),
-    );
+    pushNotification("info", title, tPlural("notif_day_start_msg", count, { day: label, count }));
   }
   nativeNotify(title, native);
   state._lastDayNotifDate = day;
@@ -158,17 +145,17 @@ function _announceDay(state, now, day, previousDay) {
 }
 
 function _deliverReminder(state, item, minute) {
-  const at = _nt("misc_at_time", "at");
+  const at = t("misc_at_time");
   let type;
   let title;
   let msg;
   if (item.kind === "task") {
     type = "schedule";
-    title = _nt("misc_scheduled_task", "Scheduled task");
+    title = t("misc_scheduled_task");
     msg = '"' + item.name + '" ' + at + " " + minute;
   } else {
     type = "routine";
-    title = _nt("misc_routine_notif", "Routine");
+    title = t("misc_routine_notif");
     msg = '"' + item.name + '" (' + item.routineName + ") " + at + " " + minute;
   }
   pushNotification(type, title, msg);
@@ -273,9 +260,9 @@ export function updateNotificationBadge() {
   const btn = document.getElementById("nav-notifications");
   if (btn) {
     const parts = [];
-    if (overdue > 0) parts.push(overdue + " " + _nt("notif_badge_overdue", "overdue"));
-    if (recent > 0) parts.push(recent + " " + _nt("notif_badge_recent", "recent"));
-    const base = _nt("nav_notifications", "Notifications");
+    if (overdue > 0) parts.push(overdue + " " + t("notif_badge_overdue"));
+    if (recent > 0) parts.push(recent + " " + t("notif_badge_recent"));
+    const base = t("nav_notifications");
     _setHoverText(btn, parts.length ? base + " (" + parts.join(", ") + ")" : base);
   }
 }
@@ -327,22 +314,16 @@ function _entryTime(ts) {
 function _overdueHtml(list) {
   let html =
     '<section class="notif-section"><div class="notif-section-head"><span>' +
-    escHtml(_nt("notif_panel_overdue", "Overdue")) +
+    escHtml(t("notif_panel_overdue")) +
     '</span><span class="notif-count">' +
     list.length +
     "</span></div>";
-  if (!list.length)
-    return (
-      html +
-      '<p class="notif-empty">' +
-      escHtml(_nt("notif_panel_overdue_none", "No overdue tasks. Great job!")) +
-      "</p></section>"
-    );
+  if (!list.length) return html + '<p class="notif-empty">' + escHtml(t("notif_panel_overdue_none")) + "</p></section>";
   html += '<ul class="notif-list">';
   for (const { task, due } of list) {
     const when = _dueText(due);
     const category = task.category ? getCategoryLabel(task.category) : "";
-    const meta = (category ? category + " · " : "") + _nt("notif_panel_duedate", "Due") + ": " + when.short;
+    const meta = (category ? category + " · " : "") + t("notif_panel_duedate") + ": " + when.short;
     html +=
       '<li class="notif-item notif-overdue" data-task-id="' +
       escAttr(task.id) +
@@ -358,7 +339,7 @@ function _overdueHtml(list) {
       escHtml(meta) +
       "</div></div>" +
       '<button type="button" class="btn btn-ghost notif-done-btn">' +
-      escHtml(_nt("notif_panel_done", "Complete")) +
+      escHtml(t("notif_panel_done")) +
       "</button></li>";
   }
   return html + "</ul></section>";
@@ -367,23 +348,17 @@ function _overdueHtml(list) {
 function _historyHtml(list) {
   let html =
     '<section class="notif-section"><div class="notif-section-head"><span>' +
-    escHtml(_nt("notif_panel_history", "Recent notifications")) +
+    escHtml(t("notif_panel_history")) +
     '</span><span class="notif-count">' +
     list.length +
     "</span>";
   if (list.length)
     html +=
       '<button type="button" class="btn btn-ghost notif-clear-btn" id="notif-clear">' +
-      escHtml(_nt("notif_panel_clear", "Clear")) +
+      escHtml(t("notif_panel_clear")) +
       "</button>";
   html += "</div>";
-  if (!list.length)
-    return (
-      html +
-      '<p class="notif-empty">' +
-      escHtml(_nt("notif_panel_history_none", "No notifications yet.")) +
-      "</p></section>"
-    );
+  if (!list.length) return html + '<p class="notif-empty">' + escHtml(t("notif_panel_history_none")) + "</p></section>";
   html += '<ul class="notif-list">';
   for (const entry of list) {
     const known = Object.prototype.hasOwnProperty.call(_NOTIF_ICONS, entry.type);
@@ -478,9 +453,9 @@ function _onCentreClick(e) {
 // Alert controls (header button and settings)
 
 function _announceAlertsOn() {
-  const msg = _nt("notif_enabled_msg", "Notifications enabled successfully!");
+  const msg = t("notif_enabled_msg");
   nativeNotify("Vesk", msg);
-  showToast("success", _nt("notif_active", "Active"), msg);
+  showToast("success", t("notif_active"), msg);
 }
 
 /** Switches alerts on (header and settings buttons). */
@@ -496,7 +471,7 @@ export function requestNotif() {
     return;
   }
   const denied = () => {
-    showToast("warn", _nt("notif_denied", "Denied"), _nt("notif_denied_msg", "Notification permission denied."));
+    showToast("warn", t("notif_denied"), t("notif_denied_msg"));
   };
   let asked = null;
   try {
@@ -525,7 +500,7 @@ function _alertState() {
 // The label's key goes on the element itself, so a later pass over the document's texts keeps it.
 function _setKeyedLabel(el, key, fallback) {
   el.setAttribute("data-i18n", key);
-  const text = _nt(key, fallback);
+  const text = t(key, fallback);
   for (const node of el.childNodes) {
     if (node.nodeType === 3 && node.nodeValue.trim()) {
       node.nodeValue = text;
@@ -551,15 +526,10 @@ export function renderNotificationSettings(container) {
     "<span></span></button>" +
     '<span class="notif-settings-status" id="settings-notif-status"></span></div>' +
     '<label class="notif-settings-toggle"><input type="checkbox" id="settings-notifs-toggle"> <span>' +
-    escHtml(_nt("settings_notify_system", "System notifications")) +
+    escHtml(t("settings_notify_system")) +
     "</span></label>" +
     '<p class="notif-settings-help">' +
-    escHtml(
-      _nt(
-        "settings_notify_bg_help",
-        "When closing the window, Vesk stays minimized in the system tray to send scheduled task notifications.",
-      ),
-    ) +
+    escHtml(t("settings_notify_bg_help")) +
     "</p>";
   container.querySelector("#settings-notif-btn").addEventListener("click", requestNotif);
   container.querySelector("#settings-notifs-toggle").addEventListener("change", (e) => {
@@ -584,19 +554,16 @@ export function updateNotifBtn() {
   const nav = document.getElementById("nav-notifications");
   if (nav) nav.classList.toggle("notif-dimmed", !st.active);
   const btnLabel = document.querySelector("#settings-notif-btn span");
-  if (btnLabel)
-    btnLabel.textContent = st.active
-      ? _nt("notif_alerts_active", "Alerts active")
-      : _nt("notif_alerts_disabled", "Alerts disabled");
+  if (btnLabel) btnLabel.textContent = st.active ? t("notif_alerts_active") : t("notif_alerts_disabled");
   const btn = document.getElementById("settings-notif-btn");
   if (btn) btn.classList.toggle("alerts-on", st.active);
   const status = document.getElementById("settings-notif-status");
   if (status) {
     status.textContent = st.active
-      ? _nt("settings_notify_active", "Notifications active")
+      ? t("settings_notify_active")
       : st.enabled
-        ? _nt("settings_notify_blocked", "Notifications active in application")
-        : _nt("settings_notify_disabled", "Notifications disabled — enable the toggle below");
+        ? t("settings_notify_blocked")
+        : t("settings_notify_disabled");
   }
   const toggle = document.getElementById("settings-notifs-toggle");
   if (toggle) toggle.checked = st.enabled;

@@ -53,10 +53,6 @@ const _RV_CHEVRON =
 const _RV_CLOCK =
   '<svg class="ico" viewBox="0 0 24 24" aria-hidden="true" focusable="false"><circle cx="12" cy="12" r="8.5"/><path d="M12 7.5V12l3 2"/></svg>';
 
-function _rvText(key, fallback, vars) {
-  return t(key, fallback, vars);
-}
-
 function _rvEl(id) {
   return typeof document !== "undefined" ? document.getElementById(id) : null;
 }
@@ -212,24 +208,20 @@ function renderRoutinesSummaryBar() {
     "</div>";
   box.innerHTML =
     card(
-      _rvText("routine_kpi_today", "Routines Today"),
+      t("routine_kpi_today"),
       String(s.dueToday),
-      _rvText("routine_kpi_today_sub", "{active} active today out of {total} configured", {
+      t("routine_kpi_today_sub", {
         active: s.dueToday,
         total: s.total,
       }),
     ) +
     card(
-      _rvText("routine_kpi_steps_today", "Steps Completed Today"),
+      t("routine_kpi_steps_today"),
       s.stepsDone + "/" + s.stepsTotal,
-      _rvText("routine_kpi_steps_sub", "{pct}% of daily steps completed", { pct: s.pct }),
+      t("routine_kpi_steps_sub", { pct: s.pct }),
       '<span class="pbar" aria-hidden="true"><span class="pbar-fill" style="width:' + s.pct + '%"></span></span>',
     ) +
-    card(
-      _rvText("routine_kpi_total_systems", "Total Systems"),
-      String(s.total),
-      _rvText("routine_kpi_total_sub", "Recurring routines and habits"),
-    );
+    card(t("routine_kpi_total_systems"), String(s.total), t("routine_kpi_total_sub"));
 }
 
 function _rvStep(r, step, dateStr) {
@@ -239,7 +231,7 @@ function _rvStep(r, step, dateStr) {
   const mins = Number(step.duration);
   const time =
     typeof step.scheduledTime === "string" && /^\d{2}:\d{2}$/.test(step.scheduledTime) ? step.scheduledTime : "";
-  const remove = _rvText("routine_remove", "Remove step");
+  const remove = t("routine_remove");
   return (
     '<li class="rc-step' +
     (done ? " done" : "") +
@@ -250,7 +242,7 @@ function _rvStep(r, step, dateStr) {
     '" aria-pressed="' +
     (done ? "true" : "false") +
     '" aria-label="' +
-    escAttr(_rvText("routine_mark_step_done", "Mark {name} as done", { name })) +
+    escAttr(t("routine_mark_step_done", { name })) +
     '">' +
     _RV_CHECK +
     '</button><span class="rc-step-name">' +
@@ -274,9 +266,9 @@ function _rvStep(r, step, dateStr) {
 
 function _rvAddForm(r) {
   const id = escAttr(_rvIdOf(r));
-  const ph = _rvText("routine_task_placeholder", "New task...");
-  const durTitle = _rvText("routine_dur_title", "Duration in minutes");
-  const timeTitle = _rvText("routine_time_title", "Scheduled time");
+  const ph = t("routine_task_placeholder");
+  const durTitle = t("routine_dur_title");
+  const timeTitle = t("routine_time_title");
   return (
     '<div class="rc-add" data-routine-id="' +
     id +
@@ -289,7 +281,7 @@ function _rvAddForm(r) {
     '"><span class="rc-mins-box"><input type="number" class="field-input rc-add-mins" min="0" max="480" step="1" inputmode="numeric" data-fk="add-mins:' +
     id +
     '" placeholder="' +
-    escAttr(_rvText("routine_dur_placeholder", "Mins")) +
+    escAttr(t("routine_dur_placeholder")) +
     '" title="' +
     escAttr(durTitle) +
     '" aria-label="' +
@@ -305,7 +297,7 @@ function _rvAddForm(r) {
     '<span class="time-trigger-label">--:--</span></button><button type="button" class="btn btn-primary btn-sm" data-action="step-add" data-fk="add-btn:' +
     id +
     '">' +
-    escHtml(_rvText("routine_add_task", "Add task")) +
+    escHtml(t("routine_add_task")) +
     "</button></div>"
   );
 }
@@ -320,13 +312,13 @@ function _rvCard(r, dateStr, wd, n) {
   let status;
   let statusCls;
   if (!st.due) {
-    status = _rvText("routine_status_inactive_today", "Inactive today");
+    status = t("routine_status_inactive_today");
     statusCls = "is-inactive";
   } else if (st.allDone) {
-    status = _rvText("routine_status_done_today", "Completed ✓");
+    status = t("routine_status_done_today");
     statusCls = "is-done";
   } else {
-    status = _rvText("routine_status_progress_today", "{done}/{total} today", { done: st.done, total: st.total });
+    status = t("routine_status_progress_today", { done: st.done, total: st.total });
     statusCls = "is-due";
   }
   const bodyId = "rc-body-" + n;
@@ -350,7 +342,7 @@ function _rvCard(r, dateStr, wd, n) {
     const on = days.length === 0 || days.includes(d);
     html += '<span class="rc-wd' + (on ? " on" : "") + '">' + escHtml(short[d]) + "</span>";
   }
-  const pctLabel = _rvText("routine_pct_completed", "{pct}% completed", { pct: st.pct });
+  const pctLabel = t("routine_pct_completed", { pct: st.pct });
   html +=
     '</span><span class="rc-prog" role="img" aria-label="' +
     escAttr(pctLabel) +
@@ -364,20 +356,12 @@ function _rvCard(r, dateStr, wd, n) {
       '<button type="button" class="btn btn-ghost btn-sm rc-all" data-action="complete-all" data-fk="all:' +
       escAttr(id) +
       '" title="' +
-      escAttr(
-        st.allDone
-          ? _rvText("routine_reopen_today", "Reopen today's steps")
-          : _rvText("routine_complete_all_today", "Mark all of today's steps done"),
-      ) +
+      escAttr(st.allDone ? t("routine_reopen_today") : t("routine_complete_all_today")) +
       '">' +
-      escHtml(
-        st.allDone ? _rvText("routine_reopen_btn", "Reopen") : _rvText("routine_complete_all_btn", "Complete all"),
-      ) +
+      escHtml(st.allDone ? t("routine_reopen_btn") : t("routine_complete_all_btn")) +
       "</button>";
   }
-  const chevTitle = expanded
-    ? _rvText("routine_collapse_steps", "Collapse steps")
-    : _rvText("routine_expand_steps", "Expand steps");
+  const chevTitle = expanded ? t("routine_collapse_steps") : t("routine_expand_steps");
   html +=
     '<button type="button" class="rc-chevron" data-action="expand" data-fk="expand:' +
     escAttr(id) +
@@ -397,17 +381,15 @@ function _rvCard(r, dateStr, wd, n) {
     html += '<div class="rc-body" id="' + bodyId + '">';
     html += steps.length
       ? '<ul class="rc-steps">' + steps.map((s) => _rvStep(r, s, dateStr)).join("") + "</ul>"
-      : '<p class="rc-empty">' +
-        escHtml(_rvText("routine_no_steps", "No steps added yet. Add the first step below!")) +
-        "</p>";
+      : '<p class="rc-empty">' + escHtml(t("routine_no_steps")) + "</p>";
     html +=
       _rvAddForm(r) +
       '<div class="rc-foot"><button type="button" class="btn btn-danger-ghost btn-sm" data-action="delete-routine" data-fk="delete:' +
       escAttr(id) +
       '" title="' +
-      escAttr(_rvText("routine_delete_tooltip", "Delete this routine and its steps")) +
+      escAttr(t("routine_delete_tooltip")) +
       '">' +
-      escHtml(_rvText("routine_delete_btn", "Delete routine")) +
+      escHtml(t("routine_delete_btn")) +
       "</button></div></div>";
   }
   return html + "</article>";
@@ -473,14 +455,8 @@ export function renderRoutines() {
   const memo = _rvFocusMemo(list);
   const forms = _rvFormMemo(list);
   let html;
-  if (!live.length)
-    html =
-      '<p class="rl-empty">' + escHtml(_rvText("routine_empty", "No routines created. Create one above.")) + "</p>";
-  else if (!shown.length)
-    html =
-      '<p class="rl-empty">' +
-      escHtml(_rvText("routine_empty_today", "No routines found with current filters.")) +
-      "</p>";
+  if (!live.length) html = '<p class="rl-empty">' + escHtml(t("routine_empty")) + "</p>";
+  else if (!shown.length) html = '<p class="rl-empty">' + escHtml(t("routine_empty_today")) + "</p>";
   else html = shown.map((r, i) => _rvCard(r, dateStr, wd, i)).join("");
   list.innerHTML = html;
   _rvFormRestore(list, forms);
@@ -489,9 +465,7 @@ export function renderRoutines() {
   const all = _rvEl("routine-expand-all");
   if (all) {
     const allOpen = shown.length > 0 && shown.every(_rvExpanded);
-    const label = allOpen
-      ? _rvText("routine_collapse_all", "Collapse all")
-      : _rvText("routine_expand_all", "Expand all");
+    const label = allOpen ? t("routine_collapse_all") : t("routine_expand_all");
     const text = all.querySelector(".rt-expand-label");
     if (text) text.textContent = label;
     all.setAttribute("aria-expanded", allOpen ? "true" : "false");

@@ -33,10 +33,6 @@ const _RO_NAME_FLASH_MS = 900;
 // Which routines show their steps (memory only).
 export const _expandedRoutineIds = new Set();
 
-function _roText(key, fallback, vars) {
-  return t(key, fallback, vars);
-}
-
 function _roToast(type, title, msg) {
   showToast(type, title, msg);
 }
@@ -94,11 +90,7 @@ export function toggleRoutineTask(routineId, taskId, dateStr) {
       _roAfterChange(false);
       if (value) {
         const step = key === "_self" ? null : routineAllSteps(r).find((s) => stepKey(s) === key);
-        _roToast(
-          "success",
-          _roText("routine_completed", "Completed!"),
-          _roQuoted(step ? stepName(step) : routineName(r)),
-        );
+        _roToast("success", t("routine_completed"), _roQuoted(step ? stepName(step) : routineName(r)));
       }
     },
     () => _roAfterChange(true),
@@ -123,7 +115,7 @@ export function toggleAllRoutineTasks(routineId) {
       }
       save();
       _roAfterChange(false);
-      _roToast("success", _roText("routine_updated", "Routine updated"), _roQuoted(routineName(r)));
+      _roToast("success", t("routine_updated"), _roQuoted(routineName(r)));
     },
     () => _roAfterChange(true),
   );
@@ -163,11 +155,7 @@ export function addRoutine() {
   clearRoutineFormDays();
   toggleRoutineCreateForm(false);
   _roAfterChange(false);
-  _roToast(
-    "success",
-    _roText("routine_created", "Routine created"),
-    _roText("routine_created_msg", '"{name}" added.', { name }),
-  );
+  _roToast("success", t("routine_created"), t("routine_created_msg", { name }));
   return r;
 }
 
@@ -187,11 +175,7 @@ function _roDeleteConfirmed(r) {
       _expandedRoutineIds.delete(r.id);
       save();
       _roAfterChange(true);
-      _roToast(
-        "info",
-        _roText("routine_removed", "Routine removed"),
-        _roText("routine_removed_msg", '"{name}" deleted.', { name: routineName(r) }),
-      );
+      _roToast("info", t("routine_removed"), t("routine_removed_msg", { name: routineName(r) }));
     },
     () => _roAfterChange(true),
   );
@@ -208,11 +192,11 @@ export function deleteRoutine(id) {
   }
   showConfirm({
     type: "danger",
-    title: _roText("routine_delete_title", "Delete routine"),
-    msg: _roText("routine_delete_msg", 'Delete "{name}"? Associated tasks will no longer appear.', {
+    title: t("routine_delete_title"),
+    msg: t("routine_delete_msg", {
       name: routineName(r),
     }),
-    okLabel: _roText("routine_delete_btn", "Delete routine"),
+    okLabel: t("routine_delete_btn"),
     onOk: () => _roDeleteConfirmed(r),
   });
 }

@@ -62,10 +62,6 @@ function _apEl(id) {
   return typeof document !== "undefined" ? document.getElementById(id) : null;
 }
 
-function _apText(key, english, vars) {
-  return t(key, english, vars);
-}
-
 function _apToast(type, title, msg) {
   showToast(type, title, msg);
 }
@@ -204,7 +200,7 @@ export function renderColorSwatches() {
     btn.className = "swatch";
     btn.setAttribute("data-color", sw.color);
     btn.style.background = sw.color;
-    const name = _apText(sw.key, sw.key);
+    const name = t(sw.key, sw.key);
     btn.title = name;
     btn.setAttribute("aria-label", name);
     box.appendChild(btn);
@@ -213,7 +209,7 @@ export function renderColorSwatches() {
   custom.type = "button";
   custom.id = "custom-color-btn";
   custom.className = "swatch-custom";
-  custom.textContent = _apText("color_custom", "Custom color");
+  custom.textContent = t("color_custom");
   box.appendChild(custom);
   updateAccentSwatches();
 }
@@ -356,7 +352,7 @@ export function refreshCurrentScreenResolution() {
   updateSettings({ resolution: "auto" });
   _showRow("setting-custom-scale-row", false);
   applyResolutionScale(true);
-  _apToast("success", _apText("settings_res_refreshed", "Resolution and scale recalibrated for current screen!"), "");
+  _apToast("success", t("settings_res_refreshed"), "");
 }
 
 // --- Layouts and presentation ------------------------------------------------------------------------
@@ -389,12 +385,7 @@ export function applyMainLayout(layout) {
     for (const l of _AP_MAIN_LAYOUTS) main.classList.remove("mlayout-" + l);
     if (value !== "default") main.classList.add("mlayout-" + value);
   }
-  if (layout === undefined)
-    _apToast(
-      "success",
-      _apText("layout_applied", "Layout applied"),
-      _apText("layout_home_msg", "Home page layout updated."),
-    );
+  if (layout === undefined) _apToast("success", t("layout_applied"), t("layout_home_msg"));
 }
 
 export function selectNoteLayout(card) {
@@ -410,12 +401,7 @@ export function applyNoteLayout(layout) {
     for (const l of _AP_NOTE_LAYOUTS) grid.classList.remove("layout-" + l);
     grid.classList.add("layout-" + value);
   }
-  if (layout === undefined)
-    _apToast(
-      "success",
-      _apText("layout_applied", "Layout applied"),
-      _apText("layout_notes_msg", "Notes layout updated."),
-    );
+  if (layout === undefined) _apToast("success", t("layout_applied"), t("layout_notes_msg"));
 }
 
 function _scheduleWeekGrid() {
@@ -427,11 +413,7 @@ export function selectWeekView(card, id) {
   const value = id || (card && card.getAttribute("data-id")) || "compact";
   updateSettings({ weekView: _AP_WEEK_VIEWS.includes(value) ? value : "compact" });
   _scheduleWeekGrid();
-  _apToast(
-    "success",
-    _apText("week_view_applied", "View applied"),
-    _apText("settings_week_" + _apSettings().weekView, _apSettings().weekView),
-  );
+  _apToast("success", t("week_view_applied"), t("settings_week_" + _apSettings().weekView, _apSettings().weekView));
 }
 
 function applyUiDensity(density) {
@@ -478,11 +460,7 @@ export function selectWeekWidthPreset(card, id) {
     /* nothing stored */
   }
   applyWeekWidthPreset(id);
-  _apToast(
-    "success",
-    _apText("settings_week_width_title", "Week Sidebar Width"),
-    _apText("settings_week_width_" + id, id),
-  );
+  _apToast("success", t("settings_week_width_title"), t("settings_week_width_" + id, id));
 }
 
 function _onOff(value) {

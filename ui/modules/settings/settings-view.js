@@ -189,10 +189,6 @@ function _svEl(id) {
   return document.getElementById(id);
 }
 
-function _svText(key, english) {
-  return t(key, english);
-}
-
 function _svCall(fn, ...args) {
   return _callGuarded(fn.name, fn, ...args);
 }
@@ -216,12 +212,12 @@ function _buildThemeList() {
   if (!list || list.options.length) return;
   for (const group of THEME_GROUPS) {
     const og = document.createElement("optgroup");
-    og.label = _svText(group.key, group.key);
+    og.label = t(group.key, group.key);
     og.setAttribute("data-label-key", group.key);
     for (const id of group.themes) {
       const opt = document.createElement("option");
       opt.value = id;
-      opt.textContent = _svText("settings_theme_" + id, id);
+      opt.textContent = t("settings_theme_" + id, id);
       opt.setAttribute("data-i18n", "settings_theme_" + id);
       og.appendChild(opt);
     }
@@ -248,12 +244,12 @@ function _renderGrid(def) {
     for (let i = 0; i < 3; i++) preview.appendChild(document.createElement("i"));
     const label = document.createElement("span");
     label.className = "lc-label";
-    label.textContent = _svText(key, id);
+    label.textContent = t(key, id);
     card.append(preview, label);
     if (def.desc) {
       const desc = document.createElement("span");
       desc.className = "lc-desc";
-      desc.textContent = _svText(key + "_desc", "");
+      desc.textContent = t(key + "_desc", "");
       card.appendChild(desc);
     }
     grid.appendChild(card);
@@ -587,7 +583,7 @@ export function installSettingsView() {
 
     document.addEventListener("vesk-language-change", () => {
       document.querySelectorAll("#setting-theme optgroup[data-label-key]").forEach((og) => {
-        og.label = _svText(og.getAttribute("data-label-key"), og.label);
+        og.label = t(og.getAttribute("data-label-key"), og.label);
       });
       if (!_svEl("view-settings").classList.contains("hidden")) _renderNotifControl();
     });

@@ -20,10 +20,6 @@ export const CATEGORY_COLORS = Object.create(null);
 const _categoryLabels = Object.create(null);
 for (const c of BUILTIN_CATEGORIES) CATEGORY_COLORS[c.id] = c.color;
 
-function _catText(key, fallback, vars) {
-  return t(key, fallback, vars);
-}
-
 function _customCategoryList() {
   return typeof settings === "object" && settings && Array.isArray(settings.customCategories)
     ? settings.customCategories
@@ -46,7 +42,7 @@ function _normalizeCategory(entry) {
 
 /** Built-ins first, then the custom ones; a repeated id takes the later name and colour in the first place. */
 export function getAllCategories() {
-  const out = BUILTIN_CATEGORIES.map((c) => ({ id: c.id, name: _catText(c.key, c.id), color: c.color }));
+  const out = BUILTIN_CATEGORIES.map((c) => ({ id: c.id, name: t(c.key, c.id), color: c.color }));
   const at = new Map(out.map((c, i) => [c.id, i]));
   for (const entry of _customCategoryList()) {
     const c = _normalizeCategory(entry);
@@ -65,7 +61,7 @@ export function getCategoryLabel(key) {
   const id = String(key);
   if (id in _categoryLabels) return _categoryLabels[id];
   const builtin = BUILTIN_CATEGORIES.find((c) => c.id === id);
-  if (builtin) return _catText(builtin.key, id);
+  if (builtin) return t(builtin.key, id);
   const found = getAllCategories().find((c) => c.id === id);
   return found ? found.name : "";
 }
@@ -89,7 +85,7 @@ export function refreshCategorySelects() {
     sel.textContent = "";
     const none = document.createElement("option");
     none.value = "";
-    none.textContent = _catText("task_cat_none", "No category");
+    none.textContent = t("task_cat_none");
     sel.appendChild(none);
     for (const c of cats) {
       const opt = document.createElement("option");
@@ -127,11 +123,7 @@ function addCustomCategory() {
   nameField.value = "";
   _afterCategoryChange();
   {
-    showToast(
-      "success",
-      _catText("cat_created", "Category created"),
-      _catText("cat_created_msg", '"{name}" added.', { name }),
-    );
+    showToast("success", t("cat_created"), t("cat_created_msg", { name }));
   }
 }
 
@@ -151,11 +143,10 @@ export function renderCustomCategories() {
   if (!list) return;
   const entries = _customCategoryList().map(_normalizeCategory).filter(Boolean);
   if (!entries.length) {
-    list.innerHTML =
-      '<p class="cats-empty">' + escHtml(_catText("settings_cats_empty", "No custom categories.")) + "</p>";
+    list.innerHTML = '<p class="cats-empty">' + escHtml(t("settings_cats_empty")) + "</p>";
     return;
   }
-  const removeLabel = _catText("settings_cats_remove", "Remove");
+  const removeLabel = t("settings_cats_remove");
   list.innerHTML = entries
     .map(
       (c) =>

@@ -30,10 +30,6 @@ const _DD_ICON_CHECK =
 let _ddDay = null;
 let _ddReturnFocus = null;
 
-function _ddT(key, fallback, vars) {
-  return t(key, fallback, vars);
-}
-
 function _ddIsKey(v) {
   return ovIsDateKey(v);
 }
@@ -187,9 +183,9 @@ export function openMonthDayModal(dateStr) {
 
   overlay.querySelector("#dd-title").textContent = dayDetailsTitle(key);
   const ratings = overlay.querySelector(".dd-ratings");
-  ratings.setAttribute("aria-label", _ddT("insp_day_rating", "Day rating"));
+  ratings.setAttribute("aria-label", t("insp_day_rating"));
   ratings.innerHTML = DAY_RATINGS.map((r) => {
-    const label = _ddT(_DD_RATING_KEYS[r], _DD_RATING_EN[r]);
+    const label = t(_DD_RATING_KEYS[r], _DD_RATING_EN[r]);
     return (
       '<button type="button" class="dd-rate' +
       (rating === r ? " active" : "") +
@@ -207,20 +203,20 @@ export function openMonthDayModal(dateStr) {
     );
   }).join("");
   const close = overlay.querySelector(".dd-close");
-  close.title = _ddT("common_close", "Close");
+  close.title = t("common_close");
   close.setAttribute("aria-label", close.title);
 
   let html = "";
   if (isToday || fig.focusMins > 0 || fig.routinesCounted > 0) {
     html += '<div class="dd-meta">';
-    if (isToday) html += '<span class="dd-tag">' + escHtml(_ddT("misc_today", "Today")) + "</span>";
+    if (isToday) html += '<span class="dd-tag">' + escHtml(t("misc_today")) + "</span>";
     if (fig.focusMins > 0)
       html +=
         '<span class="dd-focus">' +
         _DD_ICON_CLOCK +
         escHtml(_ddFmtMins(fig.focusMins)) +
         " " +
-        escHtml(_ddT("insp_focus", "Focus")) +
+        escHtml(t("insp_focus")) +
         "</span>";
     if (fig.routinesCounted > 0)
       html +=
@@ -229,13 +225,13 @@ export function openMonthDayModal(dateStr) {
         "/" +
         fig.routinesCounted +
         " " +
-        escHtml(_ddT("month_routines", "Routines")) +
+        escHtml(t("month_routines")) +
         "</span>";
     html += "</div>";
   }
   html +=
     '<section class="dd-section"><h3 class="dd-h">' +
-    escHtml(_ddT("insp_tasks", "Tasks")) +
+    escHtml(t("insp_tasks")) +
     ' <span class="dd-count">' +
     fig.done +
     "/" +
@@ -282,43 +278,40 @@ export function openMonthDayModal(dateStr) {
     });
     html += "</ul>";
   } else {
-    html += '<p class="dd-empty">' + escHtml(_ddT("insp_no_tasks", "No tasks recorded for this day")) + "</p>";
+    html += '<p class="dd-empty">' + escHtml(t("insp_no_tasks")) + "</p>";
   }
   html += "</section>";
 
   const notes = S.monthNotes && typeof S.monthNotes === "object" ? S.monthNotes : {};
   const noteText = Object.prototype.hasOwnProperty.call(notes, key) ? ovNotePlainText(notes[key]) : "";
-  html += '<section class="dd-section"><h3 class="dd-h">' + escHtml(_ddT("insp_daily_note", "Daily Note"));
+  html += '<section class="dd-section"><h3 class="dd-h">' + escHtml(t("insp_daily_note"));
   if (noteText)
-    html +=
-      ' <button type="button" class="dd-link" data-dd-act="notes">' +
-      escHtml(_ddT("month_edit_note", "Edit note")) +
-      "</button>";
+    html += ' <button type="button" class="dd-link" data-dd-act="notes">' + escHtml(t("month_edit_note")) + "</button>";
   html += "</h3>";
   if (noteText) {
     html +=
       '<button type="button" class="dd-note" data-dd-act="notes" title="' +
-      escAttr(_ddT("insp_open_note", "Open in Notes")) +
+      escAttr(t("insp_open_note")) +
       '">' +
       escHtml(noteText) +
       "</button>";
   } else {
     html +=
       '<button type="button" class="dd-note empty" data-dd-act="notes" title="' +
-      escAttr(_ddT("insp_write_note", "Write Note for this Day")) +
+      escAttr(t("insp_write_note")) +
       '">' +
       _DD_ICON_PEN +
       "<span>" +
-      escHtml(_ddT("insp_no_note", "No note recorded for this day")) +
+      escHtml(t("insp_no_note")) +
       "</span></button>";
   }
   html += "</section>";
   html +=
     '<div class="dd-foot"><button type="button" class="btn btn-ghost" data-dd-act="notes">' +
-    escHtml(_ddT("nav_notes", "Notes")) +
+    escHtml(t("nav_notes")) +
     "</button>" +
     '<button type="button" class="btn btn-primary" data-dd-act="goto">' +
-    escHtml(_ddT("insp_go_to_day", "Go to this day")) +
+    escHtml(t("insp_go_to_day")) +
     "</button></div>";
 
   const body = overlay.querySelector(".dd-body");

@@ -44,10 +44,6 @@ const _FORM_RECURS = [
   "sun",
 ];
 
-function _fText(key, fallback, vars) {
-  return t(key, fallback, vars);
-}
-
 function _fEl(id) {
   return document.getElementById(id);
 }
@@ -126,7 +122,7 @@ export function setTaskNotesOpen(open, text) {
   if (toggle) {
     const key = open ? "task_remove_notes" : "task_add_notes";
     toggle.setAttribute("data-i18n", key);
-    toggle.textContent = _fText(key, open ? "✕ Remove notes" : "Add notes");
+    toggle.textContent = t(key, open ? "✕ Remove notes" : "Add notes");
     toggle.setAttribute("aria-expanded", open ? "true" : "false");
   }
 }
@@ -149,7 +145,7 @@ export function updateGoalsSelect() {
   sel.textContent = "";
   const none = document.createElement("option");
   none.value = "";
-  none.textContent = _fText("task_no_goal", "No goal");
+  none.textContent = t("task_no_goal");
   sel.appendChild(none);
   const goals = typeof S === "object" && S && Array.isArray(S.goals) ? S.goals : [];
   const ids = new Set();
@@ -180,7 +176,7 @@ function _datePart(key, from, len) {
 }
 
 function _warn(titleKey, titleEn, msgKey, msgEn) {
-  showToast("warn", _fText(titleKey, titleEn), _fText(msgKey, msgEn));
+  showToast("warn", t(titleKey, titleEn), t(msgKey, msgEn));
 }
 
 // A bounded rule admits a day when its first week (or its whole period, if shorter) holds one.
@@ -352,7 +348,7 @@ export function addTask() {
   }
   renderTemplatePicker();
   {
-    const dur = task.mins === 0 ? _fText("task_indefinite", "Indefinite time") : fmtMins(task.mins);
+    const dur = task.mins === 0 ? t("task_indefinite") : fmtMins(task.mins);
     let msg = '"' + task.name + '" — ' + dur;
     // A task that is not due on the day being viewed does not appear in the list: say where it
     // went, first, so that a long name never pushes it out of the toast's three lines.
@@ -361,10 +357,10 @@ export function addTask() {
       const first = firstDueDay(task, viewed);
       if (first) {
         const label = fmtLongDay(first);
-        msg = _fText("task_added_first_day", "First day: {day}", { day: label }) + "\n" + msg;
+        msg = t("task_added_first_day", { day: label }) + "\n" + msg;
       }
     }
-    showToast("success", _fText("task_added", "Task added"), msg);
+    showToast("success", t("task_added"), msg);
   }
 }
 
@@ -381,7 +377,7 @@ export function updateTaskSortLabel() {
   const label = _fEl("task-sort-label");
   if (!label) return;
   const entry = TASK_SORT_MODES.find((m) => m.mode === _currentSortMode());
-  const text = _fText(entry.key, entry.mode);
+  const text = t(entry.key, entry.mode);
   if (label.textContent !== text) label.textContent = text; // runs on every redraw of the list
 }
 
@@ -398,7 +394,7 @@ function updateTaskSortMenuState() {
       '" data-sort="' +
       m.mode +
       '">' +
-      escHtml(_fText(m.key, m.mode)) +
+      escHtml(t(m.key, m.mode)) +
       "</button>",
   ).join("");
 }
@@ -488,7 +484,7 @@ export function installTaskForm() {
     // Group captions of the form's choices; the catalogs' markers only reach elements with text.
     const captionGroups = () => {
       document.querySelectorAll("#task-form optgroup[data-label-key]").forEach((g) => {
-        g.label = _fText(g.getAttribute("data-label-key"), g.label);
+        g.label = t(g.getAttribute("data-label-key"), g.label);
       });
     };
     captionGroups();

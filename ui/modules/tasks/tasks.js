@@ -55,10 +55,6 @@ const _PRIORITY_WEIGHT = { high: 3, normal: 2, low: 1 };
 // One reusable date for reading numeric creation instants, so deciding a day allocates nothing per task.
 const _scratchDate = new Date(0);
 
-function _tt(key, fallback, vars) {
-  return t(key, fallback, vars);
-}
-
 function _p2(n) {
   return n < 10 ? "0" + n : String(n);
 }
@@ -470,7 +466,7 @@ export function toggleTaskDate(id, dateStr) {
     }
     save();
     _renderTaskViews(renderOverview, renderNotesDayTasks);
-    if (value) _toast("success", _tt("task_completed", "Completed"), _quoted(task.name));
+    if (value) _toast("success", t("task_completed"), _quoted(task.name));
   });
 }
 
@@ -479,7 +475,7 @@ function _archiveTask(task) {
     task.archived = true;
     save();
     _renderTaskViews(renderOverview);
-    _toast("info", _tt("task_archived", "Task archived"), _quoted(task.name));
+    _toast("info", t("task_archived"), _quoted(task.name));
   });
 }
 
@@ -507,7 +503,7 @@ export function deleteTask(id) {
       S.tasks = S.tasks.filter((x) => x !== task);
       save();
       _renderTaskViews(renderOverview);
-      _toast("info", _tt("task_removed", "Task permanently removed"), _quoted(task.name));
+      _toast("info", t("task_removed"), _quoted(task.name));
     });
     return;
   }
@@ -519,13 +515,13 @@ export function deleteTask(id) {
   const name = String(task.name === undefined ? "" : task.name);
   showConfirm({
     type: "danger",
-    title: _tt("task_archive_title", "Archive task"),
+    title: t("task_archive_title"),
     msg: _hasHistory(task)
-      ? _tt("task_archive_msg_done", 'Archive "{name}"? Previous completions will remain visible on past days.', {
+      ? t("task_archive_msg_done", {
           name,
         })
-      : _tt("task_archive_msg", 'Archive "{name}"? The task will no longer appear on future days.', { name }),
-    okLabel: _tt("task_archive_btn", "Archive"),
+      : t("task_archive_msg", { name }),
+    okLabel: t("task_archive_btn"),
     onOk: () => {
       if (findTask(task.id) === task && !task.archived) _archiveTask(task);
     },
@@ -599,21 +595,17 @@ export function moveTaskToDay(id, dateStr, targetLabel) {
     save();
     renderAll();
     const target = targetLabel || _longDayLabel(dateStr);
-    _toast("success", _tt("task_moved_day", "Task moved"), _quoted(task.name) + " ➔ " + target);
+    _toast("success", t("task_moved_day"), _quoted(task.name) + " ➔ " + target);
   });
 }
 
 export function moveTaskToToday(id) {
-  moveTaskToDay(id, today(), _tt("today", "Today"));
+  moveTaskToDay(id, today(), t("today"));
 }
 
 export function moveTaskToTomorrow(id) {
   const now = new Date();
-  moveTaskToDay(
-    id,
-    fmtDate(new Date(now.getFullYear(), now.getMonth(), now.getDate() + 1, 12)),
-    _tt("tomorrow", "Tomorrow"),
-  );
+  moveTaskToDay(id, fmtDate(new Date(now.getFullYear(), now.getMonth(), now.getDate() + 1, 12)), t("tomorrow"));
 }
 
 /** Renames a task; without `answer` the user is asked in a dialog, pre-filled with the current name. */
@@ -622,11 +614,11 @@ export function renameTask(id, answer) {
   if (!task) return;
   if (answer === undefined) {
     askText({
-      title: _tt("task_rename_title", "Rename task"),
-      label: _tt("task_name_label", "Task name"),
+      title: t("task_rename_title"),
+      label: t("task_name_label"),
       value: task.name || "",
       maxLength: 300,
-      validate: (v) => (String(v).trim() ? "" : _tt("task_name_empty", "The name can't be empty.")),
+      validate: (v) => (String(v).trim() ? "" : t("task_name_empty")),
     }).then((reply) => {
       if (reply !== null) renameTask(task.id, reply);
     });
@@ -640,7 +632,7 @@ export function renameTask(id, answer) {
     task.name = clean;
     save();
     renderAll();
-    _toast("info", _tt("task_renamed", "Task updated"), _quoted(clean));
+    _toast("info", t("task_renamed"), _quoted(clean));
   });
 }
 
@@ -668,7 +660,7 @@ export function copyTaskName(id) {
   const task = findTask(id);
   if (!task) return;
   Promise.resolve(writeClipboardText(String(task.name || ""))).then((ok) => {
-    if (ok !== false) _toast("info", _tt("copied", "Copied!"), _quoted(task.name));
+    if (ok !== false) _toast("info", t("copied"), _quoted(task.name));
   });
 }
 
@@ -685,7 +677,7 @@ export function promptAddSubtask(id) {
       return;
     }
   }
-  askText({ title: _tt("task_subtask_title", "Add a sub-task"), value: "" }).then((reply) => {
+  askText({ title: t("task_subtask_title"), value: "" }).then((reply) => {
     if (typeof reply === "string") addSubtask(task.id, reply);
   });
 }
@@ -759,7 +751,7 @@ export function setTaskSort(mode) {
 
 function getRecurLabel(key) {
   if (typeof key !== "string" || !Object.prototype.hasOwnProperty.call(_RECUR_LABEL_KEYS, key)) return "";
-  return _tt(_RECUR_LABEL_KEYS[key], key);
+  return t(_RECUR_LABEL_KEYS[key], key);
 }
 
 // Day and month in the interface's order ("05/09" in English, "09/05" in Portuguese); a fixed
@@ -784,24 +776,24 @@ function _shortDate(key) {
 }
 
 function getCustomRecurLabel(rule) {
-  if (!rule || typeof rule !== "object") return _tt("recur_custom", "custom");
+  if (!rule || typeof rule !== "object") return t("recur_custom");
   const start = _isDateText(rule.start) ? _shortDate(rule.start) : "";
   const end = _isDateText(rule.end) ? _shortDate(rule.end) : "";
   if (rule.range) {
-    const base = _tt("recur_range", "several days");
+    const base = t("recur_range");
     return start && end ? base + " " + start + "-" + end : base;
   }
   const names = [];
   if (Array.isArray(rule.days)) {
     for (const d of rule.days) {
       const n = Number(d);
-      if (Number.isInteger(n) && n >= 0 && n <= 6) names.push(_tt(_WEEKDAY_LABEL_KEYS[n], ""));
+      if (Number.isInteger(n) && n >= 0 && n <= 6) names.push(t(_WEEKDAY_LABEL_KEYS[n], ""));
     }
   }
-  const dayPart = names.length ? names.join("/") : _tt("recur_all", "all");
+  const dayPart = names.length ? names.join("/") : t("recur_all");
   if (start && end) return dayPart + " " + start + "-" + end;
-  if (start) return dayPart + " " + _tt("recur_from", "From") + " " + start;
-  if (end) return dayPart + " " + _tt("recur_until", "Until") + " " + end;
+  if (start) return dayPart + " " + t("recur_from") + " " + start;
+  if (end) return dayPart + " " + t("recur_until") + " " + end;
   return dayPart;
 }
 

@@ -11,10 +11,6 @@ import { showToast } from "../core/toast.js";
 
 const _TEMPLATE_FIELDS = ["name", "mins", "category", "priority", "recur", "goalId", "notes"];
 
-function _tplText(key, fallback, vars) {
-  return t(key, fallback, vars);
-}
-
 function _templates() {
   if (!Array.isArray(S.templates)) S.templates = [];
   return S.templates;
@@ -66,11 +62,7 @@ export function saveTaskAsTemplate(taskId) {
   save();
   renderTemplatePicker();
   {
-    showToast(
-      "success",
-      _tplText("task_template_saved", "Template saved"),
-      _tplText("task_template_saved_msg", '"{name}" saved as template.', { name: String(task.name || "") }),
-    );
+    showToast("success", t("task_template_saved"), t("task_template_saved_msg", { name: String(task.name || "") }));
   }
 }
 
@@ -96,11 +88,7 @@ function loadTaskTemplate(tplId) {
   refreshQuickAddChips();
   if (input) input.focus();
   {
-    showToast(
-      "info",
-      _tplText("task_template_loaded", "Template loaded"),
-      _tplText("task_template_loaded_msg", "Fill in and add the task."),
-    );
+    showToast("info", t("task_template_loaded"), t("task_template_loaded_msg"));
   }
 }
 
@@ -132,11 +120,11 @@ export function renderTemplatePicker() {
     box.classList.add("hidden");
     return;
   }
-  const loadTitle = _tplText("task_template_load", "Load template");
-  const deleteTitle = _tplText("delete", "Delete");
+  const loadTitle = t("task_template_load");
+  const deleteTitle = t("delete");
   box.innerHTML =
     '<span class="tpl-label">' +
-    escHtml(_tplText("task_templates_label", "Templates:")) +
+    escHtml(t("task_templates_label")) +
     "</span>" +
     list
       .map((tpl) => {

@@ -9,10 +9,6 @@ import { escAttr, escHtml } from "../core/utils.js";
 const _TP_SCROLL_OFFSET = 64;
 const _tp = { el: null, trigger: null, input: null, hh: "09", mm: "00", cleanup: null };
 
-function _tpText(key, fallback) {
-  return t(key, fallback);
-}
-
 function _tpPad(n) {
   const s = String(n);
   return s.length < 2 ? "0" + s : s;
@@ -101,11 +97,11 @@ function _tpBuild(withAlert) {
   const el = document.createElement("div");
   el.className = "time-picker";
   el.setAttribute("role", "dialog");
-  el.setAttribute("aria-label", _tpText("task_time", "Time"));
-  const close = _tpText("common_close", "Close");
+  el.setAttribute("aria-label", t("task_time"));
+  const close = t("common_close");
   let html =
     '<div class="tp-head"><span class="tp-title">' +
-    escHtml(_tpText("task_time", "Time")) +
+    escHtml(t("task_time")) +
     '</span><button type="button" class="tp-close" aria-label="' +
     escAttr(close) +
     '" title="' +
@@ -119,9 +115,9 @@ function _tpBuild(withAlert) {
     const mode = modeEl && modeEl.value === "alarm" ? "alarm" : "notification";
     html +=
       '<div class="tp-alert" role="group" aria-label="' +
-      escAttr(_tpText("settings_alert_mode", "Alert type")) +
+      escAttr(t("settings_alert_mode")) +
       '"><span class="tp-alert-caption">' +
-      escHtml(_tpText("settings_alert_mode", "Alert type")) +
+      escHtml(t("settings_alert_mode")) +
       '</span><div class="tp-alert-btns">' +
       ["notification", "alarm"]
         .map(
@@ -131,7 +127,7 @@ function _tpBuild(withAlert) {
             '" aria-pressed="' +
             (m === mode ? "true" : "false") +
             '">' +
-            escHtml(_tpText("settings_alert_" + m, m === "alarm" ? "Alarm" : "Notification")) +
+            escHtml(t("settings_alert_" + m, m === "alarm" ? "Alarm" : "Notification")) +
             "</button>",
         )
         .join("") +
@@ -139,7 +135,7 @@ function _tpBuild(withAlert) {
   }
   html +=
     '<div class="tp-foot"><button type="button" class="tp-clear">' +
-    escHtml(_tpText("task_time_clear", "Clear time")) +
+    escHtml(t("task_time_clear")) +
     '</button><button type="button" class="tp-ok">OK</button></div>';
   el.innerHTML = html;
   return el;

@@ -52,10 +52,6 @@ const _TD_ICON_BACK =
 const _TD_ICON_NOTES =
   '<svg class="ico" viewBox="0 0 24 24" aria-hidden="true" focusable="false"><path d="M6 3.5h8.5L19 8v12.5H6z"/><path d="M14 3.5V8.5h5"/><path d="M9 13h7M9 16.5h5"/></svg>';
 
-function _tdText(key, fallback, vars) {
-  return t(key, fallback, vars);
-}
-
 function _tdSettings() {
   return typeof settings === "object" && settings ? settings : {};
 }
@@ -163,14 +159,12 @@ function _tdBadge(cls, html, title) {
 }
 
 function _tdTimeBadge(item) {
-  return item.scheduledTime
-    ? _tdBadge("badge-time", _TD_ICON_CLOCK + escHtml(item.scheduledTime), _tdText("task_time", "Time"))
-    : "";
+  return item.scheduledTime ? _tdBadge("badge-time", _TD_ICON_CLOCK + escHtml(item.scheduledTime), t("task_time")) : "";
 }
 
 function _tdDurationBadge(item, s) {
   if (s.showTaskDuration === false) return "";
-  return _tdBadge("badge-dur", escHtml(fmtMins(Number(item.mins) || 0)), _tdText("task_duration", "Duration"));
+  return _tdBadge("badge-dur", escHtml(fmtMins(Number(item.mins) || 0)), t("task_duration"));
 }
 
 function _tdCheck(done, title, name) {
@@ -196,7 +190,7 @@ function _tdRoutineRow(item, s) {
     '" data-item-id="' +
     escAttr(item.id) +
     '">' +
-    _tdCheck(done, _tdText("task_routine_badge", "Routine"), item.name) +
+    _tdCheck(done, t("task_routine_badge"), item.name) +
     '<div class="task-main"><div class="task-title-line"><span class="cat-badge" style="background:' +
     color +
     ";color:" +
@@ -238,7 +232,7 @@ function _tdTaskRow(task, day, s) {
     '"' +
     (task.notes ? ' title="' + escAttr(task.notes) + '"' : "") +
     '><span class="drag-handle" aria-hidden="true">⠿</span>' +
-    _tdCheck(done, _tdText("task_toggle", "Complete"), task.name) +
+    _tdCheck(done, t("task_toggle"), task.name) +
     '<div class="task-main"><div class="task-title-line">';
   if (catLabel) {
     const bg = catColor || "var(--accent)";
@@ -266,12 +260,12 @@ function _tdTaskRow(task, day, s) {
         '</span><button type="button" class="subtask-del" data-action="subtask-delete" data-subtask-id="' +
         escAttr(st.id) +
         '" aria-label="' +
-        escAttr(_tdText("delete", "Delete") + " " + String(st.name || "")) +
+        escAttr(t("delete") + " " + String(st.name || "")) +
         '">×</button></li>';
     }
     html += "</ul>";
   }
-  const subLabel = escAttr(_tdText("task_subtask_placeholder", "Sub-task..."));
+  const subLabel = escAttr(t("task_subtask_placeholder"));
   html +=
     '<div class="subtask-add"><input type="text" class="subtask-input" data-task-id="' +
     id +
@@ -280,15 +274,14 @@ function _tdTaskRow(task, day, s) {
     '" aria-label="' +
     subLabel +
     '"><button type="button" class="subtask-add-btn" data-action="subtask-add" aria-label="' +
-    escAttr(_tdText("ctx_add_subtask", "Add Subtask")) +
+    escAttr(t("ctx_add_subtask")) +
     '">+</button></div></div><div class="task-badges">' +
     _tdTimeBadge(task);
-  if (priority === "high")
-    html += _tdBadge("badge-prio badge-high", escHtml(_tdText("task_priority_urgente", "urgent")));
-  if (priority === "low") html += _tdBadge("badge-prio badge-low", escHtml(_tdText("task_priority_baixa", "low")));
+  if (priority === "high") html += _tdBadge("badge-prio badge-high", escHtml(t("task_priority_urgente")));
+  if (priority === "low") html += _tdBadge("badge-prio badge-low", escHtml(t("task_priority_baixa")));
   if (recurLabel) html += _tdBadge("badge-recur", escHtml(recurLabel));
-  const tplLabel = escAttr(_tdText("task_save_template", "Save as template"));
-  const delLabel = escAttr(_tdText("task_delete", "Delete"));
+  const tplLabel = escAttr(t("task_save_template"));
+  const delLabel = escAttr(t("task_delete"));
   html +=
     _tdDurationBadge(task, s) +
     '</div><div class="task-actions"><button type="button" class="task-action" data-action="template" title="' +
@@ -343,9 +336,9 @@ function _tdKicker(day, isToday) {
   const now = new Date();
   const base = new Date(now.getFullYear(), now.getMonth(), now.getDate(), 12);
   const n = Math.round((_tdDateOf(day) - base) / 86400000);
-  if (n === 1) return _tdText("tomorrow", "Tomorrow");
-  if (n === -1) return _tdText("yesterday", "Yesterday");
-  return n > 0 ? _tdText("today_in_days", "In {n} days", { n }) : _tdText("today_days_ago", "{n} days ago", { n: -n });
+  if (n === 1) return t("tomorrow");
+  if (n === -1) return t("yesterday");
+  return n > 0 ? t("today_in_days", { n }) : t("today_days_ago", { n: -n });
 }
 
 let _tdDayBarShown = null;
@@ -363,19 +356,19 @@ function _tdRenderDayBar(day, isToday) {
   const date = _tdFormat(_tdDateOf(day), { weekday: "short", day: "numeric", month: "short" });
   const notes =
     '<button type="button" class="daybar-notes" data-action="day-notes" title="' +
-    escAttr(_tdText("ctx_open_notes_day", "Open Day Notes")) +
+    escAttr(t("ctx_open_notes_day")) +
     '">' +
     _TD_ICON_NOTES +
     "<span>" +
-    escHtml(_tdText("day_view_notes_btn", "Notes of this day")) +
+    escHtml(t("day_view_notes_btn")) +
     "</span></button>";
   const html =
     '<button type="button" class="daybar-back" data-action="back-today" title="' +
-    escAttr(_tdText("tasks_back_today", "back to today")) +
+    escAttr(t("tasks_back_today")) +
     '">' +
     _TD_ICON_BACK +
     "<span>" +
-    escHtml(_tdText("today_label", "Today")) +
+    escHtml(t("today_label")) +
     '</span></button><span class="daybar-date">' +
     escHtml(_tdCap(date)) +
     "</span>" +
@@ -543,7 +536,7 @@ export function renderToday() {
       key: "more",
       html:
         '<button type="button" class="today-more" data-action="show-more">' +
-        escHtml(_tdText("today_show_more", "Show {n} more", { n: model.ordered.length - shown })) +
+        escHtml(t("today_show_more", { n: model.ordered.length - shown })) +
         "</button>",
     });
   }
@@ -563,9 +556,7 @@ export function renderToday() {
   _tdSetText("today-count", total ? model.done.length + "/" + total : "");
   _tdSetText(
     "today-title",
-    isToday
-      ? _tdText("today_label", "Today")
-      : _tdCap(_tdFormat(_tdDateOf(day), { weekday: "long", day: "numeric", month: "short" })),
+    isToday ? t("today_label") : _tdCap(_tdFormat(_tdDateOf(day), { weekday: "long", day: "numeric", month: "short" })),
   );
   _tdSetText("today-kicker", _tdKicker(day, isToday));
   const bar = document.getElementById("today-progress");
@@ -828,14 +819,14 @@ export function editTaskNameInPlace(id, nameEl) {
   field.maxLength = 300;
   field.autocomplete = "off";
   field.value = task.name || "";
-  field.setAttribute("aria-label", _tdText("task_name_label", "Task name"));
+  field.setAttribute("aria-label", t("task_name_label"));
   let closed = false;
   const close = (keep) => {
     if (closed) return;
     if (keep && !field.value.trim()) {
       field.setAttribute("aria-invalid", "true");
       field.classList.add("input-error");
-      showToast("warn", _tdText("task_name_empty", "The name can't be empty."), "", 3000);
+      showToast("warn", t("task_name_empty"), "", 3000);
       field.focus();
       return;
     }

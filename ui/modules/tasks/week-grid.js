@@ -46,10 +46,6 @@ const _WG_ICON_LOOP =
 const _WG_ICON_CHECK =
   '<svg viewBox="0 0 24 24" aria-hidden="true" focusable="false"><path d="M6.5 12.5l3.6 3.6 7.4-8"/></svg>';
 
-function _wgText(key, fallback, vars) {
-  return t(key, fallback, vars);
-}
-
 function _wgSettings() {
   return typeof settings === "object" && settings ? settings : {};
 }
@@ -161,20 +157,14 @@ function weekDayModel(date, query, showRoutines) {
 /** The "count" presentation's texts: pill icon, pill text and the note beside it. */
 function weekCountTexts(done, total) {
   let text;
-  if (total === 0) text = _wgText("week_count_empty", "0 tasks");
-  else if (total === 1) text = _wgText("week_count_single", "1 task");
-  else text = _wgText("week_count_tasks", "{n} tasks", { n: total });
+  if (total === 0) text = t("week_count_empty");
+  else if (total === 1) text = t("week_count_single");
+  else text = t("week_count_tasks", { n: total });
   const allDone = total > 0 && done === total;
   const icon = allDone ? "✓" : total === 0 ? "·" : String(total);
   let note = "";
-  if (allDone) note = "✓ " + _wgText("week_count_all_done", "All completed");
-  else if (done > 0)
-    note =
-      "(" +
-      done +
-      " " +
-      (done === 1 ? _wgText("week_count_done_one", "done") : _wgText("week_count_done", "done")) +
-      ")";
+  if (allDone) note = "✓ " + t("week_count_all_done");
+  else if (done > 0) note = "(" + done + " " + (done === 1 ? t("week_count_done_one") : t("week_count_done")) + ")";
   return { icon, text, note, allDone };
 }
 
@@ -238,7 +228,7 @@ function _wgTextColor(color) {
 
 function _wgTag(item, color, s) {
   if (item._isRoutine) {
-    const label = item.routineTaskId === "_self" ? _wgText("task_routine_badge", "Routine") : item.routineName || "";
+    const label = item.routineTaskId === "_self" ? t("task_routine_badge") : item.routineName || "";
     return (
       '<span class="wk-tag wk-tag-routine" style="color:' +
       _wgTextColor(color) +
@@ -258,7 +248,7 @@ function _wgMeta(item, s) {
   if (_wgHasTime(item))
     html +=
       '<span class="wk-meta wk-time" title="' +
-      escAttr(_wgText("task_time", "Time")) +
+      escAttr(t("task_time")) +
       '">' +
       escHtml(item.scheduledTime) +
       "</span>";
@@ -269,11 +259,7 @@ function _wgMeta(item, s) {
   const mins = Number(item.mins) || 0;
   if (mins > 0 && s.showTaskDuration !== false)
     html +=
-      '<span class="wk-meta wk-dur" title="' +
-      escAttr(_wgText("task_duration", "Duration")) +
-      '">' +
-      escHtml(fmtMins(mins)) +
-      "</span>";
+      '<span class="wk-meta wk-dur" title="' + escAttr(t("task_duration")) + '">' + escHtml(fmtMins(mins)) + "</span>";
   return html;
 }
 
@@ -310,8 +296,8 @@ function _wgLine(item, done, mode, s) {
 
 function _wgFullRow(item, done, s) {
   const color = _wgItemColor(item, s);
-  const checkTitle = item._isRoutine ? _wgText("task_routine_badge", "Routine") : _wgText("task_toggle", "Complete");
-  const delTitle = item._isRoutine ? _wgText("routine_remove", "Remove step") : _wgText("task_delete", "Delete");
+  const checkTitle = item._isRoutine ? t("task_routine_badge") : t("task_toggle");
+  const delTitle = item._isRoutine ? t("routine_remove") : t("task_delete");
   let html =
     '<div class="wk-full-item' +
     (done ? " done" : "") +
@@ -412,9 +398,9 @@ function _wgCardShell(model, mode, ctx) {
     "</span>" +
     (isToday
       ? '<span class="dc-today-dot" role="img" aria-label="' +
-        escAttr(_wgText("today_label", "Today")) +
+        escAttr(t("today_label")) +
         '" title="' +
-        escAttr(_wgText("today_label", "Today")) +
+        escAttr(t("today_label")) +
         '"></span>'
       : "");
   if (mode === "full") {
@@ -439,9 +425,7 @@ function _wgCardRows(model, mode, ctx) {
   // Rows are drawn out of the Tab order, so choosing another day redraws no row (see _wgCardShell).
   if (mode === "count") return [{ key: "count", html: _wgCountBody(model) }];
   if (model.total === 0)
-    return [
-      { key: "empty", html: '<span class="dc-empty">' + escHtml(_wgText("task_empty_day", "No tasks")) + "</span>" },
-    ];
+    return [{ key: "empty", html: '<span class="dc-empty">' + escHtml(t("task_empty_day")) + "</span>" }];
   const rows = [];
   const shown = Math.min(model.items.length, WEEK_CARD_MAX_ITEMS);
   for (let i = 0; i < shown; i++) {
@@ -456,7 +440,7 @@ function _wgCardRows(model, mode, ctx) {
       key: "more",
       html:
         '<button type="button" class="dc-more" data-action="open-day" data-kb tabindex="-1">' +
-        escHtml(_wgText("week_more", "+{n} more", { n: model.items.length - shown })) +
+        escHtml(t("week_more", { n: model.items.length - shown })) +
         "</button>",
     });
   }
@@ -564,12 +548,10 @@ function _wgRevealCard(box, card) {
 }
 
 function _wgWeekTitle(offset) {
-  if (offset === 0) return _wgText("main_week_title", "This week");
-  if (offset === 1) return _wgText("week_title_next", "Next week");
-  if (offset === -1) return _wgText("week_title_last", "Last week");
-  return offset > 0
-    ? _wgText("week_title_ahead", "In {n} weeks", { n: offset })
-    : _wgText("week_title_ago", "{n} weeks ago", { n: -offset });
+  if (offset === 0) return t("main_week_title");
+  if (offset === 1) return t("week_title_next");
+  if (offset === -1) return t("week_title_last");
+  return offset > 0 ? t("week_title_ahead", { n: offset }) : t("week_title_ago", { n: -offset });
 }
 
 /** Rebuilds the seven day cards, the week's title and range, and the month and year choices. */
