@@ -156,7 +156,7 @@ test('the general editor: the image bar, Code over several lines, and the table 
 
   // The table dialog opens at 3 × 3 and Enter inserts that size.
   await page.keyboard.press('Control+End');
-  await page.click('#general-note-tools .mnt-btn[title="Table"]');
+  await page.click('#general-note-tools .mnt-btn[title="Insert table"]');
   await page.waitForSelector('.note-table-picker-label');
   assert.equal(await page.textContent('.note-table-picker-label'), '3 × 3');
   assert.equal(await page.locator('.note-table-pick.on').count(), 9);

@@ -51,7 +51,7 @@ test('every tool changes the note and Ctrl+Z takes the change back', async (t) =
     ['Rule', () => page.click('#month-note-tools .mnt-btn[title*="ivider"], #month-note-tools .mnt-btn[title*="ivisor"]'), /<hr>/],
     ['Highlight', async () => { await page.click('#month-note-tools .mnt-hl'); await page.click('.mnt-swatch >> nth=0'); }, /background-color/],
     ['Table', async () => {
-      await page.click('#month-note-tools .mnt-btn[title="Table"], #month-note-tools .mnt-btn[title="Tabela"]');
+      await page.click('#month-note-tools .mnt-btn[title="Insert table"], #month-note-tools .mnt-btn[title="Inserir tabela"]');
       await page.click('.note-table-pick[data-r="2"][data-c="3"]');
     }, /<table>/],
     ['Image', async () => {
