@@ -24,6 +24,12 @@ void add_class(GtkWidget* widget, const char* name) {
   gtk_style_context_add_class(gtk_widget_get_style_context(widget), name);
 }
 
+gboolean remove_and_release(gpointer wrapper) {
+  remove_splash(GTK_WIDGET(wrapper));
+  g_object_unref(wrapper);
+  return G_SOURCE_REMOVE;
+}
+
 gboolean draw_line(GtkWidget* line, cairo_t* cr, gpointer) {
   const double width = gtk_widget_get_allocated_width(line);
   const double height = gtk_widget_get_allocated_height(line);
@@ -60,13 +66,7 @@ gboolean on_view_drawn(GtkWidget* view, cairo_t* cr, gpointer wrapper) {
   if ((x2 - x1) * (y2 - y1) < area / 4) return FALSE;
   g_object_set_data(G_OBJECT(wrapper), kArmedKey, nullptr);
   // Not while GTK draws: at the next idle.
-  g_idle_add(
-      [](gpointer data) {
-        remove_splash(GTK_WIDGET(data));
-        g_object_unref(data);
-        return G_SOURCE_REMOVE;
-      },
-      g_object_ref(wrapper));
+  g_idle_add(remove_and_release, g_object_ref(wrapper));
   return FALSE;
 }
 
@@ -106,14 +106,7 @@ GtkWidget* wrap_in_splash(GtkWidget* view) {
   gtk_overlay_add_overlay(GTK_OVERLAY(overlay), splash);
   g_object_set_data(G_OBJECT(overlay), kSplashKey, splash);
   g_signal_connect_after(view, "draw", G_CALLBACK(on_view_drawn), overlay);
-  g_timeout_add_seconds(
-      kLongestSplashSeconds,
-      [](gpointer wrapper) {
-        remove_splash(GTK_WIDGET(wrapper));
-        g_object_unref(wrapper);
-        return G_SOURCE_REMOVE;
-      },
-      g_object_ref(overlay));
+  g_timeout_add_seconds(kLongestSplashSeconds, remove_and_release, g_object_ref(overlay));
   return overlay;
 }
 
