@@ -411,6 +411,18 @@ GtkWidget* create_web_view(commands::CommandQueue& queue, std::function<void()> 
                              WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, kAppPages, nullptr);
   webkit_user_content_manager_add_script(content, script);
   webkit_user_script_unref(script);
+  // The response benchmark (bench/response.bench.js) drives the page from a script of its own,
+  // given by VESK_BENCH_SCRIPT; nothing else sets it.
+  gchar* bench_script = nullptr;
+  if (const char* file = g_getenv("VESK_BENCH_SCRIPT");
+      file && g_file_get_contents(file, &bench_script, nullptr, nullptr)) {
+    WebKitUserScript* driver =
+        webkit_user_script_new(bench_script, WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                               WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_END, kAppPages, nullptr);
+    webkit_user_content_manager_add_script(content, driver);
+    webkit_user_script_unref(driver);
+    g_free(bench_script);
+  }
   if (g_getenv("VESK_BENCH_FIRST_FRAME")) {
     WebKitUserScript* report =
         webkit_user_script_new(kFirstFrameScript, WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
