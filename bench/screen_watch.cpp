@@ -2,13 +2,14 @@
 // top-level window by title on the X server in DISPLAY and reads the window's interior (below its
 // caption) every few milliseconds with XShm, until the picture has stayed unchanged for the
 // settle time or the time-out passes. Prints one line:
-//   mapped <ms> first <ms> settled <ms> black <pictures> blank <pictures> changes <n>
+//   mapped <ms> first <ms> settled <ms> layout <ms> black <pictures> blank <pictures> changes <n>
 // "first" is the first picture with content: more than one colour, or the one colour named by
 // --bg (the themed background) when that is not black. "settled" is the picture after which
-// nothing changed for --settle ms. "black" counts pictures that were entirely black once the
-// window was mapped, "blank" those of any other single colour that is not --bg. Times are from
-// just before the program starts; "-" when it never happened. With --dump DIR each distinct
-// picture is written there as a PPM named by its time, to look at; --log FILE keeps the
+// nothing changed for --settle ms; "layout" the last picture before it that changed more than a
+// strip a few pixels wide (scroll bars fading out). "black" counts pictures that were entirely
+// black once the window was mapped, "blank" those of any other single colour that is not --bg.
+// Times are from just before the program starts; "-" when it never happened. With --dump DIR each
+// distinct picture is written there as a PPM named by its time, to look at; --log FILE keeps the
 // program's output (else it is dropped).
 //   screen_watch --title Vesk [--caption 64] [--margin 16] [--bg 000000] [--settle 1500] [--timeout
 //   60000]
@@ -25,6 +26,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
@@ -174,6 +176,24 @@ void dump_ppm(const Grabber& g, const std::string& dir, long ms) {
   std::fclose(f);
 }
 
+// An overlay scroll bar fading out changes a strip a few pixels wide for a second or more after
+// the page is complete; "layout" is the last change wider than that.
+constexpr int kStripWidth = 8;
+
+// The width of the columns where the picture differs from `previous` (same size).
+int changed_width(const Grabber& g, const std::vector<char>& previous) {
+  int left = g.width, right = -1;
+  for (int py = 0; py < g.height; ++py) {
+    const auto* now =
+        reinterpret_cast<const uint32_t*>(g.image->data + py * g.image->bytes_per_line);
+    const auto* before =
+        reinterpret_cast<const uint32_t*>(previous.data() + py * g.image->bytes_per_line);
+    for (int px = 0; px < g.width; ++px)
+      if ((now[px] ^ before[px]) & 0xffffff) left = std::min(left, px), right = std::max(right, px);
+  }
+  return right < left ? 0 : right - left + 1;
+}
+
 // A window that goes away or moves half off screen between two requests gives an X error; the
 // next poll looks again, so errors are counted, never fatal.
 int ignore_x_error(Display*, XErrorEvent*) { return 0; }
@@ -211,7 +231,8 @@ int main(int argc, char** argv) {
     return static_cast<long>(
         std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - t0).count());
   };
-  long mapped = -1, first = -1, settled = -1, last_change = -1;
+  long mapped = -1, first = -1, settled = -1, last_change = -1, layout_settled = -1,
+       last_layout_change = -1;
   int black = 0, blank = 0, changes = 0;
   std::optional<Grabber> grabber;
   std::vector<char> previous;
@@ -245,6 +266,8 @@ int main(int argc, char** argv) {
     const bool same = previous.size() == grabber->bytes() &&
                       std::memcmp(previous.data(), grabber->image->data, previous.size()) == 0;
     if (!same) {
+      if (previous.size() != grabber->bytes() || changed_width(*grabber, previous) > kStripWidth)
+        last_layout_change = now;
       previous.assign(grabber->image->data, grabber->image->data + grabber->bytes());
       ++changes;
       last_change = now;
@@ -259,15 +282,16 @@ int main(int argc, char** argv) {
     }
     if (first >= 0 && now - last_change >= options->settle_ms) {
       settled = last_change;
+      layout_settled = last_layout_change;
       break;
     }
   }
   grabber.reset();  // detaches the shared memory while the display is open
   kill(child, SIGTERM);
   waitpid(child, nullptr, 0);
-  std::printf("mapped %s first %s settled %s black %d blank %d changes %d\n",
+  std::printf("mapped %s first %s settled %s layout %s black %d blank %d changes %d\n",
               ms_or_dash(mapped).c_str(), ms_or_dash(first).c_str(), ms_or_dash(settled).c_str(),
-              black, blank, changes);
+              ms_or_dash(layout_settled).c_str(), black, blank, changes);
   XCloseDisplay(display);
   return 0;
 }
