@@ -5,7 +5,9 @@
 # paired with a bare WebKitGTK window (bench/bare_window.cpp) started just before it; each start
 # gets its own X server and session bus. "first" = the window's interior first shows content
 # (the splash, or the themed background when it is not black); "settled" = the picture after
-# which nothing changes for 1.5 s. The figures are medians of the pairs' ratios.
+# which nothing changes for 1.5 s; "layout" = the same, leaving out changes to strips a few
+# pixels wide (WebKitGTK's overlay scroll bars fading out). The figures are medians of the pairs'
+# ratios.
 # The page-log benchmark (startup.bench.sh) ends where the page believes its frame is done; the
 # frame still has to be painted by the web process and copied into the window, which this one
 # counts.
@@ -36,6 +38,9 @@ watch() {
   Xvfb -displayfd 3 -screen 0 1920x1080x24 -nolisten tcp 3>"$fifo" >/dev/null 2>&1 &
   xvfb=$!; STARTED_PIDS+=("$xvfb")
   if read -r -t 10 display <"$fifo"; then
+    # The pointer starts in the middle of the screen, over the window: out of the way, so no
+    # hover effect counts as a change of the picture.
+    DISPLAY=":$display" xdotool mousemove 0 0 2>/dev/null
     mkdir -p "$home/run" && chmod 700 "$home/run"
     HOME=$home XDG_DATA_HOME=$home/.local/share XDG_CONFIG_HOME=$home/.config XDG_CACHE_HOME=$home/.cache \
       XDG_RUNTIME_DIR=$home/run NO_AT_BRIDGE=1 GDK_BACKEND=x11 LIBGL_ALWAYS_SOFTWARE=1 DISPLAY=":$display" \
@@ -66,7 +71,8 @@ watch "$WORK/warmup" Bare 0 111111 "$BARE_BIN" >/dev/null
 
 echo "start-up on screen (Xvfb, software GL): median of $RUNS pairs, each Vesk start against a bare"
 echo "WebKitGTK window started just before it; ms from launch, ratios are medians of the pairs' ratios"
-printf '  %-14s %-24s %-24s %s\n' "workspace" "first (Vesk/bare, ratio)" "settled (Vesk/bare, ratio)" "Vesk black/blank pictures"
+printf '  %-14s %-24s %-26s %-26s %s\n' "workspace" "first (Vesk/bare, ratio)" "settled (Vesk/bare, ratio)" \
+  "layout (Vesk/bare, ratio)" "Vesk black/blank pictures"
 for size in $SIZES; do
   for kind in cold warm; do : >"$WORK/$size-$kind"; done
   for run in $(seq "$RUNS"); do
@@ -76,7 +82,8 @@ for size in $SIZES; do
       b=$(watch "$bare_home" Bare 0 111111 "$BARE_BIN")
       v=$(watch "$vesk_home" Vesk 64 000000 "$VESK_BIN")
       echo "$(echo "$b" | field first) $(echo "$v" | field first) $(echo "$b" | field settled)" \
-        "$(echo "$v" | field settled) $(echo "$v" | field black) $(echo "$v" | field blank)" >>"$WORK/$size-$kind"
+        "$(echo "$v" | field settled) $(echo "$v" | field black) $(echo "$v" | field blank)" \
+        "$(echo "$v" | field layout)" >>"$WORK/$size-$kind"
     done
     rm -rf "$bare_home" "$vesk_home"
   done
@@ -85,9 +92,11 @@ for size in $SIZES; do
     col() { awk -v c="$1" '{ print $c }' "$f" | median; }
     first_ratio=$(while read -r bf vf _; do ratio "$vf" "$bf"; echo; done <"$f" | median)
     settled_ratio=$(while read -r _ _ bs vs _; do ratio "$vs" "$bs"; echo; done <"$f" | median)
-    printf '  %-14s %-24s %-24s %s\n' "$size, $kind" \
+    layout_ratio=$(while read -r _ _ bs _ _ _ vl; do ratio "$vl" "$bs"; echo; done <"$f" | median)
+    printf '  %-14s %-24s %-26s %-26s %s\n' "$size, $kind" \
       "$(col 2)/$(col 1) ($(printf '%.2f' "$first_ratio" 2>/dev/null || echo -)x)" \
       "$(col 4)/$(col 3) ($(printf '%.2f' "$settled_ratio" 2>/dev/null || echo -)x)" \
+      "$(col 7)/$(col 3) ($(printf '%.2f' "$layout_ratio" 2>/dev/null || echo -)x)" \
       "$(awk '{ b += $5; k += $6 } END { printf "%d/%d", b, k }' "$f")"
   done
 done
