@@ -10,10 +10,11 @@
 // black once the window was mapped, "blank" those of any other single colour that is not --bg.
 // Times are from just before the program starts; "-" when it never happened. With --dump DIR each
 // distinct picture is written there as a PPM named by its time, to look at; --log FILE keeps the
-// program's output (else it is dropped).
+// program's output (else it is dropped). With --splash yes the first picture with content is a
+// splash, and the settled picture is a later one.
 //   screen_watch --title Vesk [--caption 64] [--margin 16] [--bg 000000] [--settle 1500] [--timeout
 //   60000]
-//                [--dump DIR] [--log FILE] -- program args...
+//                [--dump DIR] [--log FILE] [--splash yes] -- program args...
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
@@ -34,6 +35,7 @@
 #include <cstring>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -45,6 +47,7 @@ struct Options {
   int margin = 0;              // columns and rows left out on the other three sides (frame)
   std::optional<uint32_t> bg;  // the themed background, 0xRRGGBB
   int settle_ms = 1500;
+  bool splash = false;  // the first picture with content is a splash: settled comes after it
   int timeout_ms = 60000;
   int interval_ms = 20;
   std::string dump;
@@ -83,6 +86,8 @@ std::optional<Options> parse(int argc, char** argv) {
       o.dump = value;
     else if (arg == "--log")
       o.log = value;
+    else if (arg == "--splash")
+      o.splash = std::string_view(value) == "yes";
     else
       return std::nullopt;
   }
@@ -180,18 +185,21 @@ void dump_ppm(const Grabber& g, const std::string& dir, long ms) {
 // the page is complete; "layout" is the last change wider than that.
 constexpr int kStripWidth = 8;
 
-// The width of the columns where the picture differs from `previous` (same size).
+// The widest run of adjacent columns where the picture differs from `previous` (same size):
+// two scroll bars fading at once are two narrow runs, not one wide change.
 int changed_width(const Grabber& g, const std::vector<char>& previous) {
-  int left = g.width, right = -1;
+  std::vector<char> changed(g.width, 0);
   for (int py = 0; py < g.height; ++py) {
     const auto* now =
         reinterpret_cast<const uint32_t*>(g.image->data + py * g.image->bytes_per_line);
     const auto* before =
         reinterpret_cast<const uint32_t*>(previous.data() + py * g.image->bytes_per_line);
     for (int px = 0; px < g.width; ++px)
-      if ((now[px] ^ before[px]) & 0xffffff) left = std::min(left, px), right = std::max(right, px);
+      if ((now[px] ^ before[px]) & 0xffffff) changed[px] = 1;
   }
-  return right < left ? 0 : right - left + 1;
+  int widest = 0, run = 0;
+  for (char c : changed) widest = std::max(widest, run = c ? run + 1 : 0);
+  return widest;
 }
 
 // A window that goes away or moves half off screen between two requests gives an X error; the
@@ -208,7 +216,8 @@ int main(int argc, char** argv) {
     std::fprintf(
         stderr,
         "usage: screen_watch --title T [--caption PX] [--margin PX] [--bg RRGGBB] [--settle MS] "
-        "[--timeout MS] [--interval MS] [--dump DIR] [--log FILE] -- program args...\n");
+        "[--timeout MS] [--interval MS] [--dump DIR] [--log FILE] [--splash yes] -- program "
+        "args...\n");
     return 2;
   }
   Display* display = XOpenDisplay(nullptr);
@@ -280,7 +289,9 @@ int main(int argc, char** argv) {
       else if (colour && !themed)
         ++blank;
     }
-    if (first >= 0 && now - last_change >= options->settle_ms) {
+    // A splash that stands still is not the settled picture: that one replaces it.
+    const bool past_splash = !options->splash || last_change > first;
+    if (first >= 0 && past_splash && now - last_change >= options->settle_ms) {
       settled = last_change;
       layout_settled = last_layout_change;
       break;

@@ -17,6 +17,8 @@ VESK_BIN=${VESK_BIN:-$BUILD/vesk}
 BARE_BIN=${BARE_BIN:-$BUILD/bare-window}
 WATCH_BIN=${WATCH_BIN:-$BUILD/screen-watch}
 RUNS=${STARTUP_RUNS:-3}
+# Whether the program opens on its own still splash (VESK_SPLASH=no for a build from before it).
+VESK_SPLASH=${VESK_SPLASH:-yes}
 SIZES=${STARTUP_SIZES:-empty 5000 10MB}
 for bin in "$VESK_BIN" "$BARE_BIN" "$WATCH_BIN"; do
   [ -x "$bin" ] || { echo "no $bin (cmake --build build --target benches)"; exit 0; }
@@ -29,10 +31,10 @@ cleanup() {
 }
 trap 'cleanup; exit 0' EXIT  # a benchmark never fails the run
 
-# watch <home> <title> <caption rows> <bg> <program...>: one start on a fresh X server and bus;
+# watch <home> <title> <caption rows> <bg> <splash> <program...>: one start on a fresh X server and bus;
 # prints the watcher's line ("mapped .. first .. settled .. black .. blank .. changes ..").
 watch() {
-  local home=$1 title=$2 caption=$3 bg=$4; shift 4
+  local home=$1 title=$2 caption=$3 bg=$4 splash=$5; shift 5
   local fifo=$WORK/displayfd display xvfb
   rm -f "$fifo"; mkfifo "$fifo"
   Xvfb -displayfd 3 -screen 0 1920x1080x24 -nolisten tcp 3>"$fifo" >/dev/null 2>&1 &
@@ -45,7 +47,7 @@ watch() {
     HOME=$home XDG_DATA_HOME=$home/.local/share XDG_CONFIG_HOME=$home/.config XDG_CACHE_HOME=$home/.cache \
       XDG_RUNTIME_DIR=$home/run NO_AT_BRIDGE=1 GDK_BACKEND=x11 LIBGL_ALWAYS_SOFTWARE=1 DISPLAY=":$display" \
       timeout 120 dbus-run-session -- "$WATCH_BIN" --title "$title" --caption "$caption" --margin 16 \
-      --bg "$bg" --settle 1500 --timeout 60000 -- "$@" 2>/dev/null </dev/null | grep '^mapped' || echo "mapped - first - settled -"
+      --bg "$bg" --splash "$splash" --settle 1500 --timeout 60000 -- "$@" 2>/dev/null </dev/null | grep '^mapped' || echo "mapped - first - settled -"
   else
     echo "mapped - first - settled -"
   fi
@@ -67,7 +69,7 @@ make_workspace() {  # make_workspace <size> <data dir>
 }
 
 # The engine's files into the page cache, so the first pair is not the only one that reads them.
-watch "$WORK/warmup" Bare 0 111111 "$BARE_BIN" >/dev/null
+watch "$WORK/warmup" Bare 0 111111 no "$BARE_BIN" >/dev/null
 
 echo "start-up on screen (Xvfb, software GL): median of $RUNS pairs, each Vesk start against a bare"
 echo "WebKitGTK window started just before it; ms from launch, ratios are medians of the pairs' ratios"
@@ -79,8 +81,9 @@ for size in $SIZES; do
     bare_home=$WORK/bare-$size-$run vesk_home=$WORK/vesk-$size-$run
     make_workspace "$size" "$vesk_home/.local/share/com.tevandor.vesk"
     for kind in cold warm; do  # the second start finds the profile the first one made
-      b=$(watch "$bare_home" Bare 0 111111 "$BARE_BIN")
-      v=$(watch "$vesk_home" Vesk 64 000000 "$VESK_BIN")
+      b=$(watch "$bare_home" Bare 0 111111 no "$BARE_BIN")
+      # Vesk opens on a still splash: its settled picture is one that comes after it.
+      v=$(watch "$vesk_home" Vesk 64 000000 "$VESK_SPLASH" "$VESK_BIN")
       echo "$(echo "$b" | field first) $(echo "$v" | field first) $(echo "$b" | field settled)" \
         "$(echo "$v" | field settled) $(echo "$v" | field black) $(echo "$v" | field blank)" \
         "$(echo "$v" | field layout)" >>"$WORK/$size-$kind"

@@ -1,7 +1,5 @@
 #include "app/splash_gtk.h"
 
-#include <cmath>
-
 namespace vesk::app {
 namespace {
 
@@ -13,9 +11,6 @@ constexpr const char* kSplashCss =
 
 constexpr const char* kSplashKey = "vesk-splash";
 constexpr const char* kArmedKey = "vesk-splash-armed";
-
-// The line's run, as the interface's: a 40 % fill crossing the track every 1.1 s.
-constexpr double kRunSeconds = 1.1;
 
 // Past this the page has failed to start: whatever it shows is better than a splash that stays.
 constexpr guint kLongestSplashSeconds = 15;
@@ -39,25 +34,14 @@ gboolean draw_line(GtkWidget* line, cairo_t* cr, gpointer) {
   cairo_set_source_rgba(cr, colour.red, colour.green, colour.blue, colour.alpha * 0.12);
   cairo_rectangle(cr, 0, 0, width, height);
   cairo_fill(cr);
-  const GdkFrameClock* clock = gtk_widget_get_frame_clock(line);
-  const double seconds =
-      clock ? gdk_frame_clock_get_frame_time(const_cast<GdkFrameClock*>(clock)) / 1e6 : 0;
-  const double t = std::fmod(seconds, kRunSeconds) / kRunSeconds;
-  const double eased = t < 0.5 ? 2 * t * t : 1 - 2 * (1 - t) * (1 - t);
-  const double fill = width * 0.4;
   cairo_set_source_rgba(cr, colour.red, colour.green, colour.blue, colour.alpha);
-  cairo_rectangle(cr, -fill + eased * 3.5 * fill, 0, fill, height);
+  cairo_rectangle(cr, width * 0.3, 0, width * 0.4, height);
   cairo_fill(cr);
   return TRUE;
 }
 
-gboolean next_line_frame(GtkWidget* line, GdkFrameClock*, gpointer) {
-  gtk_widget_queue_draw(line);
-  return G_SOURCE_CONTINUE;
-}
-
-// The splash's line redraws the view below it in its own small strip; a draw of more than that
-// is the web view showing a frame of the page.
+// Once armed, a draw of the web view (more than a sliver, as a partial expose would be) is the
+// web view showing a frame of the page.
 gboolean on_view_drawn(GtkWidget* view, cairo_t* cr, gpointer wrapper) {
   if (!g_object_get_data(G_OBJECT(wrapper), kArmedKey)) return FALSE;
   double x1, y1, x2, y2;
@@ -88,7 +72,6 @@ GtkWidget* create_splash() {
   add_class(line, "vesk-splash-line");
   gtk_widget_set_halign(line, GTK_ALIGN_CENTER);
   g_signal_connect(line, "draw", G_CALLBACK(draw_line), nullptr);
-  gtk_widget_add_tick_callback(line, next_line_frame, nullptr, nullptr);
   GtkWidget* centre = gtk_box_new(GTK_ORIENTATION_VERTICAL, 18);
   gtk_widget_set_valign(centre, GTK_ALIGN_CENTER);
   gtk_box_pack_start(GTK_BOX(centre), word, FALSE, FALSE, 0);

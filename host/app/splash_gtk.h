@@ -1,6 +1,8 @@
 // The splash the window opens with: the word and the line of the interface's own splash, drawn by
 // GTK in the colours of the last run's theme (platform/window_look.h). The web view needs a
 // second or more before its first frame; without this the window would stand empty until then.
+// It stands still: a moving line keeps the window's frame clock running, which held the web
+// view's own start back by seconds in software rendering.
 #pragma once
 #include <gtk/gtk.h>
 
