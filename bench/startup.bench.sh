@@ -3,6 +3,9 @@
 # generated ones of 5,000 tasks, 10 MB and 30 MB, against a bare WebKitGTK window (bench/
 # bare_window.cpp) started just before each Vesk start. Both pages log the frame after their first
 # one (Vesk only when VESK_BENCH_FIRST_FRAME is set); each figure is the median of STARTUP_RUNS.
+# This is what the page believes: in WebKitGTK the web process paints the frame after the page's
+# callbacks ran, and only then does it reach the window, hundreds of milliseconds later for a
+# full window in software. startup-screen.bench.sh reads the screen itself.
 if [ -z "${VESK_IN_SESSION:-}" ]; then
   VESK_IN_SESSION=1 exec dbus-run-session -- bash "$0" "$@"
 fi

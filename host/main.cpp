@@ -27,7 +27,7 @@ bool run_start_up_steps(vesk::app::DesktopApp& app, std::string& error) {
   app.create_transfer_state();
   // The tray icon and its menu.
   app.create_tray();
-  // Caption black and dark, then show the window.
+  // Caption and splash in the last run's theme (black and dark at first), then show the window.
   app.show_main_window();
   return true;
 }

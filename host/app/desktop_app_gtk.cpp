@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "app/splash_gtk.h"
 #include "app/web_view_gtk.h"
 #include "platform/identity.h"
 #include "platform/linux/identity_gtk.h"
@@ -15,6 +16,13 @@ namespace {
 // Run in the page by the tray's quit item: the page saves, then decides to quit.
 constexpr const char* kQuitScript =
     "if (typeof veskQuitAfterSave === 'function') veskQuitAfterSave();";
+
+// The web view inside the window (under the start-up splash's overlay).
+WebKitWebView* web_view_of(GtkWindow* window) {
+  GtkWidget* child = gtk_bin_get_child(GTK_BIN(window));
+  if (child && GTK_IS_OVERLAY(child)) child = gtk_bin_get_child(GTK_BIN(child));
+  return child && WEBKIT_IS_WEB_VIEW(child) ? WEBKIT_WEB_VIEW(child) : nullptr;
+}
 
 }  // namespace
 
@@ -96,10 +104,16 @@ void DesktopApp::create_main_window() {
   gtk_window_set_titlebar(GTK_WINDOW(window), caption);
   gtk_window_set_position(GTK_WINDOW(window), GTK_WIN_POS_CENTER);
   gtk_window_set_resizable(GTK_WINDOW(window), TRUE);
-  GtkWidget* view = create_web_view(*queue_);
+  // The splash goes once the page's start view is on screen (looked up then: the window may be
+  // gone).
+  GtkWidget* view = create_web_view(*queue_, [this] {
+    GtkWindow* main = find_window(kMainWindowLabel);
+    GtkWidget* child = main ? gtk_bin_get_child(GTK_BIN(main)) : nullptr;
+    if (child) remove_splash_after_next_frame(child);
+  });
   // The minimum is the web view's: 800 x 520 logical pixels inside the caption.
   gtk_widget_set_size_request(view, platform::kMinInnerWidth, platform::kMinInnerHeight);
-  gtk_container_add(GTK_CONTAINER(window), view);
+  gtk_container_add(GTK_CONTAINER(window), wrap_in_splash(view));
   // With a client-side caption GTK sizes what lies below it: the inner size. On a screen
   // smaller than the default the window opens within the work area (nothing is remembered).
   int caption_min = 0, caption_natural = 0;
@@ -116,8 +130,8 @@ platform::Size DesktopApp::initial_inner_size(platform::Size frame, GtkWindow* w
   const auto area = platform::work_area(window);
   const platform::Size screen = area ? platform::Size{area->width, area->height} : platform::Size{};
   return platform::fit_inner_size({kWindowWidth, kWindowHeight},
-                                   {platform::kMinInnerWidth, platform::kMinInnerHeight}, screen,
-                                   frame);
+                                  {platform::kMinInnerWidth, platform::kMinInnerHeight}, screen,
+                                  frame);
 }
 
 gboolean DesktopApp::on_first_map(GtkWidget* widget, GdkEvent*, gpointer) {
@@ -152,10 +166,10 @@ gboolean DesktopApp::on_delete(GtkWidget* window, GdkEvent*, gpointer) {
 void DesktopApp::ask_page_to_quit() {
   GtkWindow* window = find_window(kMainWindowLabel);
   if (!window) return;
-  GtkWidget* view = gtk_bin_get_child(GTK_BIN(window));
-  if (!view || !WEBKIT_IS_WEB_VIEW(view)) return;
-  webkit_web_view_evaluate_javascript(WEBKIT_WEB_VIEW(view), kQuitScript, -1, nullptr, nullptr,
-                                      nullptr, nullptr, nullptr);
+  WebKitWebView* view = web_view_of(window);
+  if (!view) return;
+  webkit_web_view_evaluate_javascript(view, kQuitScript, -1, nullptr, nullptr, nullptr, nullptr,
+                                      nullptr);
 }
 
 GtkWindow* DesktopApp::find_window(const char* label) const {
@@ -214,7 +228,16 @@ void DesktopApp::show_main_window() {
   if (!data_dir_.empty()) {
     gtk_window_set_icon_from_file(window, platform::icon_png_path(data_dir_).c_str(), nullptr);
   }
-  desktop_->set_window_theme_color(platform::parse_caption_colour("#000000"), true);
+  // In the theme of the last run (black and dark the first time), so the window and its splash
+  // open in the colours the interface will have.
+  const platform::WindowLook look = desktop_->remembered_look();
+  desktop_->set_window_theme_color(look.background, look.dark);
+  // Where the page has not drawn yet the web view shows this rather than white.
+  if (WebKitWebView* view = web_view_of(window)) {
+    const GdkRGBA background{look.background.r / 255.0, look.background.g / 255.0,
+                             look.background.b / 255.0, 1};
+    webkit_web_view_set_background_color(view, &background);
+  }
   gtk_widget_show_all(GTK_WIDGET(window));
   gtk_window_present(window);
 }

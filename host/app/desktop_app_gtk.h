@@ -43,7 +43,7 @@ class DesktopApp {
   // Icon files, launcher entry and default window icon (failures ignored).
   void install_identity(const std::filesystem::path& dir);
   void create_tray();
-  // Caption black and dark, then show the window.
+  // Caption and splash in the last run's theme (black and dark at first), then show the window.
   void show_main_window();
 
   // The window labelled "main", looked up each time; nullptr when it does not exist.

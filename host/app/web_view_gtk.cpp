@@ -5,6 +5,7 @@
 #include <cstring>
 #include <filesystem>
 #include <string>
+#include <utility>
 
 #include "app/downloads_gtk.h"
 #include "app/resources.h"
@@ -22,7 +23,8 @@ namespace {
 
 // Injected before any page script: the page detects the host by `veskHost`. Arguments travel as
 // JSON text so the host parses them off the main thread; calls keep their order in the queue.
-constexpr const char* kHostScript = R"JS((() => {
+constexpr const char* kHostScript =
+    R"JS((() => {
   const channel = window.webkit.messageHandlers.vesk;
   function answerOf(text) {
     const answer = JSON.parse(text);
@@ -32,7 +34,8 @@ constexpr const char* kHostScript = R"JS((() => {
   // The stored workspace can run to tens of megabytes: it comes in one message or as a response,
   // which travel as bytes, never as a reply, which is converted into a script value on the way.
   const fetchStoreAnswer = () =>
-    fetch(")JS" VESK_STORE_ANSWER_PATH R"JS(", { cache: "no-store" }).then((response) => response.text()).then(answerOf);
+    fetch(")JS" VESK_STORE_ANSWER_PATH
+    R"JS(", { cache: "no-store" }).then((response) => response.text()).then(answerOf);
   // The web extension, when the web process loaded it, hands over the stored map itself.
   function storeAnswer() {
     if (window.__veskStoreByMessage !== true) return fetchStoreAnswer();
@@ -75,6 +78,9 @@ constexpr const char* kHostScript = R"JS((() => {
       spellSent = lang;
     }, 150);
   });
+  // The start view is on screen: the window's own splash can go.
+  const shown = window.webkit.messageHandlers.veskShown;
+  document.addEventListener("vesk-start-view-shown", () => shown.postMessage(""), { once: true });
 })();)JS";
 
 // The start-up benchmark (bench/startup.bench.sh) sets VESK_BENCH_FIRST_FRAME: the page then
@@ -147,7 +153,8 @@ struct StoreDelivery {
 };
 
 void finish_store_delivery(StoreDelivery* delivery, bool delivered) {
-  JSCValue* value = jsc_value_new_string(delivery->context, delivered ? "delivered" : "not-delivered");
+  JSCValue* value =
+      jsc_value_new_string(delivery->context, delivered ? "delivered" : "not-delivered");
   webkit_script_message_reply_return_value(delivery->reply, value);
   g_object_unref(value);
   webkit_script_message_reply_unref(delivery->reply);
@@ -177,8 +184,9 @@ gboolean deliver_store_answer(gpointer data) {
       owned->data(), owned->size(), [](gpointer p) { delete static_cast<std::string*>(p); }, owned);
   GVariant* body = g_variant_new_from_bytes(G_VARIANT_TYPE_BYTESTRING, bytes, TRUE);
   g_bytes_unref(bytes);
-  webkit_web_view_send_message_to_page(delivery->view, webkit_user_message_new(kStoreAnswerMessage, body),
-                                       nullptr, on_store_delivered, delivery);
+  webkit_web_view_send_message_to_page(delivery->view,
+                                       webkit_user_message_new(kStoreAnswerMessage, body), nullptr,
+                                       on_store_delivered, delivery);
   return G_SOURCE_REMOVE;
 }
 
@@ -206,10 +214,12 @@ gboolean on_script_message(WebKitUserContentManager*, JSCValue* message,
     g_object_ref(view);
     // In ASCII, escaped off the window's thread: the page then holds the text, and parses it, at
     // one byte per character (a Portuguese workspace would otherwise take two).
-    queue->submit("store_get_all", R"({"ascii":true})", [reply, context, view](commands::CommandResult result) {
-      g_idle_add(deliver_store_answer,
-                 new StoreDelivery{view, reply, context, result.ok ? std::move(result.payload) : ""});
-    });
+    queue->submit("store_get_all", R"({"ascii":true})",
+                  [reply, context, view](commands::CommandResult result) {
+                    g_idle_add(deliver_store_answer,
+                               new StoreDelivery{view, reply, context,
+                                                 result.ok ? std::move(result.payload) : ""});
+                  });
   } else {
     queue->submit(name, args, [reply, context](commands::CommandResult result) {
       reply_on_main_thread(reply, context, answer_json(result));
@@ -231,7 +241,8 @@ const char* spell_language(const std::string& lang) {
   return "en_GB";
 }
 
-void on_spell_language(WebKitUserContentManager*, WebKitJavascriptResult* result, gpointer user_data) {
+void on_spell_language(WebKitUserContentManager*, WebKitJavascriptResult* result,
+                       gpointer user_data) {
   auto* view = static_cast<WebKitWebView*>(user_data);
   JSCValue* message = webkit_javascript_result_get_js_value(result);
   if (!is_app_uri(webkit_web_view_get_uri(view)) || !jsc_value_is_string(message)) return;
@@ -245,7 +256,8 @@ void on_spell_language(WebKitUserContentManager*, WebKitJavascriptResult* result
   // What WebKit reports back is what it could load: a missing dictionary shows here.
   const char* const* loaded = webkit_web_context_get_spell_checking_languages(context);
   std::string names;
-  for (size_t i = 0; loaded && loaded[i]; ++i) names += std::string(names.empty() ? "" : ",") + loaded[i];
+  for (size_t i = 0; loaded && loaded[i]; ++i)
+    names += std::string(names.empty() ? "" : ",") + loaded[i];
   g_print("vesk: spell checking in %s\n", names.empty() ? "(no dictionary)" : names.c_str());
 }
 
@@ -255,8 +267,8 @@ gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision,
                           WebKitPolicyDecisionType type, gpointer) {
   if (type == WEBKIT_POLICY_DECISION_TYPE_RESPONSE) return FALSE;
   if (type == WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION) {
-    WebKitNavigationAction* action =
-        webkit_navigation_policy_decision_get_navigation_action(WEBKIT_NAVIGATION_POLICY_DECISION(decision));
+    WebKitNavigationAction* action = webkit_navigation_policy_decision_get_navigation_action(
+        WEBKIT_NAVIGATION_POLICY_DECISION(decision));
     WebKitURIRequest* request = webkit_navigation_action_get_request(action);
     const char* uri = webkit_uri_request_get_uri(request);
     if (is_app_uri(uri)) return FALSE;
@@ -272,9 +284,8 @@ gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision,
 void finish_with_text(WebKitURISchemeRequest* request, int status, const char* content_type,
                       std::string text) {
   auto* owned = new std::string(std::move(text));
-  GBytes* bytes = g_bytes_new_with_free_func(owned->data(), owned->size(),
-                                             [](gpointer p) { delete static_cast<std::string*>(p); },
-                                             owned);
+  GBytes* bytes = g_bytes_new_with_free_func(
+      owned->data(), owned->size(), [](gpointer p) { delete static_cast<std::string*>(p); }, owned);
   GInputStream* stream = g_memory_input_stream_new_from_bytes(bytes);
   WebKitURISchemeResponse* response =
       webkit_uri_scheme_response_new(stream, static_cast<gint64>(g_bytes_get_size(bytes)));
@@ -343,7 +354,8 @@ void serve_resource(WebKitURISchemeRequest* request, gpointer user_data) {
   const gsize size = resource->body.size();
   GBytes* bytes = g_bytes_new(resource->body.data(), size);
   GInputStream* stream = g_memory_input_stream_new_from_bytes(bytes);
-  WebKitURISchemeResponse* response = webkit_uri_scheme_response_new(stream, static_cast<gint64>(size));
+  WebKitURISchemeResponse* response =
+      webkit_uri_scheme_response_new(stream, static_cast<gint64>(size));
   webkit_uri_scheme_response_set_status(response, 200, "OK");
   webkit_uri_scheme_response_set_content_type(response, resource->content_type.c_str());
   SoupMessageHeaders* headers = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
@@ -387,22 +399,39 @@ WebKitWebContext* create_context(commands::CommandQueue& queue) {
   return context;
 }
 
+void on_start_view_shown(WebKitUserContentManager*, WebKitJavascriptResult*, gpointer user_data) {
+  auto* shown = static_cast<std::function<void()>*>(user_data);
+  if (*shown) std::exchange(*shown, nullptr)();
+}
+
 }  // namespace
 
-GtkWidget* create_web_view(commands::CommandQueue& queue) {
+GtkWidget* create_web_view(commands::CommandQueue& queue, std::function<void()> on_shown) {
   WebKitWebContext* context = create_context(queue);
   WebKitUserContentManager* content = webkit_user_content_manager_new();
   webkit_user_content_manager_register_script_message_handler_with_reply(content, "vesk", nullptr);
   static const char* const kAppPages[] = {"vesk://app/*", nullptr};
-  WebKitUserScript* script = webkit_user_script_new(
-      kHostScript, WEBKIT_USER_CONTENT_INJECT_TOP_FRAME, WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START,
-      kAppPages, nullptr);
+  WebKitUserScript* script =
+      webkit_user_script_new(kHostScript, WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                             WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, kAppPages, nullptr);
   webkit_user_content_manager_add_script(content, script);
   webkit_user_script_unref(script);
+  // The response benchmark (bench/response.bench.js) drives the page from a script of its own,
+  // given by VESK_BENCH_SCRIPT; nothing else sets it.
+  gchar* bench_script = nullptr;
+  if (const char* file = g_getenv("VESK_BENCH_SCRIPT");
+      file && g_file_get_contents(file, &bench_script, nullptr, nullptr)) {
+    WebKitUserScript* driver =
+        webkit_user_script_new(bench_script, WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                               WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_END, kAppPages, nullptr);
+    webkit_user_content_manager_add_script(content, driver);
+    webkit_user_script_unref(driver);
+    g_free(bench_script);
+  }
   if (g_getenv("VESK_BENCH_FIRST_FRAME")) {
-    WebKitUserScript* report = webkit_user_script_new(
-        kFirstFrameScript, WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
-        WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, kAppPages, nullptr);
+    WebKitUserScript* report =
+        webkit_user_script_new(kFirstFrameScript, WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                               WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, kAppPages, nullptr);
     webkit_user_content_manager_add_script(content, report);
     webkit_user_script_unref(report);
   }
@@ -410,17 +439,25 @@ GtkWidget* create_web_view(commands::CommandQueue& queue) {
   // Reminder and timer sounds must play without a preceding click.
   WebKitWebsitePolicies* policies =
       webkit_website_policies_new_with_policies("autoplay", WEBKIT_AUTOPLAY_ALLOW, nullptr);
-  GtkWidget* view = GTK_WIDGET(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context,
-                                            "user-content-manager", content, "website-policies",
-                                            policies, nullptr));
+  GtkWidget* view =
+      GTK_WIDGET(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context, "user-content-manager",
+                              content, "website-policies", policies, nullptr));
   g_object_unref(policies);
-  g_signal_connect_data(content, "script-message-with-reply-received::vesk",
-                        G_CALLBACK(on_script_message), new Channel{&queue, WEBKIT_WEB_VIEW(view)},
-                        [](gpointer data, GClosure*) { delete static_cast<Channel*>(data); },
-                        GConnectFlags(0));
+  g_signal_connect_data(
+      content, "script-message-with-reply-received::vesk", G_CALLBACK(on_script_message),
+      new Channel{&queue, WEBKIT_WEB_VIEW(view)},
+      [](gpointer data, GClosure*) { delete static_cast<Channel*>(data); }, GConnectFlags(0));
   g_signal_connect(view, "decide-policy", G_CALLBACK(on_decide_policy), nullptr);
-  g_signal_connect(content, "script-message-received::veskSpell", G_CALLBACK(on_spell_language), view);
+  g_signal_connect(content, "script-message-received::veskSpell", G_CALLBACK(on_spell_language),
+                   view);
   webkit_user_content_manager_register_script_message_handler(content, "veskSpell");
+  // Only the first report counts; any page could send one, and it only takes the splash away.
+  g_signal_connect_data(
+      content, "script-message-received::veskShown", G_CALLBACK(on_start_view_shown),
+      new std::function<void()>(std::move(on_shown)),
+      [](gpointer data, GClosure*) { delete static_cast<std::function<void()>*>(data); },
+      GConnectFlags(0));
+  webkit_user_content_manager_register_script_message_handler(content, "veskShown");
   g_object_unref(content);
   g_object_unref(context);
 

@@ -3,6 +3,8 @@
 #pragma once
 #include <webkit2/webkit2.h>
 
+#include <functional>
+
 #include "commands/command_queue.h"
 
 namespace vesk::app {
@@ -10,7 +12,8 @@ namespace vesk::app {
 inline constexpr const char* kScheme = "vesk";
 inline constexpr const char* kStartUri = "vesk://app/index.html";
 
-// Creates the web view; commands posted by the page go to `queue`.
-GtkWidget* create_web_view(commands::CommandQueue& queue);
+// Creates the web view; commands posted by the page go to `queue`. `on_start_view_shown` runs
+// once the interface reports its start view on screen.
+GtkWidget* create_web_view(commands::CommandQueue& queue, std::function<void()> on_start_view_shown);
 
 }  // namespace vesk::app

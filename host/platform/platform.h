@@ -20,6 +20,8 @@ std::optional<std::filesystem::path> data_dir();
 // Where the web view keeps its profile (local storage) and its cache.
 std::optional<std::filesystem::path> web_profile_dir();
 std::optional<std::filesystem::path> web_cache_dir();
+// The window's look from the last run (platform/window_look.h), beside the web view's cache.
+std::optional<std::filesystem::path> window_look_file();
 
 // True when OpenGL is known to run in software (LIBGL_ALWAYS_SOFTWARE, or GALLIUM_DRIVER naming
 // a software rasteriser): the web view then paints without GPU compositing.

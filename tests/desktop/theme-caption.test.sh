@@ -23,7 +23,8 @@ expect_caption() {  # expect_caption <theme> <#RRGGBB>
   printf '{"sv_settings":{"theme":"%s","language":"en"}}' "$theme" >"$DATA_DIR/vesk-data.json"
   start_vesk
   wait_for 30 one_window || { cat "$TEST_HOME"/vesk-*.log >&2; fail "no window ($theme)"; }
-  # The host paints the caption black at start; the interface recolours it once the file is read.
+  # The host paints the caption as in the last run (black the first time); the interface
+  # recolours it once the file is read.
   local deadline=$((SECONDS + 20))
   while [ $SECONDS -lt $deadline ]; do
     got=$(caption_colour || true)
@@ -35,5 +36,8 @@ expect_caption() {  # expect_caption <theme> <#RRGGBB>
 }
 
 expect_caption light "#FFFFFF"
+# Kept for the next start, whose window and splash open in it.
+[ "$(cat "$XDG_CACHE_HOME/com.tevandor.vesk/window-look" 2>/dev/null)" = "#ffffff light" ] ||
+  fail "the light theme's look was not kept: $(cat "$XDG_CACHE_HOME/com.tevandor.vesk/window-look" 2>&1)"
 expect_caption solar_amber "#120C06"
 echo "theme caption: ok"

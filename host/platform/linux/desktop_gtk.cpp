@@ -125,19 +125,41 @@ bool GtkDesktop::set_window_theme_color(Rgb colour, bool is_dark) {
     gtk_style_context_add_provider_for_screen(screen, GTK_STYLE_PROVIDER(caption_css_),
                                               GTK_STYLE_PROVIDER_PRIORITY_APPLICATION + 1);
   }
+  const WindowLook look{colour, is_dark};
   const std::string background = css_colour(colour);
-  const char* text = is_dark ? "#ffffff" : "#111111";
-  const std::string css = "headerbar.vesk-caption, window.vesk-main { background: " + background +
-                          "; background-image: none; border-color: " + background +
-                          "; box-shadow: none; }\n"
-                          "headerbar.vesk-caption .title, headerbar.vesk-caption button, "
-                          "headerbar.vesk-caption button image { color: " +
-                          text + "; -gtk-icon-shadow: none; }\n";
+  const std::string text = css_colour(look.text());
+  // The start-up splash (app/splash_gtk.cpp) wears the same colours while it is up.
+  const std::string css =
+      "headerbar.vesk-caption, window.vesk-main, .vesk-splash { background: " + background +
+      "; background-image: none; border-color: " + background +
+      "; box-shadow: none; }\n"
+      "headerbar.vesk-caption .title, headerbar.vesk-caption button, "
+      "headerbar.vesk-caption button image, .vesk-splash-word { color: " +
+      text +
+      "; -gtk-icon-shadow: none; }\n"
+      ".vesk-splash-line { background: alpha(" +
+      text +
+      ", 0.12); }\n"
+      ".vesk-splash-fill { background: " +
+      text + "; }\n";
   gtk_css_provider_load_from_data(caption_css_, css.c_str(), -1, nullptr);
   if (GtkSettings* settings = gtk_settings_get_for_screen(screen)) {
     g_object_set(settings, "gtk-application-prefer-dark-theme", is_dark ? TRUE : FALSE, nullptr);
   }
+  if (remembered_look() != look) {
+    remembered_ = look;
+    if (auto file = window_look_file()) write_window_look(*file, look);
+  }
   return true;
+}
+
+WindowLook GtkDesktop::remembered_look() {
+  if (!remembered_) {
+    auto file = window_look_file();
+    auto look = file ? read_window_look(*file) : std::nullopt;
+    remembered_ = look ? *look : WindowLook{};
+  }
+  return *remembered_;
 }
 
 std::string GtkDesktop::read_clipboard() {

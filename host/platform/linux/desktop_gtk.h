@@ -6,8 +6,10 @@
 #include <filesystem>
 #include <functional>
 #include <mutex>
+#include <optional>
 
 #include "platform/platform.h"
+#include "platform/window_look.h"
 
 namespace vesk::platform {
 
@@ -37,11 +39,16 @@ class GtkDesktop final : public Desktop {
   // Shows, unminimises and focuses the main window (the tray's "show").
   void restore_main_window();
 
+  // The look the interface gave the window in the last run (dark black without one), so the
+  // window opens in the theme's colours; set_window_theme_color keeps each new one for the next.
+  WindowLook remembered_look();
+
  private:
   std::filesystem::path icon_png() const;
 
   std::function<GtkWindow*()> main_window_;
   GtkCssProvider* caption_css_ = nullptr;
+  std::optional<WindowLook> remembered_;
   mutable std::mutex mutex_;
   std::filesystem::path data_dir_;
 };

@@ -48,6 +48,12 @@ std::optional<std::filesystem::path> web_cache_dir() {
   return *base / kAppId / "webview";
 }
 
+std::optional<std::filesystem::path> window_look_file() {
+  auto base = xdg_dir("XDG_CACHE_HOME", ".cache");
+  if (!base) return std::nullopt;
+  return *base / kAppId / "window-look";
+}
+
 bool create_directories(const std::filesystem::path& dir, std::string& error) {
   std::filesystem::path partial;
   for (const auto& part : dir) {

@@ -112,6 +112,28 @@ test('an error inside the first block skips its remaining steps but never leaves
   assert.equal(splash(), null);
 });
 
+test('the frame after the start view tells the host once, also when the start failed', async () => {
+  for (const failing of [false, true]) {
+    const page = loadPage({
+      host: hostWith({}),
+      without: WITHOUT_SETTINGS,
+      stubs: (w) => {
+        if (failing) w.loadSettings = () => { throw new Error('boom'); };
+      },
+    });
+    page.window.console.error = () => {};
+    let shown = 0;
+    page.window.document.addEventListener('vesk-start-view-shown', () => shown++);
+    await flush();
+    page.clock.tick(16); // the frame that draws the start view
+    assert.equal(shown, 0, 'not before the start view is drawn (failing: ' + failing + ')');
+    page.clock.tick(16);
+    assert.equal(shown, 1, 'failing: ' + failing);
+    page.clock.tick(1000);
+    assert.equal(shown, 1, 'once (failing: ' + failing + ')');
+  }
+});
+
 test('a confirmation left in the document is hidden at start', async () => {
   const page = loadPage({
     host: hostWith({}),

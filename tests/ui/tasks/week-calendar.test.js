@@ -105,3 +105,29 @@ test('mount draws timed blocks, the untimed row, and calls back on every control
   cal.mount(grid, days(items, '2030-01-14'), opts);
   assert.equal(grid.scrollTop, 400, 'another week scrolls to 07:00 (no layout in jsdom: 7 x 60 - 20)');
 });
+
+test('mount keeps the board on screen when nothing changed and rebuilds it on any change', () => {
+  const grid = window.document.body.appendChild(window.document.createElement('div'));
+  const items = [{ id: 't1', name: 'One', scheduledTime: '09:00', mins: 30 }];
+  let done = false;
+  const toggled = [];
+  const opts = (onToggle) => ({ isDone: () => done, onToggle });
+  cal.mount(grid, days(items), opts(() => toggled.push('first')));
+  const board = grid.firstElementChild;
+  cal.mount(grid, days(items), opts(() => toggled.push('second')));
+  assert.equal(grid.firstElementChild, board, 'the same board stays');
+  grid.querySelector('.wc-check').click();
+  assert.deepEqual(toggled, ['second'], 'with the latest callbacks');
+  const cases = [
+    ['ticked', () => { done = true; }],
+    ['renamed', () => { items[0].name = 'Two'; }],
+    ['emptied from outside', () => { grid.innerHTML = ''; }],
+  ];
+  for (const [what, change] of cases) {
+    const before = grid.firstElementChild;
+    change();
+    cal.mount(grid, days(items), opts(() => {}));
+    assert.notEqual(grid.firstElementChild, before, what);
+    assert.ok(grid.querySelector('[data-wc-id="t1"]'), what);
+  }
+});

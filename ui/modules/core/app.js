@@ -139,11 +139,14 @@ function _hideSplash() {
   setTimeout(() => splash.remove(), _SPLASH_REMOVE_MS);
 }
 
-// The start-up benchmark's mark, only when the host asks for it: the frame after the one that
-// drew the start view, i.e. once that view is on screen.
+// The frame after the one that drew the start view. The view is not on screen yet (the web view
+// still has to paint it): the host takes its own start-up splash away once the window receives
+// that frame, and the page-log benchmark logs the time when asked.
 function _reportFirstFrame() {
-  if (window.veskReportFirstFrame !== true) return;
-  _requestFrame(() => console.info("[Vesk] first frame " + Date.now()));
+  _requestFrame(() => {
+    document.dispatchEvent(new Event("vesk-start-view-shown"));
+    if (window.veskReportFirstFrame === true) console.info("[Vesk] first frame " + Date.now());
+  });
 }
 
 // --- Initialisation -------------------------------------------------------------------------------

@@ -272,7 +272,7 @@ export const VeskWeekCalendar = (function () {
       cols += col;
     }
     const n = Math.max(1, list.length);
-    grid.innerHTML =
+    const html =
       '<div class="wc-board" style="--wc-days:' +
       n +
       '">' +
@@ -287,6 +287,16 @@ export const VeskWeekCalendar = (function () {
       "</div>" +
       cols +
       "</div></div>";
+    // The same board again (a tab or view switch with nothing changed): the one on screen stays,
+    // which saves rebuilding and laying out hundreds of cards, and its scroll stays too.
+    if (grid._wcHtml === html && grid._wcBoard && grid.firstElementChild === grid._wcBoard) {
+      grid._wcItems = items;
+      grid._wcOptions = o;
+      return;
+    }
+    grid.innerHTML = html;
+    grid._wcHtml = html;
+    grid._wcBoard = grid.firstElementChild;
     grid._wcItems = items;
     grid._wcOptions = o;
     if (!grid._wcBound) {
