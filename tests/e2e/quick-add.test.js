@@ -27,7 +27,7 @@ async function chipKinds(page, count) {
 /** Adds through the Add button and answers the task as the data file holds it. */
 async function addAndRead(vesk, page, name) {
   await page.click('#task-add-btn');
-  const data = await vesk.waitForDataFile((d) => (d.sv_state.tasks || []).some((x) => x.name === name), 5000);
+  const data = await vesk.waitForDataFile((d) => ((d.sv_state && d.sv_state.tasks) || []).some((x) => x.name === name), 5000);
   assert.ok(data, `"${name}" reaches the data file`);
   return data.sv_state.tasks.find((x) => x.name === name);
 }
